@@ -1,0 +1,52 @@
+#include "app/data_navigator.h"
+
+#include "data/data_source.h"
+#include "data/engine_error.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError, QWidget* parent)
+    : QWidget(parent), m_source(source), m_onError(std::move(onError))
+{
+    setObjectName(source.objectName());
+    m_first = addButton(QStringLiteral("First"), QStringLiteral("|◀"), &DataSource::moveFirst);
+    m_previous = addButton(QStringLiteral("Previous"), QStringLiteral("◀"), &DataSource::movePrevious);
+    m_next = addButton(QStringLiteral("Next"), QStringLiteral("▶"), &DataSource::moveNext);
+    m_last = addButton(QStringLiteral("Last"), QStringLiteral("▶|"), &DataSource::moveLast);
+    m_caption = new QLabel(caption, this);
+    m_caption->setObjectName(source.objectName() + QStringLiteral("Caption"));
+    m_caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_caption->setIndent(4);
+    m_caption->setAutoFillBackground(true);
+}
+
+QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph, void (DataSource::*move)())
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(m_source.objectName() + name);
+    button->setText(glyph);
+    button->setToolTip(name);
+    button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, move] {
+        try {
+            (m_source.*move)();
+        } catch (const EngineError& error) {
+            m_onError(error);
+        }
+    });
+    return button;
+}
+
+void DataNavigator::resizeEvent(QResizeEvent*)
+{
+    const int h = height();
+    const int w = qMin(h + 4, width() / 6);
+    m_first->setGeometry(0, 0, w, h);
+    m_previous->setGeometry(w, 0, w, h);
+    m_caption->setGeometry(2 * w, 0, width() - 4 * w, h);
+    m_next->setGeometry(width() - 2 * w, 0, w, h);
+    m_last->setGeometry(width() - w, 0, w, h);
+}

@@ -1,0 +1,173 @@
+#include "app/file_commands.h"
+
+#include "app/state/app_state.h"
+#include "app/state/shell.h"
+#include "data/data_sources.h"
+#include "data/database.h"
+#include "data/engine_error.h"
+#include "data/error_report.h"
+#include "platform/dialogs.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+const QString FileCommands::fileFilter =
+    QStringLiteral("Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
+
+FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets)
+    : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_widgets(widgets)
+{
+}
+
+std::optional<QString> FileCommands::chooseFileName()
+{
+    const std::optional<QString> name = m_dialogs.openFileName(fileFilter, m_state.fileindex);
+    if (name)
+        m_state.fileindex = static_cast<qint16>(kindFromFileName(*name));
+    return name;
+}
+
+void FileCommands::mnuFileNew_Click()
+{
+    try {
+        if (const auto name = chooseFileName())
+            CreateDataFile(*name, static_cast<DataFileKind>(m_state.fileindex));
+    } catch (const EngineError&) {
+        // A file that cannot be made ends the command without a message.
+    }
+}
+
+void FileCommands::mnuFileOpen_Click()
+{
+    try {
+        if (const auto name = chooseFileName())
+            OpenDataFile(*name, static_cast<DataFileKind>(m_state.fileindex));
+    } catch (const EngineError&) {
+        // A file that is not a database of ours, damaged or locked ends the command without a message.
+    }
+}
+
+void FileCommands::CreateDataFile(const QString& fileName, DataFileKind kind)
+{
+    if (QFileInfo::exists(fileName)) {
+        m_dialogs.message(QStringLiteral("Unable to create new file.\rThe file already exists."));
+        return;
+    }
+    const std::shared_ptr<Database> database = Database::create(fileName);
+    try {
+        const bool shoppingList = kind == DataFileKind::ShoppingList ||
+                                  (kind == DataFileKind::Other && isShoppingListAlias(fileName));
+        if (kind == DataFileKind::Coupon) {
+            database->createTable(couponsTable());
+            m_dialogs.message(QStringLiteral("Coupon Database Created"));
+            m_data.datcoupons.setRecordset(database->openRecordset(couponsTable().name));
+            m_data.datcoupons.Refresh();
+            m_state.GotCFile = true;
+        } else if (shoppingList) {
+            database->createTable(shoppingListTable());
+            m_dialogs.message(QStringLiteral("Shopping List Database Created"));
+            m_data.datShopping.setRecordset(database->openRecordset(shoppingListTable().name));
+            m_data.datShopping.Refresh();
+            m_state.GotSFile = true;
+        } else if (kind == DataFileKind::FieldList) {
+            for (const TableDef& table : pickListTables())
+                database->createTable(table);
+            bindFieldLists(*database);
+            m_dialogs.message(QStringLiteral("Fields List Database Created"));
+            m_state.GotFields = true;
+            m_widgets.txtAutoload->setText(fileName);
+        }
+        endOpening();
+    } catch (const EngineError& error) {
+        showErrorReport(m_dialogs, QStringLiteral("Error creating file:"), error);
+        m_shell.RefreshData();
+    }
+}
+
+void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        m_dialogs.message(QStringLiteral("Unable to open file.\rThe file doesn't exist."));
+        return;
+    }
+    const std::shared_ptr<Database> database = Database::open(fileName);
+    if (m_widgets.cmdCCancel->isEnabled())
+        m_widgets.cmdCCancel->click(); // drops the coupon being entered
+    try {
+        switch (kind) {
+        case DataFileKind::Coupon:
+            bindCoupons(*database);
+            break;
+        case DataFileKind::ShoppingList:
+            bindShoppingList(*database);
+            break;
+        case DataFileKind::FieldList:
+            bindFieldLists(*database);
+            if (m_state.GotInit)
+                m_dialogs.message(QStringLiteral("Fields List Database Opened"));
+            m_state.GotFields = true;
+            m_widgets.txtAutoload->setText(fileName);
+            break;
+        case DataFileKind::Other:
+            if (isShoppingListAlias(fileName))
+                OpenDataFile(fileName, DataFileKind::ShoppingList);
+            break;
+        case DataFileKind::None:
+            break;
+        }
+        endOpening();
+    } catch (const EngineError& error) {
+        showErrorReport(m_dialogs, QStringLiteral("Error loading file:"), error);
+        m_shell.RefreshData();
+    }
+}
+
+namespace {
+
+// Binds one table to its data source as opening does, and returns the table's record count.
+qint32 bindCounted(DataSource& source, Database& database, const QString& table, Shell& shell)
+{
+    source.setRecordset(database.openRecordset(table));
+    Recordset& rs = source.records();
+    if (!rs.eof())
+        rs.MoveLast();
+    const qint32 count = rs.RecordCount();
+    if (!rs.bof())
+        rs.MoveFirst();
+    shell.repaintNow();
+    source.Refresh();
+    return count;
+}
+
+} // namespace
+
+void FileCommands::bindCoupons(Database& database)
+{
+    m_state.numcoupons = bindCounted(m_data.datcoupons, database, couponsTable().name, m_shell);
+    m_state.GotCFile = true;
+    m_dialogs.message(QStringLiteral("Coupon Database opened"));
+}
+
+void FileCommands::bindShoppingList(Database& database)
+{
+    m_state.numshopping = bindCounted(m_data.datShopping, database, shoppingListTable().name, m_shell);
+    m_state.GotSFile = true;
+    m_dialogs.message(QStringLiteral("Shopping List Database opened"));
+}
+
+void FileCommands::bindFieldLists(Database& database)
+{
+    const auto sources = m_data.pickLists();
+    const auto& tables = pickListTables();
+    for (size_t i = 0; i < sources.size(); ++i)
+        sources[i]->setRecordset(database.openRecordset(tables[i].name));
+    for (DataSource* source : sources)
+        source->Refresh();
+}
+
+void FileCommands::endOpening()
+{
+    m_shell.SetMenus();
+    m_shell.UpdateCounts();
+}

@@ -1,0 +1,94 @@
+#include "app/grid_binding.h"
+
+#include "data/data_source.h"
+#include "data/engine_error.h"
+#include "data/recordset_model.h"
+
+#include "platform/qt/twips.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <memory>
+
+void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
+              std::function<void(const EngineError&)> onError)
+{
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto following = std::make_shared<bool>(false);
+
+    QObject::connect(&source, &DataSource::currentIndexChanged, grid, [grid, following](qsizetype index) {
+        *following = true;
+        if (index < 0) {
+            grid->selectionModel()->clear();
+        } else {
+            const QModelIndex cell = grid->model()->index(static_cast<int>(index), qMax(grid->currentIndex().column(), 0));
+            grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            grid->scrollTo(cell);
+        }
+        *following = false;
+    });
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&source, following, onError](const QModelIndex& current) {
+                         if (*following || !current.isValid())
+                             return;
+                         try {
+                             source.moveTo(current.row());
+                         } catch (const EngineError& error) {
+                             onError(error);
+                         }
+                     });
+}
+
+GridColumns::GridColumns(QTableView* grid, int defaultWidthTwips, int columnCount)
+    : m_grid(grid), m_widths(static_cast<size_t>(columnCount), defaultWidthTwips),
+      m_hidden(static_cast<size_t>(columnCount), false)
+{
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [this] { apply(); });
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, [this](int column, int, int size) {
+        if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
+            m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
+    });
+    apply();
+}
+
+void GridColumns::apply()
+{
+    m_applying = true;
+    for (size_t i = 0; i < m_widths.size(); ++i) {
+        m_grid->setColumnWidth(static_cast<int>(i), twips::toPixelsX(m_widths[i], m_grid));
+        m_grid->setColumnHidden(static_cast<int>(i), m_hidden[i]);
+    }
+    m_applying = false;
+}
+
+void GridColumns::hideColumn(int column)
+{
+    m_hidden.at(static_cast<size_t>(column)) = true;
+    apply();
+}
+
+bool GridColumns::isHidden(int column) const
+{
+    return m_hidden.at(static_cast<size_t>(column));
+}
+
+int GridColumns::widthTwips(int column) const
+{
+    return m_widths.at(static_cast<size_t>(column));
+}
+
+void GridColumns::setWidthTwips(int column, int width)
+{
+    m_widths.at(static_cast<size_t>(column)) = width;
+    apply();
+}
+
+void GridColumns::setRowHeightTwips(int height)
+{
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setDefaultSectionSize(twips::toPixelsY(height, m_grid));
+}

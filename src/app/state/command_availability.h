@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/state/app_state.h"
+
+// Which of the twelve state-dependent commands are enabled, decided from the state alone.
+struct CommandAvailability
+{
+    bool mnuFilePrintCoupons = false;
+    bool mnuFileExpCheck = false;
+    bool mnuFilePurge = false;
+    bool mnuOptionsClearUsed = false;
+    bool mnuFilePrintShopping = false;
+    bool mnuFilePrintQuery = false;
+    bool mnuFileGoShopping = false;
+    bool mnuOptionsRefresh = false;
+    bool cmdShoppingAdd = false;
+    bool cmdShoppingDelete = false;
+    bool cmdCAdd = false;
+    bool cmdCDelete = false;
+
+    bool operator==(const CommandAvailability&) const = default;
+};
+
+CommandAvailability commandAvailability(const AppState& state);

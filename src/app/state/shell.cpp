@@ -1,0 +1,3 @@
+#include "app/state/shell.h"
+
+Shell::~Shell() = default;

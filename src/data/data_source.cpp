@@ -1,0 +1,177 @@
+#include "data/data_source.h"
+
+#include "data/engine_error.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+BoundControl::~BoundControl() = default;
+
+DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+DataSource::~DataSource()
+{
+    if (m_recordset)
+        m_recordset->setObserver({});
+}
+
+Recordset& DataSource::records() const
+{
+    if (!m_recordset)
+        throw EngineError(EngineError::NoCurrentRecord, QStringLiteral("No file is open for %1.").arg(objectName()));
+    return *m_recordset;
+}
+
+void DataSource::setRecordset(std::unique_ptr<Recordset> recordset)
+{
+    if (m_recordset)
+        m_recordset->setObserver({});
+    m_recordset = std::move(recordset);
+    if (m_recordset)
+        m_recordset->setObserver([this](Recordset::Change change) { onRecordsetChange(change); });
+    m_recordsDirty = true;
+    showCurrent();
+}
+
+void DataSource::Refresh()
+{
+    if (!m_recordset)
+        return;
+    m_recordset->Requery();
+    showCurrent();
+}
+
+void DataSource::AddNew()
+{
+    records().AddNew();
+    showCurrent();
+}
+
+void DataSource::close()
+{
+    if (m_recordset)
+        m_recordset->Close();
+}
+
+void DataSource::bindControl(BoundControl* control)
+{
+    m_controls.push_back(control);
+    control->showValue({});
+}
+
+void DataSource::onRecordsetChange(Recordset::Change change)
+{
+    if (change != Recordset::Change::Position)
+        m_recordsDirty = true;
+    scheduleSync();
+}
+
+void DataSource::scheduleSync()
+{
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_syncPending)
+                sync(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void DataSource::showCurrent()
+{
+    sync(true);
+}
+
+// A deferred redisplay of the record already shown keeps what the user has typed meanwhile;
+// showCurrent() and a change of record overwrite it.
+void DataSource::sync(bool force)
+{
+    m_syncPending = false;
+    if (m_recordsDirty) {
+        m_recordsDirty = false;
+        Q_EMIT recordsReset();
+    }
+    const bool adding = m_recordset && m_recordset->editMode() == Recordset::EditMode::Adding;
+    const bool showsRecord = m_recordset && (adding || m_recordset->hasCurrent());
+    const ShownRecord shown{showsRecord ? m_recordset.get() : nullptr, adding,
+                            showsRecord && !adding ? m_recordset->currentKey() : 0};
+    const bool sameRecord = !force && shown == m_shown;
+    m_shown = shown;
+    for (BoundControl* control : m_controls) {
+        if (sameRecord && control->isModified())
+            continue;
+        QVariant value;
+        if (showsRecord) {
+            try {
+                value = m_recordset->value(control->boundField());
+            } catch (const EngineError&) {
+                // A record deleted by another program, or a file without this field: show nothing.
+            }
+        }
+        control->showValue(value);
+    }
+    Q_EMIT currentIndexChanged(showsRecord && !adding ? m_recordset->position() : -1);
+}
+
+void DataSource::storeBoundEdits()
+{
+    Recordset& rs = records();
+    std::vector<BoundControl*> modified;
+    std::copy_if(m_controls.begin(), m_controls.end(), std::back_inserter(modified),
+                 [](BoundControl* c) { return c->isModified(); });
+    if (modified.empty()) {
+        if (rs.editMode() == Recordset::EditMode::Adding)
+            rs.CancelUpdate();
+        return;
+    }
+    if (rs.editMode() == Recordset::EditMode::None) {
+        if (!rs.hasCurrent())
+            return;
+        rs.Edit();
+    }
+    for (BoundControl* control : modified)
+        rs.setValue(control->boundField(), control->enteredValue());
+    rs.Update();
+}
+
+void DataSource::userMove(const std::function<qsizetype(const Recordset&)>& target)
+{
+    if (!m_recordset)
+        return;
+    storeBoundEdits();
+    if (m_recordset->size() > 0)
+        m_recordset->moveTo(std::clamp<qsizetype>(target(*m_recordset), 0, m_recordset->size() - 1));
+    showCurrent();
+}
+
+void DataSource::moveFirst()
+{
+    userMove([](const Recordset&) { return 0; });
+}
+
+void DataSource::movePrevious()
+{
+    userMove([](const Recordset& rs) { return rs.position() - 1; });
+}
+
+void DataSource::moveNext()
+{
+    // After a delete the next record already stands at the current position.
+    userMove([](const Recordset& rs) { return rs.hasCurrent() ? rs.position() + 1 : rs.position(); });
+}
+
+void DataSource::moveLast()
+{
+    userMove([](const Recordset& rs) { return rs.size() - 1; });
+}
+
+void DataSource::moveTo(qsizetype index)
+{
+    userMove([index](const Recordset&) { return index; });
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The engine layer: each data file is one SQLite database holding exactly the tables of its kind,
+// marked with our application id and a format version.
+//
+// Journal mode and transaction grouping. The files use write-ahead logging with
+// synchronous=NORMAL, and every stored record is its own transaction (SQLite's autocommit):
+//  - a record that Update() stored is in the log before Update() returns, so a process killed at
+//    any moment loses nothing that was stored, and the next open replays the log (a power cut may
+//    lose the last few records, never the file's integrity);
+//  - commands that write many records (the search, the purge, clearing marks) keep, on an error or
+//    a Cancel, every record written before it, with no transaction to roll back;
+//  - closing the last connection checkpoints the log into the file and removes it, so once the
+//    program has closed a file it is one self-contained file that can be copied.
+// Measured on the development machine (bench/snipkeeper_bench): one commit per row about 1,600
+// rows/s with the rollback journal and synchronous=FULL, about 75,000 rows/s with this mode, which
+// keeps a search that marks thousands of coupons well under a second.
+//
+// Text keys and find conditions compare without regard to letter case. The columns use SQLite's
+// built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;
+// for values with other letters (é, Ü) the engine compares Unicode case folds itself with a
+// function registered on our own connection only, never used inside the schema.
+
+#include "data/schema.h"
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+class Recordset;
+class Statement;
+
+class Database : public std::enable_shared_from_this<Database>
+{
+public:
+    static constexpr int applicationId = 0x534e4b50; // "SNKP"
+    static constexpr int formatVersion = 1;
+
+    // Makes a new, empty data file; fails when the file cannot be made.
+    static std::shared_ptr<Database> create(const QString& fileName);
+    // Opens one of our data files for reading and writing; EngineError 3343 for a file that is
+    // not ours or is damaged.
+    static std::shared_ptr<Database> open(const QString& fileName);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& fileName() const { return m_fileName; }
+
+    // Writes the table and its indexes into the file.
+    void createTable(const TableDef& table);
+    // An updatable recordset over the whole table; EngineError 3078 when the table is missing.
+    std::unique_ptr<Recordset> openRecordset(const QString& tableName);
+    // The table as the file defines it: fields in order with type, size, required and default,
+    // and its indexes. EngineError 3078 when it is missing.
+    TableDef tableDef(const QString& tableName);
+    QStringList tableNames();
+
+    void execute(const QString& sql);
+    sqlite3* connection() const { return m_connection; }
+
+private:
+    Database(QString fileName, sqlite3* connection);
+    void configure();
+
+    QString m_fileName;
+    sqlite3* m_connection;
+};
+
+// Rolls back unless committed; never throws from its destructor.
+class Transaction
+{
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_database;
+    bool m_done = false;
+};

@@ -1,0 +1,15 @@
+#include "data/error_report.h"
+
+#include "data/engine_error.h"
+#include "platform/dialogs.h"
+
+QString errorReportText(const QString& context, const EngineError& error)
+{
+    return context + QStringLiteral("\r\n") + QString::number(error.number()) + QStringLiteral("\r\n") +
+           error.description();
+}
+
+void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError& error)
+{
+    dialogs.message(errorReportText(context, error));
+}

@@ -1,0 +1,194 @@
+#include "data/field_value.h"
+
+#include "data/engine_error.h"
+#include "platform/clock.h"
+#include "platform/text_helpers.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr double currencyScale = 10000.0;
+constexpr double currencyLimit = 922337203685477.0;
+const QString storedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+        return QStringLiteral("Yes/No");
+    case FieldType::Integer:
+        return QStringLiteral("whole number from -32,768 to 32,767");
+    case FieldType::Long:
+        return QStringLiteral("whole number");
+    case FieldType::Currency:
+        return QStringLiteral("amount");
+    case FieldType::DateTime:
+        return QStringLiteral("date");
+    case FieldType::Text:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
+[[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
+{
+    throw EngineError(EngineError::ConversionFailed, QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds a %3.")
+                                                         .arg(value.toString(), field.name, typeName(field.type)));
+}
+
+bool isText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+double numberOf(const FieldDef& field, const QVariant& value)
+{
+    if (isText(value)) {
+        const auto number = text::numberFromLocaleText(value.toString());
+        if (!number)
+            conversionFailed(field, value);
+        return *number;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        conversionFailed(field, value);
+    return number;
+}
+
+qlonglong wholeNumber(const FieldDef& field, const QVariant& value, qlonglong low, qlonglong high)
+{
+    const double rounded = std::nearbyint(numberOf(field, value)); // halves go to the even neighbour
+    if (rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
+        conversionFailed(field, value);
+    return static_cast<qlonglong>(rounded);
+}
+
+QDateTime dateTimeOf(const FieldDef& field, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString:
+        if (const auto date = text::dateFromText(value.toString(), QLocale(), appClock().today()))
+            return date->startOfDay();
+        break;
+    default:
+        break;
+    }
+    conversionFailed(field, value);
+}
+
+bool booleanOf(const FieldDef& field, const QVariant& value)
+{
+    if (!isText(value))
+        return value.toBool();
+    const QString s = value.toString().trimmed();
+    for (const char* yes : {"true", "yes", "on"}) {
+        if (s.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const char* no : {"false", "no", "off"}) {
+        if (s.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return numberOf(field, value) != 0;
+}
+
+} // namespace
+
+QVariant storedValue(const FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Text: {
+        const QString s = value.toString();
+        if (field.size > 0 && s.size() > field.size)
+            throw EngineError(EngineError::TextTooLong, QStringLiteral("The text is too long for the field '%1', which holds at most %2 characters.")
+                                                            .arg(field.name)
+                                                            .arg(field.size));
+        return s;
+    }
+    case FieldType::Integer:
+        return wholeNumber(field, value, -32768, 32767);
+    case FieldType::Long:
+        return wholeNumber(field, value, -2147483648LL, 2147483647LL);
+    case FieldType::Currency: {
+        const double amount = numberOf(field, value);
+        if (std::fabs(amount) >= currencyLimit)
+            conversionFailed(field, value);
+        return static_cast<qlonglong>(std::llround(amount * currencyScale));
+    }
+    case FieldType::DateTime: {
+        const QDateTime dateTime = dateTimeOf(field, value);
+        if (!dateTime.isValid() || dateTime.date().year() < 100 || dateTime.date().year() > 9999)
+            conversionFailed(field, value);
+        return dateTime.toString(storedDateFormat);
+    }
+    case FieldType::Boolean:
+        return booleanOf(field, value) ? 1 : 0;
+    }
+    return {};
+}
+
+QVariant fieldValue(const FieldDef& field, const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+        return stored.toString();
+    case FieldType::Integer:
+        return stored.toInt();
+    case FieldType::Long:
+        return stored.toLongLong();
+    case FieldType::Currency:
+        return stored.toLongLong() / currencyScale;
+    case FieldType::DateTime: {
+        const QDateTime dateTime = QDateTime::fromString(stored.toString(), storedDateFormat);
+        return dateTime.isValid() ? QVariant(dateTime) : stored;
+    }
+    case FieldType::Boolean:
+        return stored.toLongLong() != 0;
+    }
+    return stored;
+}
+
+QString boundText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', 15);
+    }
+    case QMetaType::QDateTime:
+        return text::generalDate(value.toDateTime());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QVariant defaultFromSql(const QString& literal)
+{
+    const QString s = literal.trimmed();
+    if (s.isEmpty() || s.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+        return s.mid(1, s.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    bool ok = false;
+    const qlonglong whole = s.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = s.toDouble(&ok);
+    return ok ? QVariant(number) : QVariant(s);
+}

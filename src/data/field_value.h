@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/schema.h"
+
+#include <QVariant>
+
+// Conversions between the values callers hand to fields and what the file stores. Text handed to
+// a currency, date, integer or boolean field is converted the way the user's locale reads it.
+
+// What the file stores for `value` in `field`. Throws EngineError 3421 when the value does not
+// convert to the field's type and 3163 when a text is longer than the field.
+QVariant storedValue(const FieldDef& field, const QVariant& value);
+
+// The value callers see for what the file stores: QString, int, qlonglong, double (currency),
+// QDateTime or bool; null stays null.
+QVariant fieldValue(const FieldDef& field, const QVariant& stored);
+
+// How a bound text box shows a field value: plain numbers without grouping, dates in the short
+// date form.
+QString boundText(const QVariant& value);
+
+// A column default as SQLite reports it (an SQL literal), as a value.
+QVariant defaultFromSql(const QString& literal);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+class DataSource;
+
+// A read-only table model over a data source's recordset that fetches rows in blocks as a view
+// asks for them, so a large table is never loaded whole. Column captions are the field names;
+// currency shows in the locale's currency form and dates in the general date form.
+class RecordsetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Shows `fields` (all fields of the table when empty).
+    explicit RecordsetModel(DataSource& source, QStringList fields = {}, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void reload();
+    const QVariantList* row(int index) const;
+
+    DataSource& m_source;
+    QStringList m_requestedFields;
+    std::vector<int> m_columns; // field indexes of the table
+    QStringList m_captions;
+    int m_rowCount = 0;
+    mutable QHash<int, std::vector<QVariantList>> m_blocks;
+};

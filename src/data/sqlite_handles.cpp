@@ -1,0 +1,160 @@
+#include "data/sqlite_handles.h"
+
+#include "data/engine_error.h"
+
+#include <sqlite3.h>
+
+void ConnectionCloser::operator()(sqlite3* connection) const noexcept
+{
+    sqlite3_close_v2(connection);
+}
+
+void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept
+{
+    sqlite3_finalize(statement);
+}
+
+namespace {
+
+// A constraint failure of our schema, told apart by its kind and the constraint SQLite names.
+EngineError constraintError(int resultCode, const QString& detail)
+{
+    const QString subject = detail.section(QLatin1Char(':'), 1).trimmed();
+    const QString field = subject.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('.'), -1).section(QLatin1Char(','), 0, 0);
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return {EngineError::DuplicateKey,
+                QStringLiteral("The value of the field '%1' is already stored; it may stand in the table only once.").arg(field)};
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return {EngineError::RequiredFieldEmpty, QStringLiteral("The field '%1' must have a value.").arg(field)};
+    case SQLITE_CONSTRAINT_CHECK: {
+        const QString rule = subject.section(QLatin1Char(':'), 1);
+        if (rule == QLatin1String("size"))
+            return {EngineError::TextTooLong, QStringLiteral("The text is too long for the field '%1'.").arg(field)};
+        if (rule == QLatin1String("nonempty"))
+            return {EngineError::ZeroLengthNotAllowed, QStringLiteral("The field '%1' cannot be left empty.").arg(field)};
+        return {EngineError::ConversionFailed, QStringLiteral("The value does not fit the field '%1'.").arg(field)};
+    }
+    default:
+        return {EngineError::Generic, QStringLiteral("The record breaks a rule of the file: %1.").arg(detail)};
+    }
+}
+
+} // namespace
+
+EngineError sqliteError(sqlite3* connection, int resultCode)
+{
+    const QString detail = connection ? QString::fromUtf8(sqlite3_errmsg(connection))
+                                      : QString::fromUtf8(sqlite3_errstr(resultCode));
+    if (connection)
+        resultCode = sqlite3_extended_errcode(connection);
+    switch (resultCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return constraintError(resultCode, detail);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return {EngineError::NotOurDatabase, QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {EngineError::FileLocked, QStringLiteral("The file is in use by another program; try again later.")};
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return {EngineError::CannotOpen, QStringLiteral("The file cannot be written to.")};
+    case SQLITE_CANTOPEN:
+        return {EngineError::CannotOpen, QStringLiteral("The file cannot be opened for reading and writing.")};
+    case SQLITE_FULL:
+        return {EngineError::DiskFull, QStringLiteral("There is not enough space on the disk.")};
+    case SQLITE_IOERR:
+        return {EngineError::DiskError, QStringLiteral("The disk could not be read or written (%1).").arg(detail)};
+    default:
+        return {EngineError::Generic, QStringLiteral("The database engine failed: %1.").arg(detail)};
+    }
+}
+
+Statement::Statement(sqlite3* connection, const QString& sql) : m_connection(connection)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
+    m_statement.reset(statement);
+    if (rc != SQLITE_OK)
+        throw sqliteError(connection, rc);
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    sqlite3_stmt* s = m_statement.get();
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(s, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(s, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(s, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw sqliteError(m_connection, rc);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_statement.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    EngineError error = sqliteError(m_connection, rc);
+    sqlite3_reset(m_statement.get());
+    throw error;
+}
+
+QVariant Statement::column(int index) const
+{
+    sqlite3_stmt* s = m_statement.get();
+    switch (sqlite3_column_type(s, index)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(s, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, index);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, index)),
+                                 sqlite3_column_bytes(s, index));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, index)), sqlite3_column_bytes(s, index));
+    default:
+        return {};
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_statement.get());
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_statement.get());
+    sqlite3_clear_bindings(m_statement.get());
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}

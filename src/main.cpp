@@ -1,0 +1,34 @@
+#include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/settings_store.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Snipkeeper"));
+    QApplication::setOrganizationName(QStringLiteral("Snipkeeper"));
+    QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtDialogs dialogs;
+    SettingsStore settings;
+    std::unique_ptr<frmMain> mainWindow;
+
+    auto* splash = new frmSplash(
+        [&] {
+            mainWindow = std::make_unique<frmMain>(dialogs, settings);
+            dialogs.setParent(mainWindow.get());
+            QObject::connect(mainWindow.get(), &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        [&] {
+            mainWindow->show();
+            mainWindow->raise();
+            mainWindow->activateWindow();
+        });
+    splash->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The only way the program shows a message, asks a question or opens a file, font or help
+// dialog. Production code uses QtDialogs; tests script the answers.
+class Dialogs
+{
+public:
+    enum class Icon { None, Information, Question, Warning, Critical };
+
+    struct FontChoice
+    {
+        QString name;
+        double size = 10;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool operator==(const FontChoice&) const = default;
+    };
+
+    static inline const QString defaultTitle = QStringLiteral("Snipkeeper");
+
+    virtual ~Dialogs();
+
+    // A message box with the OK button only.
+    virtual void message(const QString& text, const QString& title = defaultTitle, Icon icon = Icon::None) = 0;
+    // A Yes/No question with the question icon; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& title) = 0;
+    // The file dialog in its open form. `filter` is written "Name (*.ext)|*.ext|...", `filterIndex`
+    // counts from 1 (0 shows the first filter). Names that do not exist yet may be typed.
+    // Empty when the user cancels.
+    virtual std::optional<QString> openFileName(const QString& filter, int filterIndex) = 0;
+    virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
+    // Opens the program's help document at its contents page.
+    virtual void showHelpContents(const QString& helpFile) = 0;
+    virtual void beep() = 0;
+};
+
+// One filter of a "Name (*.ext)|*.ext|..." filter string.
+struct FileFilter
+{
+    QString description;
+    QString patterns; // blank-separated, e.g. "*.cpn"
+};
+
+QList<FileFilter> parseFileFilter(const QString& filter);

@@ -1,0 +1,128 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+QMessageBox::Icon messageBoxIcon(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information:
+        return QMessageBox::Information;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Critical:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QStringList qtNameFilters(const QString& filter)
+{
+    QStringList names;
+    for (const FileFilter& f : parseFileFilter(filter)) {
+        names.append(f.description.contains(QLatin1Char('('))
+                         ? f.description
+                         : QStringLiteral("%1 (%2)").arg(f.description, f.patterns));
+    }
+    return names;
+}
+
+// The help document that ships with the program, found by the help file's base name.
+QString helpDocument(const QString& helpFile)
+{
+    return QStringLiteral(":/help/%1.html").arg(QFileInfo(helpFile).completeBaseName());
+}
+
+} // namespace
+
+void QtDialogs::message(const QString& text, const QString& title, Icon icon)
+{
+    QMessageBox box(messageBoxIcon(icon), title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::openFileName(const QString& filter, int filterIndex)
+{
+    QFileDialog dialog(m_parent);
+    // Qt's own dialog: it lets a name that does not exist yet be typed into the open form.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList names = qtNameFilters(filter);
+    dialog.setNameFilters(names);
+    if (!names.isEmpty())
+        dialog.selectNameFilter(names.value(qMax(filterIndex, 1) - 1, names.first()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)
+{
+    QFont font(initial.name);
+    font.setPointSizeF(initial.size);
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    font.setUnderline(initial.underline);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, m_parent);
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic(), chosen.underline()};
+}
+
+void QtDialogs::showHelpContents(const QString& helpFile)
+{
+    const QString document = helpDocument(helpFile);
+    if (!QFile::exists(document)) {
+        message(QStringLiteral("Cannot find the help file %1.").arg(helpFile), QStringLiteral("Help"),
+                Icon::Warning);
+        return;
+    }
+    if (!m_helpWindow) {
+        auto* window = new QDialog(m_parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Snipkeeper Help"));
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setOpenExternalLinks(false);
+        browser->setSource(QUrl(QStringLiteral("qrc") + document));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        window->resize(560, 480);
+        m_helpWindow = window;
+    }
+    auto* browser = m_helpWindow->findChild<QTextBrowser*>();
+    browser->setSource(QUrl(QStringLiteral("qrc") + document));
+    browser->scrollToAnchor(QStringLiteral("contents"));
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
+}

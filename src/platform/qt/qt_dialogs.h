@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QPointer>
+
+class QWidget;
+class QDialog;
+
+// Dialogs shown with Qt's own message boxes, file and font dialogs and a help window.
+class QtDialogs final : public Dialogs
+{
+public:
+    // Dialogs are centred over `parent` once it is set.
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    void message(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& title) override;
+    std::optional<QString> openFileName(const QString& filter, int filterIndex) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
+    void showHelpContents(const QString& helpFile) override;
+    void beep() override;
+
+private:
+    QPointer<QWidget> m_parent;
+    QPointer<QDialog> m_helpWindow;
+};

@@ -1,0 +1,79 @@
+#include "platform/qt/twips.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace twips {
+
+namespace {
+
+QScreen* screenOf(const QWidget* widget)
+{
+    if (widget && widget->screen())
+        return widget->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+double dpiX(const QWidget* widget)
+{
+    const QScreen* screen = screenOf(widget);
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+double dpiY(const QWidget* widget)
+{
+    const QScreen* screen = screenOf(widget);
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+} // namespace
+
+int toPixelsX(int twips, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(twips * dpiX(widget) / perInch));
+}
+
+int toPixelsY(int twips, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(twips * dpiY(widget) / perInch));
+}
+
+int fromPixelsX(int pixels, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(pixels * perInch / dpiX(widget)));
+}
+
+int fromPixelsY(int pixels, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(pixels * perInch / dpiY(widget)));
+}
+
+QSize toPixels(int width, int height, const QWidget* widget)
+{
+    return {toPixelsX(width, widget), toPixelsY(height, widget)};
+}
+
+QRect toPixels(int left, int top, int width, int height, const QWidget* widget)
+{
+    return {toPixelsX(left, widget), toPixelsY(top, widget), toPixelsX(width, widget), toPixelsY(height, widget)};
+}
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(toPixels(left, top, width, height, widget));
+}
+
+} // namespace twips
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = window->frameGeometry().size();
+    window->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// Locale-aware reading and writing of numbers and dates, as the program's commands use them.
+namespace text {
+
+// The value of the longest leading part of `text` that reads as a decimal number. Blanks, tabs
+// and line feeds are skipped wherever they stand; then an optional sign, digits with at most one
+// period as the decimal point and an optional exponent ("e" or "E", optional sign, digits) are
+// taken; the first other character ends the number, a comma included. No number reads as 0.
+// The period is the decimal point whatever the locale.
+double numberFromText(QStringView text);
+
+// A whole text read as a number in the locale: group separators, the locale's currency symbol or
+// "$" and surrounding blanks are allowed. Empty when the text is not a number.
+std::optional<double> numberFromLocaleText(QStringView text, const QLocale& locale = QLocale());
+
+// Formats with the number format strings the program uses: "#,##0.00", "##0.00", "$#,###0.00",
+// "$##,##0.00", "$##0.00", "00", "###". A "0" is a digit always shown, "#" a digit shown when
+// significant, "," asks for thousands grouping, "." is the decimal point; other characters stand
+// as they are. Separators come from the locale. Halves round away from zero.
+QString formatNumber(double value, QStringView format, const QLocale& locale = QLocale());
+
+// Formats with "mm/dd/yy", "mm/dd/yyyy" and the like: "mm"/"m" month, "dd"/"d" day, "yyyy"/"yy"
+// year; "/" stands for the locale's date separator.
+QString formatDate(const QDate& date, QStringView format, const QLocale& locale = QLocale());
+
+// The locale's short date form, always with a four-digit year so that any date reads back the same.
+QString shortDate(const QDate& date, const QLocale& locale = QLocale());
+
+// The short date, followed by the time of day when there is one.
+QString generalDate(const QDateTime& dateTime, const QLocale& locale = QLocale());
+
+// Whether and how a text reads as a calendar date. Accepted forms (blank, "/", "-", "." and ","
+// separate the parts; surrounding blanks are ignored):
+//  - three numbers in the locale's order of month, day and year (12/25/2026 in en_US,
+//    25.12.2026 in de_DE);
+//  - a four-digit year first: year, month, day (2026-12-25);
+//  - two numbers: month and day in the locale's order, in the current year;
+//  - a month name (the locale's or English, long or short, any letter case) with a day and a
+//    year in either order ("Dec 25, 2026", "25 December 2026", "2026 Dec 25"), with a day only
+//    (the current year), or with a four-digit year only (the first of the month).
+// A year of one or two digits falls in the hundred years from 80 years before `today` to 19 years
+// after it. Impossible dates (2/30/98, 13/13/98) do not read as dates.
+std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const QDate& today);
+
+} // namespace text

@@ -1,0 +1,282 @@
+#include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/state/command_availability.h"
+#include "platform/qt/twips.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void startupShowsMainWindowAtFirstTick()
+    {
+        ScriptedDialogs dialogs;
+        SettingsStore settings;
+        std::unique_ptr<frmMain> main;
+        QPointer<frmSplash> splash = new frmSplash([&] { main = std::make_unique<frmMain>(dialogs, settings); },
+                                                   [&] {
+                                                       main->show();
+                                                       main->activateWindow();
+                                                   });
+        QCOMPARE(splash->Timer1()->interval(), 1500);
+        QVERIFY(splash->Timer1()->isActive());
+        QCOMPARE(splash->size(), twips::toPixels(4950, 1350, splash));
+        QCOMPARE(splash->palette().color(QPalette::Window), QColor(255, 192, 128));
+        QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto* title = splash->findChild<QLabel*>(QStringLiteral("lblTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Snipkeeper v1.2"));
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(128, 64, 64));
+
+        splash->show();
+        settle();
+        QVERIFY(main);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(), QStringLiteral("Coupons:"));
+
+        splash->Timer1_Timer();
+        QVERIFY(!splash->Timer1()->isActive());
+        QVERIFY(main->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTRY_VERIFY(!splash);
+
+        const QRect screen = main->screen()->geometry();
+        const QRect outer = main->frameGeometry();
+        QVERIFY(qAbs(outer.left() - (screen.width() - outer.width()) / 2) <= 1);
+        QVERIFY(qAbs(outer.top() - (screen.height() - outer.height()) / 2) <= 1);
+        QCOMPARE(main->findChild<QTabWidget*>(QStringLiteral("SSTabMain"))->currentIndex(), 0);
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(), QStringLiteral("Total Coupons: 0"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel2"))->text(), QStringLiteral("List Items: 0"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel3"))->text(), QStringLiteral("12/20/2026"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel4"))->text(), QStringLiteral("10:30 AM"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->width(), main->frameGeometry().width() / 4);
+        QVERIFY(main->state().GotInit);
+    }
+
+    void commandsAvailableAtStart()
+    {
+        MainWindowFixture f;
+        f.start();
+        const QStringList disabled{QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("mnuFileExpCheck"),
+                                   QStringLiteral("mnuFilePurge"), QStringLiteral("mnuOptionsClearUsed"),
+                                   QStringLiteral("mnuFilePrintShopping"), QStringLiteral("mnuFilePrintQuery"),
+                                   QStringLiteral("mnuFileGoShopping"), QStringLiteral("mnuOptionsRefresh")};
+        for (const QString& name : disabled)
+            QVERIFY2(!f.action(name)->isEnabled(), qPrintable(name));
+        for (const QString& name : {QStringLiteral("cmdShoppingAdd"), QStringLiteral("cmdShoppingDelete"),
+                                    QStringLiteral("cmdCAdd"), QStringLiteral("cmdCDelete"), QStringLiteral("cmdCSave"),
+                                    QStringLiteral("cmdCCancel")})
+            QVERIFY2(!f.widget<QPushButton>(name)->isEnabled(), qPrintable(name));
+        for (const QString& name : {QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileOpen"),
+                                    QStringLiteral("mnuOptionsSettings"), QStringLiteral("mnuWindowHelp"),
+                                    QStringLiteral("mnuWindowAbout"), QStringLiteral("mnuFileExit")})
+            QVERIFY2(f.action(name)->isEnabled(), qPrintable(name));
+        QVERIFY(f.widget<QMenu>(QStringLiteral("mnuFilePrint"))->menuAction()->isEnabled());
+    }
+
+    void menuCaptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        const QList<std::pair<const char*, const char*>> rows{
+            {"mnuFileNew", "&New"}, {"mnuFileOpen", "&Open"}, {"mnuFilePrintCoupons", "&Coupons"},
+            {"mnuFilePrintShopping", "&List Items"}, {"mnuFilePrintQuery", "&Query Output"},
+            {"mnuFileGoShopping", "&Go Shopping"}, {"mnuFileExpCheck", "Exp. Chec&k"}, {"mnuFilePurge", "P&urge"},
+            {"mnuFileExit", "E&xit"}, {"mnuOptionsClearUsed", "&Clear All In-Use"},
+            {"mnuOptionsRefresh", "&Refresh Databases"}, {"mnuOptionsSettings", "&Settings"},
+            {"mnuWindowHelp", "&Help"}, {"mnuWindowAbout", "&About Snipkeeper"}};
+        for (const auto& [name, caption] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption);
+    }
+
+    void menuCaptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        MainWindowFixture f;
+        f.start();
+        QCOMPARE(f.action(name)->text(), caption);
+    }
+
+    // Positions in twips relative to the tabbed control, as laid out on the original.
+    void controlsInPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QRect>("twipsRect");
+        const QList<std::tuple<const char*, int, QRect>> rows{
+            {"dbcBrand", 0, {240, 720, 3705, 315}},       {"dbcProduct", 0, {4455, 720, 3480, 315}},
+            {"dbcCategory", 0, {240, 1440, 3705, 315}},   {"dbcSubCategory", 0, {4440, 1425, 3495, 315}},
+            {"txtValue", 0, {240, 2160, 975, 285}},       {"txtExpiration", 0, {1530, 2160, 1095, 285}},
+            {"txtQuantity", 0, {2970, 2160, 930, 285}},   {"dbcLocation", 0, {4440, 2160, 2775, 315}},
+            {"chkInUse", 0, {7545, 2250, 195, 255}},      {"txtComments", 0, {240, 2775, 7695, 465}},
+            {"datcoupons", 0, {360, 3675, 3375, 300}},    {"cmdCAdd", 0, {4200, 3600, 705, 375}},
+            {"cmdCDelete", 0, {5160, 3600, 735, 375}},    {"cmdCSave", 0, {6120, 3600, 735, 375}},
+            {"cmdCCancel", 0, {7080, 3600, 735, 375}},    {"dbgCoupons", 0, {240, 4320, 7710, 1335}},
+            {"fmSProcessing", 1, {3660, 645, 4095, 2415}}, {"dbcItem", 1, {3900, 1365, 3615, 315}},
+            {"cmdShoppingAdd", 1, {4140, 1965, 1335, 855}}, {"cmdShoppingDelete", 1, {5940, 1965, 1335, 855}},
+            {"datShopping", 1, {3840, 3210, 3855, 300}},  {"lstQuery", 2, {120, 720, 7935, 4680}},
+            {"ProgressBar1", 2, {135, 5490, 7905, 255}},  {"txtDoubleLimit", 3, {2115, 960, 855, 285}},
+            {"txtTripleLimit", 3, {2115, 1440, 855, 285}}, {"txtAutoload", 3, {840, 5160, 5535, 300}}};
+        for (const auto& [name, tab, rect] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << tab << rect;
+    }
+
+    void controlsInPlace()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, tab);
+        QFETCH(QRect, twipsRect);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        tabs->setCurrentIndex(tab);
+        QWidget* control = f.widget<QWidget>(name);
+        QVERIFY(control);
+        const QRect expected = twips::toPixels(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height(), &w);
+        const QRect actual(control->mapTo(tabs, QPoint(0, 0)), control->size());
+        QVERIFY2(qAbs(actual.x() - expected.x()) <= 1 && qAbs(actual.y() - expected.y()) <= 1 &&
+                     qAbs(actual.width() - expected.width()) <= 1 && qAbs(actual.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
+                                .arg(name)
+                                .arg(actual.x())
+                                .arg(actual.y())
+                                .arg(actual.width())
+                                .arg(actual.height())));
+        QVERIFY(control->isVisible());
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("byExitItem");
+        QTest::addColumn<bool>("answerYes");
+        QTest::newRow("Exit, No") << true << false;
+        QTest::newRow("Exit, Yes") << true << true;
+        QTest::newRow("system close, No") << false << false;
+        QTest::newRow("system close, Yes") << false << true;
+    }
+
+    void closing()
+    {
+        QFETCH(bool, byExitItem);
+        QFETCH(bool, answerYes);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(2);
+        QSignalSpy ended(&w, &frmMain::ended);
+        f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"), QStringLiteral("Exit Snipkeeper?"), answerYes);
+        if (byExitItem)
+            f.trigger(QStringLiteral("mnuFileExit"));
+        else
+            w.close();
+        QCOMPARE(ended.count(), answerYes ? 1 : 0);
+        QCOMPARE(w.isVisible(), !answerYes);
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+    }
+
+    void settingsSelectsOptionsTab_data()
+    {
+        QTest::addColumn<int>("fromTab");
+        for (int tab = 0; tab < 4; ++tab)
+            QTest::newRow(qPrintable(QStringLiteral("tab %1").arg(tab))) << tab;
+    }
+
+    void settingsSelectsOptionsTab()
+    {
+        QFETCH(int, fromTab);
+        MainWindowFixture f;
+        f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        tabs->setCurrentIndex(fromTab);
+        f.trigger(QStringLiteral("mnuOptionsSettings"));
+        QCOMPARE(tabs->currentIndex(), 3);
+        QVERIFY(tabs->widget(3)->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void aboutAndHelp()
+    {
+        MainWindowFixture f;
+        f.start();
+        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
+        f.trigger(QStringLiteral("mnuWindowAbout"));
+        f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"));
+        f.trigger(QStringLiteral("mnuWindowHelp"));
+        QFile help(QStringLiteral(":/help/snipkeeper.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        QVERIFY(help.readAll().contains("name=\"contents\""));
+    }
+
+    void setMenusFromState_data()
+    {
+        QTest::addColumn<bool>("cFile");
+        QTest::addColumn<int>("coupons");
+        QTest::addColumn<bool>("sFile");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("fields");
+        QTest::addColumn<bool>("query");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("nothing open") << false << 0 << false << 0 << false << false << "";
+        QTest::newRow("empty coupon file") << true << 0 << false << 0 << false << false << "refresh cAdd";
+        QTest::newRow("coupons") << true << 3 << false << 0 << false << false
+                                 << "printCoupons expCheck purge clearUsed refresh cAdd cDelete";
+        QTest::newRow("items, no coupon file") << false << 0 << true << 2 << false << false
+                                               << "printShopping refresh sAdd sDelete";
+        QTest::newRow("empty list") << false << 0 << true << 0 << false << false << "refresh sAdd";
+        QTest::newRow("coupons and items")
+            << true << 40000 << true << 2 << false << false
+            << "printCoupons expCheck purge clearUsed printShopping goShopping refresh sAdd sDelete cAdd cDelete";
+        QTest::newRow("fields only") << false << 0 << false << 0 << true << false << "refresh";
+        QTest::newRow("query only") << false << 0 << false << 0 << false << true << "printQuery";
+    }
+
+    void setMenusFromState()
+    {
+        QFETCH(bool, cFile);
+        QFETCH(int, coupons);
+        QFETCH(bool, sFile);
+        QFETCH(int, items);
+        QFETCH(bool, fields);
+        QFETCH(bool, query);
+        QFETCH(QString, enabled);
+        AppState state;
+        state.GotCFile = cFile;
+        state.numcoupons = coupons;
+        state.GotSFile = sFile;
+        state.numshopping = items;
+        state.GotFields = fields;
+        state.GotQuery = query;
+        const CommandAvailability a = commandAvailability(state);
+        const QStringList on = enabled.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(a.mnuFilePrintCoupons, on.contains(QStringLiteral("printCoupons")));
+        QCOMPARE(a.mnuFileExpCheck, on.contains(QStringLiteral("expCheck")));
+        QCOMPARE(a.mnuFilePurge, on.contains(QStringLiteral("purge")));
+        QCOMPARE(a.mnuOptionsClearUsed, on.contains(QStringLiteral("clearUsed")));
+        QCOMPARE(a.mnuFilePrintShopping, on.contains(QStringLiteral("printShopping")));
+        QCOMPARE(a.mnuFilePrintQuery, on.contains(QStringLiteral("printQuery")));
+        QCOMPARE(a.mnuFileGoShopping, on.contains(QStringLiteral("goShopping")));
+        QCOMPARE(a.mnuOptionsRefresh, on.contains(QStringLiteral("refresh")));
+        QCOMPARE(a.cmdShoppingAdd, on.contains(QStringLiteral("sAdd")));
+        QCOMPARE(a.cmdShoppingDelete, on.contains(QStringLiteral("sDelete")));
+        QCOMPARE(a.cmdCAdd, on.contains(QStringLiteral("cAdd")));
+        QCOMPARE(a.cmdCDelete, on.contains(QStringLiteral("cDelete")));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"

@@ -1,0 +1,74 @@
+#include "support/main_window_fixture.h"
+
+#include "support/test_environment.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture() = default;
+
+MainWindowFixture::~MainWindowFixture()
+{
+    m_window.reset();
+    dialogs.verifyAllUsed();
+}
+
+frmMain& MainWindowFixture::start()
+{
+    m_window = std::make_unique<frmMain>(dialogs, settings);
+    m_window->show();
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        QTest::qFail("The main window was never activated", __FILE__, __LINE__);
+    settle();
+    return *m_window;
+}
+
+QString MainWindowFixture::filePath(const QString& name) const
+{
+    return m_files.filePath(name);
+}
+
+QAction* MainWindowFixture::action(const QString& name)
+{
+    auto* a = m_window->findChild<QAction*>(name);
+    if (!a)
+        QTest::qFail(qPrintable(QStringLiteral("No action ") + name), __FILE__, __LINE__);
+    return a;
+}
+
+void MainWindowFixture::trigger(const QString& actionName)
+{
+    QAction* a = action(actionName);
+    if (a && a->isEnabled())
+        a->trigger();
+    settle();
+}
+
+void MainWindowFixture::click(const QString& buttonName)
+{
+    auto* button = m_window->findChild<QAbstractButton*>(buttonName);
+    if (!button) {
+        QTest::qFail(qPrintable(QStringLiteral("No button ") + buttonName), __FILE__, __LINE__);
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+void MainWindowFixture::createFile(const QString& name, const QString& message)
+{
+    dialogs.expectOpenFile(filePath(name));
+    if (!message.isEmpty())
+        dialogs.expectMessage(message);
+    trigger(QStringLiteral("mnuFileNew"));
+}
+
+void MainWindowFixture::openFile(const QString& name, const QString& message)
+{
+    dialogs.expectOpenFile(filePath(name));
+    if (!message.isEmpty())
+        dialogs.expectMessage(message);
+    trigger(QStringLiteral("mnuFileOpen"));
+}

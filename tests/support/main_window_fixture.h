@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/frm_main.h"
+#include "platform/settings_store.h"
+#include "support/scripted_dialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class QAction;
+class QAbstractButton;
+
+// The real main window, shown and activated on the offscreen platform, with scripted dialogs and
+// a temporary folder for data files.
+class MainWindowFixture
+{
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    // Builds the main window, shows it and waits for its first activation.
+    frmMain& start();
+    frmMain& window() { return *m_window; }
+    ScriptedDialogs dialogs;
+    SettingsStore settings;
+
+    QString filePath(const QString& name) const;
+
+    // A menu command or a button, used as the user would.
+    void trigger(const QString& actionName);
+    void click(const QString& buttonName);
+    QAction* action(const QString& name);
+    template <typename W>
+    W* widget(const QString& name)
+    {
+        return m_window->findChild<W*>(name);
+    }
+
+    // File > New / File > Open with the given name, expecting `message` (none when empty).
+    void createFile(const QString& name, const QString& message);
+    void openFile(const QString& name, const QString& message);
+
+private:
+    QTemporaryDir m_files;
+    std::unique_ptr<frmMain> m_window;
+};

@@ -1,0 +1,129 @@
+#include "support/scripted_dialogs.h"
+
+#include <QTest>
+
+namespace {
+
+QString describe(const ScriptedDialogs::Prompt& p)
+{
+    static const char* kinds[] = {"message", "question", "file dialog", "font dialog", "help", "beep"};
+    QString text = p.text;
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QStringLiteral("%1 \"%2\" (title \"%3\", icon %4, buttons %5)")
+        .arg(QLatin1String(kinds[static_cast<int>(p.kind)]), text, p.title)
+        .arg(static_cast<int>(p.icon))
+        .arg(p.buttons);
+}
+
+bool matches(const ScriptedDialogs::Prompt& expected, const ScriptedDialogs::Prompt& seen)
+{
+    switch (seen.kind) {
+    case ScriptedDialogs::Kind::OpenFile:
+    case ScriptedDialogs::Kind::Font:
+    case ScriptedDialogs::Kind::Beep:
+        return expected.kind == seen.kind;
+    default:
+        return expected.kind == seen.kind && expected.text == seen.text && expected.title == seen.title &&
+               expected.icon == seen.icon && expected.buttons == seen.buttons;
+    }
+}
+
+} // namespace
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    verifyAllUsed();
+}
+
+void ScriptedDialogs::expectMessage(const QString& text, const QString& title, Icon icon)
+{
+    m_expected.push_back({{Kind::Message, text, title, icon, QStringLiteral("OK")}});
+}
+
+void ScriptedDialogs::expectQuestion(const QString& text, const QString& title, bool answerYes)
+{
+    Expectation e{{Kind::Question, text, title, Icon::Question, QStringLiteral("Yes/No")}};
+    e.yes = answerYes;
+    m_expected.push_back(e);
+}
+
+void ScriptedDialogs::expectOpenFile(const std::optional<QString>& fileName)
+{
+    Expectation e{{Kind::OpenFile}};
+    e.fileName = fileName;
+    m_expected.push_back(e);
+}
+
+void ScriptedDialogs::expectFont(const std::optional<FontChoice>& choice)
+{
+    Expectation e{{Kind::Font}};
+    e.font = choice;
+    m_expected.push_back(e);
+}
+
+void ScriptedDialogs::expectHelp(const QString& helpFile)
+{
+    m_expected.push_back({{Kind::Help, helpFile, QString(), Icon::None, QString()}});
+}
+
+void ScriptedDialogs::expectBeep()
+{
+    m_expected.push_back({{Kind::Beep}});
+}
+
+void ScriptedDialogs::verifyAllUsed()
+{
+    while (!m_expected.empty()) {
+        const QString text = QStringLiteral("Expected, never shown: ") + describe(m_expected.front().prompt);
+        m_expected.pop_front();
+        QTest::qFail(text.toUtf8().constData(), __FILE__, __LINE__);
+    }
+}
+
+ScriptedDialogs::Expectation ScriptedDialogs::take(const Prompt& seen)
+{
+    m_prompts.append(seen);
+    if (m_expected.empty()) {
+        QTest::qFail(("Unexpected " + describe(seen)).toUtf8().constData(), __FILE__, __LINE__);
+        return {};
+    }
+    Expectation next = m_expected.front();
+    m_expected.pop_front();
+    if (!matches(next.prompt, seen)) {
+        QTest::qFail(("Shown " + describe(seen) + ", expected " + describe(next.prompt)).toUtf8().constData(), __FILE__,
+                     __LINE__);
+        return {};
+    }
+    return next;
+}
+
+void ScriptedDialogs::message(const QString& text, const QString& title, Icon icon)
+{
+    take({Kind::Message, text, title, icon, QStringLiteral("OK")});
+}
+
+bool ScriptedDialogs::askYesNo(const QString& text, const QString& title)
+{
+    return take({Kind::Question, text, title, Icon::Question, QStringLiteral("Yes/No")}).yes;
+}
+
+std::optional<QString> ScriptedDialogs::openFileName(const QString& filter, int filterIndex)
+{
+    m_lastFilterIndex = filterIndex;
+    return take({Kind::OpenFile, filter, QString::number(filterIndex)}).fileName;
+}
+
+std::optional<Dialogs::FontChoice> ScriptedDialogs::chooseFont(const FontChoice&)
+{
+    return take({Kind::Font}).font;
+}
+
+void ScriptedDialogs::showHelpContents(const QString& helpFile)
+{
+    take({Kind::Help, helpFile, QString(), Icon::None, QString()});
+}
+
+void ScriptedDialogs::beep()
+{
+    take({Kind::Beep});
+}

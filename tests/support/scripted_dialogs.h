@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+
+// Dialogs for tests: every prompt is checked against the next expected one, answered from it, and
+// recorded. An unexpected prompt, or an expectation left unused, fails the running test.
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    enum class Kind { Message, Question, OpenFile, Font, Help, Beep };
+
+    struct Prompt
+    {
+        Kind kind = Kind::Message;
+        QString text;  // message or question text; the help file; the file filter
+        QString title; // title; for the file dialog the filter index
+        Icon icon = Icon::None;
+        QString buttons; // "OK" or "Yes/No"
+    };
+
+    ~ScriptedDialogs() override;
+
+    void expectMessage(const QString& text, const QString& title = defaultTitle, Icon icon = Icon::None);
+    void expectQuestion(const QString& text, const QString& title, bool answerYes);
+    // The file dialog answers `fileName`, or Cancel when it is empty.
+    void expectOpenFile(const std::optional<QString>& fileName);
+    void expectFont(const std::optional<FontChoice>& choice);
+    void expectHelp(const QString& helpFile);
+    void expectBeep();
+
+    // Fails the test for expectations not yet used, and forgets them.
+    void verifyAllUsed();
+    const QList<Prompt>& prompts() const { return m_prompts; }
+    int lastFilterIndex() const { return m_lastFilterIndex; }
+
+    void message(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& title) override;
+    std::optional<QString> openFileName(const QString& filter, int filterIndex) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
+    void showHelpContents(const QString& helpFile) override;
+    void beep() override;
+
+private:
+    struct Expectation
+    {
+        Prompt prompt;
+        bool yes = false;
+        std::optional<QString> fileName;
+        std::optional<FontChoice> font;
+    };
+    Expectation take(const Prompt& seen);
+
+    std::deque<Expectation> m_expected;
+    QList<Prompt> m_prompts;
+    int m_lastFilterIndex = -1;
+};
