@@ -40,8 +40,9 @@ public:
     const TableDef& table() const { return m_table; }
     const std::shared_ptr<Database>& database() const { return m_database; }
 
-    bool bof() const { return m_position < 0; }
-    bool eof() const { return m_position >= size(); }
+    // Both are true when the recordset is empty.
+    bool bof() const { return m_position < 0 || m_keys.empty(); }
+    bool eof() const { return m_position >= size() || m_keys.empty(); }
     void MoveFirst();
     void MoveLast();
     void MoveNext();

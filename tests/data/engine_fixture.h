@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/database.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A new data file of a kind in a temporary folder, built as File New builds it.
+inline std::shared_ptr<Database> createDataFile(const QString& fileName, DataFileKind kind)
+{
+    auto database = Database::create(fileName);
+    for (const TableDef& table : tablesOfKind(kind))
+        database->createTable(table);
+    return database;
+}
+
+struct CouponRow
+{
+    QString brand;
+    QString product;
+    QString category;
+    QVariant value = 0.5;
+    QVariant expiration = QStringLiteral("12/31/2026");
+    QVariant location = QString();
+    bool inUse = false;
+    int quantity = 1;
+};
+
+inline void addCoupon(Recordset& rs, const CouponRow& c)
+{
+    rs.AddNew();
+    rs.setValue(QStringLiteral("Brand"), c.brand);
+    rs.setValue(QStringLiteral("Product"), c.product);
+    rs.setValue(QStringLiteral("Category"), c.category);
+    rs.setValue(QStringLiteral("Value"), c.value);
+    rs.setValue(QStringLiteral("Expiration"), c.expiration);
+    rs.setValue(QStringLiteral("Quantity"), c.quantity);
+    rs.setValue(QStringLiteral("Location"), c.location);
+    rs.setValue(QStringLiteral("In Use"), c.inUse);
+    rs.Update();
+}
+
+inline void addValue(Recordset& rs, const QString& field, const QVariant& value)
+{
+    rs.AddNew();
+    rs.setValue(field, value);
+    rs.Update();
+}

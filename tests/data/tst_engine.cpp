@@ -1,0 +1,349 @@
+#include "data/database.h"
+#include "data/engine_error.h"
+#include "data/recordset.h"
+#include "engine_fixture.h"
+#include "support/test_environment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EngineError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+QString shell(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {file, sql});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+    QTemporaryDir m_dir;
+    int m_fileNumber = 0;
+
+    QString newPath(const QString& ending = QStringLiteral(".cpn")) { return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_fileNumber).arg(ending)); }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void schemaReadsBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("coupon file") << 1 << QStringList{QStringLiteral("Coupons")};
+        QTest::newRow("shopping list") << 2 << QStringList{QStringLiteral("Shopping List")};
+        QTest::newRow("field list") << 3
+                                    << QStringList{QStringLiteral("Brands"), QStringLiteral("Products"), QStringLiteral("Categories"),
+                                                   QStringLiteral("SubCategories"), QStringLiteral("Locations")};
+    }
+
+    void schemaReadsBack()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, tables);
+        const QString path = newPath();
+        createDataFile(path, static_cast<DataFileKind>(kind));
+        auto database = Database::open(path);
+        QCOMPARE(database->tableNames(), tables);
+        for (const TableDef& expected : tablesOfKind(static_cast<DataFileKind>(kind))) {
+            const TableDef actual = database->tableDef(expected.name);
+            QCOMPARE(actual.fields.size(), expected.fields.size());
+            for (size_t i = 0; i < expected.fields.size(); ++i) {
+                const FieldDef& e = expected.fields[i];
+                const FieldDef& a = actual.fields[i];
+                QCOMPARE(a.name, e.name);
+                QCOMPARE(a.type, e.type);
+                QCOMPARE(a.size, e.size);
+                QCOMPARE(a.required, e.required);
+                QCOMPARE(a.autoIncrement, e.autoIncrement);
+                QCOMPARE(a.defaultValue.isNull(), e.defaultValue.isNull());
+                if (!e.defaultValue.isNull())
+                    QCOMPARE(a.defaultValue.toInt(), e.defaultValue.toInt());
+            }
+            QCOMPARE(actual.indexes.size(), expected.indexes.size());
+            QCOMPARE(actual.indexes[0].name, expected.indexes[0].name);
+            QCOMPARE(actual.indexes[0].fields, expected.indexes[0].fields);
+            QCOMPARE(actual.indexes[0].unique, expected.indexes[0].unique);
+        }
+        database.reset();
+        QCOMPARE(shell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(shell(path, QStringLiteral("PRAGMA application_id")), QString::number(Database::applicationId));
+    }
+
+    void defaultsAndDuplicatesInCoupons()
+    {
+        const QString path = newPath();
+        auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        rs->AddNew();
+        QCOMPARE(rs->value(QStringLiteral("Quantity")), QVariant(1));
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        rs->setValue(QStringLiteral("Brand"), QStringLiteral("Acme"));
+        rs->setValue(QStringLiteral("Product"), QStringLiteral("Soap"));
+        rs->setValue(QStringLiteral("Category"), QStringLiteral("Soap"));
+        rs->setValue(QStringLiteral("Value"), QStringLiteral("1,200.50"));
+        rs->setValue(QStringLiteral("Expiration"), QStringLiteral("12/31/2999"));
+        rs->setValue(QStringLiteral("Sub-Category"), QString(""));
+        rs->Update();
+        addCoupon(*rs, {QStringLiteral("ACME"), QStringLiteral("soap"), QStringLiteral("Soap")});
+        QCOMPARE(rs->RecordCount(), 2);
+        rs->MoveFirst();
+        QCOMPARE(rs->value(QStringLiteral("Quantity")), QVariant(1));
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(QStringLiteral("Value")).toDouble(), 1200.5);
+        QCOMPARE(rs->value(QStringLiteral("Expiration")).toDateTime().date(), QDate(2999, 12, 31));
+        QCOMPARE(rs->value(QStringLiteral("Sub-Category")), QVariant(QString("")));
+        QVERIFY(!rs->value(QStringLiteral("Sub-Category")).isNull());
+        QVERIFY(rs->value(QStringLiteral("Location")).isNull());
+        QCOMPARE(shell(path, QStringLiteral("SELECT Value, Expiration FROM Coupons WHERE ID = 1")),
+                 QStringLiteral("12005000|2999-12-31 00:00:00"));
+    }
+
+    void fieldRules_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("first"); // stored first, when valid
+        QTest::addColumn<QVariant>("second");
+        QTest::addColumn<int>("error");
+        const QString fortyFive(45, QLatin1Char('x'));
+        QTest::newRow("item in other case") << 2 << "Shopping List" << "Item" << QVariant("Dairy") << QVariant("DAIRY") << 3022;
+        QTest::newRow("accented in other case") << 3 << "Brands" << "Brand" << QVariant("Café") << QVariant("CAFÉ") << 3022;
+        QTest::newRow("umlaut in other case") << 3 << "Locations" << "Location" << QVariant("Küche") << QVariant("KÜCHE") << 3022;
+        QTest::newRow("accent differs") << 3 << "Brands" << "Brand" << QVariant("Cafe") << QVariant("Café") << 0;
+        QTest::newRow("45 characters fit a pick list") << 3 << "Brands" << "Brand" << QVariant() << QVariant(fortyFive) << 0;
+        QTest::newRow("51 characters do not") << 3 << "Brands" << "Brand" << QVariant() << QVariant(QString(51, 'x')) << 3163;
+        QTest::newRow("empty pick-list value") << 3 << "Products" << "Product" << QVariant() << QVariant(QString("")) << 3315;
+        QTest::newRow("null item") << 2 << "Shopping List" << "Item" << QVariant() << QVariant() << 3314;
+    }
+
+    void fieldRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        QFETCH(int, error);
+        auto rs = createDataFile(newPath(), static_cast<DataFileKind>(kind))->openRecordset(table);
+        if (first.isValid())
+            addValue(*rs, field, first);
+        const int before = rs->RecordCount();
+        QCOMPARE(errorNumberOf([&] { addValue(*rs, field, second); }), error);
+        if (error) {
+            rs->CancelUpdate();
+            rs->Requery();
+        }
+        QCOMPARE(rs->RecordCount(), before + (error ? 0 : 1));
+    }
+
+    void couponFieldRules_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("error");
+        QTest::newRow("brand of 45") << "Brand" << QVariant(QString(45, 'b')) << 3163;
+        QTest::newRow("brand of 40") << "Brand" << QVariant(QString(40, 'b')) << 0;
+        QTest::newRow("empty brand") << "Brand" << QVariant(QString("")) << 3315;
+        QTest::newRow("no brand") << "Brand" << QVariant() << 3314;
+        QTest::newRow("empty location") << "Location" << QVariant(QString("")) << 0;
+        QTest::newRow("value not a number") << "Value" << QVariant("abc") << 3421;
+        QTest::newRow("empty value") << "Value" << QVariant(QString("")) << 3421;
+        QTest::newRow("impossible date") << "Expiration" << QVariant("2/30/98") << 3421;
+        QTest::newRow("quantity too big") << "Quantity" << QVariant("40000") << 3421;
+        QTest::newRow("quantity as text") << "Quantity" << QVariant("12") << 0;
+        QTest::newRow("no value") << "Value" << QVariant() << 3314;
+    }
+
+    void couponFieldRules()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, error);
+        auto rs = createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        const int number = errorNumberOf([&] {
+            rs->AddNew();
+            for (const char* f : {"Brand", "Product", "Category"})
+                rs->setValue(QLatin1String(f), QStringLiteral("x"));
+            rs->setValue(QStringLiteral("Value"), 1);
+            rs->setValue(QStringLiteral("Expiration"), QStringLiteral("1/1/2027"));
+            rs->setValue(field, value);
+            rs->Update();
+        });
+        QCOMPARE(number, error);
+        rs->Requery();
+        QCOMPARE(rs->RecordCount(), error ? 0 : 1);
+    }
+
+    void navigation()
+    {
+        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)->openRecordset(QStringLiteral("shopping list"));
+        QVERIFY(rs->bof() && rs->eof());
+        QCOMPARE(errorNumberOf([&] { rs->MoveFirst(); }), 3021);
+        for (const char* item : {"Milk", "Bread", "Eggs"})
+            addValue(*rs, QStringLiteral("Item"), QLatin1String(item));
+        QCOMPARE(rs->value(QStringLiteral("item")).toString(), QStringLiteral("Eggs")); // stored record stays current
+        rs->MoveFirst();
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Milk"));
+        rs->MovePrevious();
+        QVERIFY(rs->bof());
+        QCOMPARE(errorNumberOf([&] { rs->value(QStringLiteral("Item")); }), 3021);
+        rs->MoveLast();
+        rs->MoveNext();
+        QVERIFY(rs->eof());
+        QCOMPARE(errorNumberOf([&] { rs->MoveNext(); }), 3021);
+
+        rs->moveTo(1);
+        rs->Delete();
+        QCOMPARE(errorNumberOf([&] { rs->value(QStringLiteral("Item")); }), 3167);
+        QVERIFY(!rs->eof());
+        rs->MoveNext();
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Eggs"));
+        rs->Delete();
+        QVERIFY(rs->eof());
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(errorNumberOf([&] { rs->value(QStringLiteral("Nothing")); }), 3265);
+    }
+
+    void editAndCancel()
+    {
+        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        addValue(*rs, QStringLiteral("Item"), QStringLiteral("Milk"));
+        rs->Edit();
+        rs->setValue(QStringLiteral("Item"), QStringLiteral("Cream"));
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Cream"));
+        rs->CancelUpdate();
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Milk"));
+        rs->Edit();
+        rs->setValue(QStringLiteral("Item"), QStringLiteral("Cream"));
+        rs->Update();
+        rs->AddNew();
+        rs->setValue(QStringLiteral("Item"), QStringLiteral("Tea"));
+        rs->Requery(); // drops the record begun and not stored
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Cream"));
+        QCOMPARE(errorNumberOf([&] { rs->setValue(QStringLiteral("Item"), QStringLiteral("x")); }), 3020);
+    }
+
+    void findWithConditions_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("expectedBrands");
+        QTest::newRow("other case") << "DAIRY" << QStringList{QStringLiteral("Meadow"), QStringLiteral("Farm")};
+        QTest::newRow("apostrophe") << "Baby's Food" << QStringList{QStringLiteral("Tot")};
+        QTest::newRow("quote and percent") << "50% \"off\"" << QStringList{QStringLiteral("Sale")};
+        QTest::newRow("accented, other case") << "CRÈME" << QStringList{QStringLiteral("Lait")};
+        QTest::newRow("wildcard is a value") << "%" << QStringList{};
+        QTest::newRow("longer than the field") << QString(45, QLatin1Char('d')) << QStringList{};
+    }
+
+    void findWithConditions()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, expectedBrands);
+        auto rs = createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        addCoupon(*rs, {QStringLiteral("Meadow"), QStringLiteral("Milk"), QStringLiteral("dairy")});
+        addCoupon(*rs, {QStringLiteral("Used"), QStringLiteral("Butter"), QStringLiteral("Dairy"), 0.5, "1/1/2027", {}, true});
+        addCoupon(*rs, {QStringLiteral("Tot"), QStringLiteral("Mash"), QStringLiteral("Baby's Food")});
+        addCoupon(*rs, {QStringLiteral("Sale"), QStringLiteral("Any"), QStringLiteral("50% \"off\"")});
+        addCoupon(*rs, {QStringLiteral("Lait"), QStringLiteral("Fraîche"), QStringLiteral("Crème")});
+        addCoupon(*rs, {QStringLiteral("Farm"), QStringLiteral("Cheese"), QStringLiteral("Dairy")});
+        const Conditions conditions{{QStringLiteral("Category"), item}, {QStringLiteral("In Use"), false}};
+        QStringList found;
+        rs->MoveFirst();
+        rs->FindFirst(conditions);
+        while (!rs->NoMatch()) {
+            found.append(rs->value(QStringLiteral("Brand")).toString());
+            rs->FindNext(conditions);
+        }
+        QCOMPARE(found, expectedBrands);
+    }
+
+    void recordsOfOthersAppearAfterRequery()
+    {
+        const QString path = newPath(QStringLiteral(".shl"));
+        auto mine = createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        auto theirs = Database::open(path)->openRecordset(QStringLiteral("Shopping List"));
+        addValue(*theirs, QStringLiteral("Item"), QStringLiteral("Milk"));
+        QCOMPARE(mine->RecordCount(), 0);
+        mine->Requery();
+        QCOMPARE(mine->RecordCount(), 1);
+        theirs->Delete();
+        QCOMPARE(errorNumberOf([&] { mine->value(QStringLiteral("Item")); }), 3167);
+    }
+
+    void filesNotOurs_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("error");
+        QTest::newRow("random bytes") << QByteArray::fromHex("8f3ac2d19e77b0014c5de2aa90fe1234").repeated(512) << 3343;
+        QTest::newRow("empty file") << QByteArray() << 3343;
+        QTest::newRow("text file") << QByteArray("Milk\nBread\nEggs\n") << 3343;
+        QTest::newRow("another program's database") << QByteArray("sqlite") << 3343;
+        QTest::newRow("damaged database") << QByteArray("damaged") << 3343;
+    }
+
+    void filesNotOurs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, error);
+        const QString path = newPath();
+        if (content == "sqlite") {
+            QVERIFY(shell(path, QStringLiteral("CREATE TABLE Coupons (x)")).isEmpty());
+        } else if (content == "damaged") {
+            createDataFile(path, DataFileKind::Coupon);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(40);
+            file.write(QByteArray(4000, '\x5a'));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QCOMPARE(errorNumberOf([&] { Database::open(path); }), error);
+    }
+
+    void folderAndLockedFile()
+    {
+        QCOMPARE(errorNumberOf([&] { Database::open(m_dir.path()); }), 3051);
+        const QString path = newPath();
+        createDataFile(path, DataFileKind::Coupon);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Coupons")); }), 3260);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Coupons")); }), 0);
+    }
+
+    void missingTable()
+    {
+        const QString path = newPath();
+        createDataFile(path, DataFileKind::Coupon);
+        QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Brands")); }), 3078);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
