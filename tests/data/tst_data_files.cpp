@@ -1,0 +1,381 @@
+#include "app/frm_main.h"
+#include "data/engine_error.h"
+#include "engine_fixture.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <sqlite3.h>
+
+namespace {
+
+const QString brandsMissing = QStringLiteral("Error loading file:\r\n3078\r\nThe table 'Brands' was not found in the file.");
+
+void writeCoupons(const QString& path, const QStringList& brands)
+{
+    auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+    for (const QString& brand : brands)
+        addCoupon(*rs, {brand, brand + QStringLiteral(" product"), QStringLiteral("Dairy")});
+}
+
+void writeList(const QString& path, DataFileKind kind, const QString& table, const QString& field, const QStringList& values)
+{
+    auto rs = createDataFile(path, kind)->openRecordset(table);
+    for (const QString& value : values)
+        addValue(*rs, field, value);
+}
+
+QString panel(MainWindowFixture& f, int number)
+{
+    return f.widget<QLabel>(QStringLiteral("StatusBarMainPanel%1").arg(number))->text();
+}
+
+} // namespace
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void createEachKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("fileindex");
+        QTest::addColumn<QString>("flags"); // C, S and F for the files now open
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("coupon file") << "new.cpn" << "Coupon Database Created" << 1 << "C" << QStringList{"Coupons"};
+        QTest::newRow("shopping list") << "new.shl" << "Shopping List Database Created" << 2 << "S" << QStringList{"Shopping List"};
+        QTest::newRow("list ending") << "new.lst" << "Shopping List Database Created" << 4 << "S" << QStringList{"Shopping List"};
+        QTest::newRow("field list") << "new.fld" << "Fields List Database Created" << 3 << "F"
+                                    << QStringList{"Brands", "Products", "Categories", "SubCategories", "Locations"};
+        QTest::newRow("capital ending") << "new.CPN" << "" << 4 << "" << QStringList{};
+    }
+
+    void createEachKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(int, fileindex);
+        QFETCH(QString, flags);
+        QFETCH(QStringList, tables);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.createFile(name, message);
+        QCOMPARE(w.state().fileindex, fileindex);
+        QCOMPARE(w.state().GotCFile, flags.contains('C'));
+        QCOMPARE(w.state().GotSFile, flags.contains('S'));
+        QCOMPARE(w.state().GotFields, flags.contains('F'));
+        QCOMPARE(Database::open(f.filePath(name))->tableNames(), tables);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), flags.contains('F') ? f.filePath(name) : QString());
+        QCOMPARE(f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled(), !flags.isEmpty());
+        QCOMPARE(f.widget<QPushButton>(QStringLiteral("cmdCAdd"))->isEnabled(), flags.contains('C'));
+        QCOMPARE(f.widget<QPushButton>(QStringLiteral("cmdShoppingAdd"))->isEnabled(), flags.contains('S'));
+        QVERIFY(!f.widget<QPushButton>(QStringLiteral("cmdCDelete"))->isEnabled());
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 0"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 0"));
+    }
+
+    void createNeverOverwrites()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeCoupons(f.filePath(QStringLiteral("kept.cpn")), {QStringLiteral("Acme")});
+        f.createFile(QStringLiteral("kept.cpn"), QStringLiteral("Unable to create new file.\rThe file already exists."));
+        QVERIFY(!w.state().GotCFile);
+        QCOMPARE(Database::open(f.filePath(QStringLiteral("kept.cpn")))->openRecordset(QStringLiteral("Coupons"))->RecordCount(), 1);
+        f.createFile(QStringLiteral("no such folder/new.cpn"), QString()); // cannot be made: ends silently
+        QVERIFY(!w.state().GotCFile);
+        QCOMPARE(w.state().fileindex, 1);
+    }
+
+    void cancelLeavesEverything()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.createFile(QStringLiteral("a.fld"), QStringLiteral("Fields List Database Created"));
+        f.dialogs.expectOpenFile(std::nullopt);
+        f.trigger(QStringLiteral("mnuFileOpen"));
+        f.dialogs.expectOpenFile(std::nullopt);
+        f.trigger(QStringLiteral("mnuFileNew"));
+        QCOMPARE(w.state().fileindex, 3);
+        QCOMPARE(f.dialogs.lastFilterIndex(), 3);
+    }
+
+    void openEachKind()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")), {QStringLiteral("Acme"), QStringLiteral("Brite"), QStringLiteral("Cosy")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
+                  QStringLiteral("Item"), {QStringLiteral("Dairy"), QStringLiteral("Soap")});
+        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
+                  {QStringLiteral("Acme"), QStringLiteral("Zest")});
+
+        f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 2"));
+        QVERIFY(f.action(QStringLiteral("mnuFilePrintShopping"))->isEnabled());
+        QVERIFY(f.widget<QPushButton>(QStringLiteral("cmdShoppingDelete"))->isEnabled());
+        QVERIFY(!f.action(QStringLiteral("mnuFileGoShopping"))->isEnabled());
+
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        QCOMPARE(w.state().numcoupons, 3);
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 3"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Cosy"));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("0.5"));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtExpiration"))->text(), QStringLiteral("12/31/2026"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->columnCount(), 11);
+        QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Sub-Category"));
+        QCOMPARE(grid->model()->index(0, 5).data().toString(), QStringLiteral("$0.50"));
+        QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("12/31/2026"));
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QVERIFY(grid->isColumnHidden(0) && grid->isColumnHidden(10) && !grid->isColumnHidden(1));
+        QVERIFY(f.widget<QTableView>(QStringLiteral("dbgShopping"))->isColumnHidden(0));
+        for (const char* name : {"mnuFilePrintCoupons", "mnuFileExpCheck", "mnuFilePurge", "mnuOptionsClearUsed", "mnuFileGoShopping"})
+            QVERIFY2(f.action(QLatin1String(name))->isEnabled(), name);
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcItem"))->count(), 3); // one row per coupon, repeats included
+
+        f.openFile(QStringLiteral("p.fld"), QStringLiteral("Fields List Database Opened"));
+        QVERIFY(w.state().GotFields);
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), 2);
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->itemText(1), QStringLiteral("Zest"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Cosy"));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("p.fld")));
+        QVERIFY(f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
+    }
+
+    void openReplacesSameKind()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeCoupons(f.filePath(QStringLiteral("a.cpn")), {QStringLiteral("Acme"), QStringLiteral("Brite")});
+        writeCoupons(f.filePath(QStringLiteral("b.cpn")), {QStringLiteral("Zest")});
+        f.openFile(QStringLiteral("a.cpn"), QStringLiteral("Coupon Database opened"));
+        f.openFile(QStringLiteral("b.cpn"), QStringLiteral("Coupon Database opened"));
+        QCOMPARE(w.state().numcoupons, 1);
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 1"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Zest"));
+        QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 1);
+    }
+
+    void openEmptyCouponFile()
+    {
+        MainWindowFixture f;
+        f.start();
+        writeCoupons(f.filePath(QStringLiteral("empty.cpn")), {});
+        f.openFile(QStringLiteral("empty.cpn"), QStringLiteral("Coupon Database opened"));
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 0"));
+        QVERIFY(f.widget<QPushButton>(QStringLiteral("cmdCAdd"))->isEnabled());
+        QVERIFY(!f.widget<QPushButton>(QStringLiteral("cmdCDelete"))->isEnabled());
+        QVERIFY(!f.action(QStringLiteral("mnuFilePrintCoupons"))->isEnabled());
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QString());
+    }
+
+    void openListUnderAllFiles()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeList(f.filePath(QStringLiteral("trip.lst")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
+                  QStringLiteral("Item"), {QStringLiteral("Milk")});
+        f.openFile(QStringLiteral("trip.lst"), QStringLiteral("Shopping List Database opened"));
+        QVERIFY(w.state().GotSFile);
+        QCOMPARE(w.state().fileindex, 4);
+        f.dialogs.expectOpenFile(std::nullopt);
+        f.trigger(QStringLiteral("mnuFileNew"));
+        QCOMPARE(f.dialogs.lastFilterIndex(), 4);
+    }
+
+    void openWithoutResult_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("Unable to open file.\rThe file doesn't exist.");
+        QTest::newRow("missing file") << "gone.cpn" << QByteArray("missing") << missing;
+        QTest::newRow("folder") << "folder.cpn" << QByteArray("folder") << missing;
+        QTest::newRow("capital ending") << "good.CPN" << QByteArray("coupons") << "";
+        QTest::newRow("random bytes") << "noise.cpn" << QByteArray::fromHex("00ff13a7").repeated(300) << "";
+        QTest::newRow("empty file") << "empty.cpn" << QByteArray() << "";
+        QTest::newRow("text file") << "notes.shl" << QByteArray("Milk\r\nBread\r\n") << "";
+        QTest::newRow("another program's database") << "other.fld" << QByteArray("sqlite") << "";
+        QTest::newRow("locked by another program") << "locked.cpn" << QByteArray("locked") << "";
+    }
+
+    void openWithoutResult()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString path = f.filePath(name);
+        sqlite3* locker = nullptr;
+        if (content == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (content == "coupons" || content == "locked") {
+            writeCoupons(path, {QStringLiteral("Acme")});
+            if (content == "locked") {
+                sqlite3_open(path.toUtf8().constData(), &locker);
+                QCOMPARE(sqlite3_exec(locker, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;",
+                                      nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+            }
+        } else if (content == "sqlite") {
+            sqlite3_open(path.toUtf8().constData(), &locker);
+            sqlite3_exec(locker, "CREATE TABLE Brands (Brand TEXT)", nullptr, nullptr, nullptr);
+            sqlite3_close(locker);
+            locker = nullptr;
+        } else if (content != "missing") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        f.openFile(name, message);
+        if (locker) {
+            sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(locker);
+        }
+        QVERIFY(!w.state().GotCFile && !w.state().GotSFile && !w.state().GotFields);
+        QVERIFY(!f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 0"));
+    }
+
+    void openWrongKindKeepsPickLists()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
+                  {QStringLiteral("Acme")});
+        writeCoupons(f.filePath(QStringLiteral("coupons.fld")), {QStringLiteral("Zest")});
+        f.openFile(QStringLiteral("p.fld"), QStringLiteral("Fields List Database Opened"));
+        f.openFile(QStringLiteral("coupons.fld"), brandsMissing);
+        QVERIFY(w.state().GotFields);
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), 1);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("p.fld")));
+        QCOMPARE(w.state().fileindex, 3);
+    }
+
+    void autoloadAtStart_data()
+    {
+        QTest::addColumn<QString>("autoload");
+        QTest::addColumn<QString>("file"); // good, missing, damaged
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("asked for") << "1" << "good" << true;
+        QTest::newRow("not asked for") << "0" << "good" << false;
+        QTest::newRow("file deleted") << "1" << "missing" << false;
+        QTest::newRow("file damaged") << "1" << "damaged" << false;
+    }
+
+    void autoloadAtStart()
+    {
+        QFETCH(QString, autoload);
+        QFETCH(QString, file);
+        QFETCH(bool, opened);
+        MainWindowFixture f;
+        const QString path = f.filePath(QStringLiteral("fields.fld"));
+        if (file == QLatin1String("good")) {
+            writeList(path, DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"), {QStringLiteral("Acme")});
+        } else if (file == QLatin1String("damaged")) {
+            QFile damaged(path);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a database");
+            f.dialogs.expectMessage(QStringLiteral("The field list file could not be opened.\r") + path);
+        }
+        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"), QStringLiteral("AutoloadFields"), autoload);
+        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"), QStringLiteral("FieldsPath"), path);
+        frmMain& w = f.start();
+        QCOMPARE(w.state().GotFields, opened);
+        QVERIFY(w.state().GotInit);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), opened ? path : QString());
+        QCOMPARE(f.widget<QCheckBox>(QStringLiteral("chkAutoload"))->isChecked(), autoload == QLatin1String("1"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), opened ? 1 : 0);
+    }
+
+    void printAndCheckItemsSelectTheirTabs()
+    {
+        MainWindowFixture f;
+        f.start();
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")), {QStringLiteral("Acme")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
+                  QStringLiteral("Item"), {QStringLiteral("Dairy")});
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        f.trigger(QStringLiteral("mnuFilePrintShopping"));
+        QCOMPARE(tabs->currentIndex(), 1);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    void navigationStoresEdits()
+    {
+        MainWindowFixture f;
+        f.start();
+        const QString path = f.filePath(QStringLiteral("c.cpn"));
+        writeCoupons(path, {QStringLiteral("Acme"), QStringLiteral("Brite"), QStringLiteral("Cosy")});
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto* brand = f.widget<QComboBox>(QStringLiteral("dbcBrand"));
+        f.click(QStringLiteral("datcouponsFirst"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
+        f.click(QStringLiteral("datcouponsPrevious"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
+        f.click(QStringLiteral("datcouponsNext"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Brite"));
+
+        auto* comments = f.widget<QLineEdit>(QStringLiteral("txtComments"));
+        comments->setText(QStringLiteral("in the blue envelope"));
+        f.click(QStringLiteral("datcouponsLast"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Cosy"));
+        auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        rs->moveTo(1);
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("in the blue envelope"));
+
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        settle();
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
+
+        brand->setEditText(QString());
+        f.dialogs.expectMessage(QStringLiteral("Error Processing Coupon File:\r\n3315\r\nThe field 'Brand' cannot be left empty."));
+        f.click(QStringLiteral("datcouponsNext"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme")); // re-read: the first coupon as stored
+        rs->Requery();
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
+    }
+
+    void refreshShowsRecordsOfOthers()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString path = f.filePath(QStringLiteral("c.cpn"));
+        writeCoupons(path, {QStringLiteral("Acme")});
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto other = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        addCoupon(*other, {QStringLiteral("Brite"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        f.trigger(QStringLiteral("mnuOptionsRefresh"));
+        QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 2);
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(w.state().numcoupons, 1); // refreshing does not recount
+    }
+};
+
+QTEST_MAIN(TestDataFiles)
+#include "tst_data_files.moc"
