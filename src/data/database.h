@@ -12,9 +12,11 @@
 //    a Cancel, every record written before it, with no transaction to roll back;
 //  - closing the last connection checkpoints the log into the file and removes it, so once the
 //    program has closed a file it is one self-contained file that can be copied.
-// Measured on the development machine (bench/snipkeeper_bench): one commit per row about 1,600
-// rows/s with the rollback journal and synchronous=FULL, about 75,000 rows/s with this mode, which
-// keeps a search that marks thousands of coupons well under a second.
+// Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
+// about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
+// mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
+// thousands of coupons stays well under a second. Opening a file of 100,000 coupons, counting it
+// and reading its last record takes about 20 ms.
 //
 // Text keys and find conditions compare without regard to letter case. The columns use SQLite's
 // built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;

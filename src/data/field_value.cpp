@@ -99,6 +99,15 @@ bool booleanOf(const FieldDef& field, const QVariant& value)
     return numberOf(field, value) != 0;
 }
 
+// Reads "yyyy-MM-dd HH:mm:ss" by hand: a grid shows many of them, and the general parser is slow.
+QDateTime storedDateTime(const QString& s)
+{
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' '))
+        return QDateTime::fromString(s, storedDateFormat);
+    auto number = [&s](int from, int length) { return QStringView(s).mid(from, length).toInt(); };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)));
+}
+
 } // namespace
 
 QVariant storedValue(const FieldDef& field, const QVariant& value)
@@ -150,7 +159,7 @@ QVariant fieldValue(const FieldDef& field, const QVariant& stored)
     case FieldType::Currency:
         return stored.toLongLong() / currencyScale;
     case FieldType::DateTime: {
-        const QDateTime dateTime = QDateTime::fromString(stored.toString(), storedDateFormat);
+        const QDateTime dateTime = storedDateTime(stored.toString());
         return dateTime.isValid() ? QVariant(dateTime) : stored;
     }
     case FieldType::Boolean:

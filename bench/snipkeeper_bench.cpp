@@ -1,0 +1,213 @@
+// Times the engine layer and the main window on a large coupon file, each figure beside the least
+// SQLite itself needs for the same work, and prints the ratios.
+
+#include "app/file_commands.h"
+#include "app/frm_main.h"
+#include "data/database.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+class SilentDialogs final : public Dialogs
+{
+public:
+    void message(const QString&, const QString&, Icon) override {}
+    bool askYesNo(const QString&, const QString&) override { return true; }
+    std::optional<QString> openFileName(const QString&, int) override { return std::nullopt; }
+    std::optional<FontChoice> chooseFont(const FontChoice&) override { return std::nullopt; }
+    void showHelpContents(const QString&) override {}
+    void beep() override {}
+};
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* what, double ours, double sqlite)
+{
+    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx\n", what, ours, sqlite, sqlite > 0 ? ours / sqlite : 0.0);
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", error);
+        sqlite3_free(error);
+    }
+}
+
+void buildCouponFile(const QString& path, int records)
+{
+    auto database = Database::create(path);
+    database->createTable(couponsTable());
+    database->execute(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
+                          "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
+                          "(i % 40), '', 5000 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, 'Drawer', '', 0 FROM n")
+                          .arg(records));
+}
+
+void rawOpenAndCount(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "SELECT * FROM Coupons ORDER BY rowid DESC LIMIT 1", -1, &s, nullptr);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+void engineOpenAndCount(const QString& path)
+{
+    auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+    rs->MoveLast();
+    (void)rs->RecordCount();
+    for (int i = 0; i < static_cast<int>(rs->table().fields.size()); ++i)
+        (void)rs->value(i);
+}
+
+double rawRowCommits(const QString& path, const char* journal, const char* synchronous, int rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    exec(db, (std::string("PRAGMA journal_mode=") + journal).c_str());
+    exec(db, (std::string("PRAGMA synchronous=") + synchronous).c_str());
+    exec(db, "CREATE TABLE IF NOT EXISTS t (x TEXT)");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t (x) VALUES ('Brand')", -1, &s, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rows; ++i) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows / seconds;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString path = dir.filePath(QStringLiteral("large.cpn"));
+
+    QElapsedTimer build;
+    build.start();
+    buildCouponFile(path, records);
+    std::printf("Coupon file of %d records built in %.0f ms\n\n", records, build.nsecsElapsed() / 1e6);
+    std::printf("%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
+
+    report("open, count, read the last record (engine)", medianMs(9, [&] { engineOpenAndCount(path); }),
+           medianMs(9, [&] { rawOpenAndCount(path); }));
+
+    SilentDialogs dialogs;
+    SettingsStore settings;
+    frmMain window(dialogs, settings);
+    window.show();
+    const double windowOpen = medianMs(5, [&] {
+        window.files().OpenDataFile(path, DataFileKind::Coupon);
+        QCoreApplication::processEvents();
+    });
+    report("File Open of the coupon file (main window)", windowOpen, medianMs(9, [&] { rawOpenAndCount(path); }));
+
+    auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &raw);
+    report("grid block of 256 rows at the end", medianMs(9, [&] { (void)rs->rows(records - 256, 256); }), medianMs(9, [&] {
+               sqlite3_stmt* s = nullptr;
+               sqlite3_prepare_v2(raw, "SELECT rowid, * FROM Coupons WHERE rowid > ?1 ORDER BY rowid LIMIT 256", -1, &s, nullptr);
+               sqlite3_bind_int(s, 1, records - 256);
+               while (sqlite3_step(s) == SQLITE_ROW) {
+                   for (int c = 0; c < sqlite3_column_count(s); ++c)
+                       (void)sqlite3_column_text(s, c);
+               }
+               sqlite3_finalize(s);
+           }));
+    auto findAll = [&](const QString& category) {
+        int found = 0;
+        const Conditions conditions{{QStringLiteral("Category"), category}, {QStringLiteral("In Use"), false}};
+        rs->FindFirst(conditions);
+        while (!rs->NoMatch()) {
+            ++found;
+            rs->FindNext(conditions);
+        }
+        return found;
+    };
+    auto rawFindAll = [&](const char* sql, const QByteArray& value) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, value.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(s);
+    };
+    report("find every coupon of a category (2.5%)", medianMs(5, [&] { findAll(QStringLiteral("category 7")); }),
+           medianMs(5, [&] {
+               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 ORDER BY rowid",
+                          "category 7");
+           }));
+    report("find an accented category (none stored)", medianMs(5, [&] { findAll(QStringLiteral("Crème")); }),
+           medianMs(5, [&] {
+               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 ORDER BY rowid",
+                          "Crème");
+           }));
+    sqlite3_close(raw);
+
+    const int rows = 3000;
+    const double ours = [&] {
+        const QString listPath = dir.filePath(QStringLiteral("write.shl"));
+        auto database = Database::create(listPath);
+        database->createTable(shoppingListTable());
+        auto list = database->openRecordset(QStringLiteral("Shopping List"));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rows; ++i) {
+            list->AddNew();
+            list->setValue(QStringLiteral("Item"), QStringLiteral("Item %1").arg(i));
+            list->Update();
+        }
+        return rows / (timer.nsecsElapsed() / 1e9);
+    }();
+    std::printf("\nOne commit per stored record, records per second:\n");
+    std::printf("  Recordset::Update, WAL + synchronous=NORMAL: %10.0f\n", ours);
+    std::printf("  SQLite, WAL + synchronous=NORMAL:            %10.0f\n",
+                rawRowCommits(dir.filePath(QStringLiteral("wal.db")), "WAL", "NORMAL", rows));
+    std::printf("  SQLite, rollback journal + synchronous=FULL: %10.0f\n",
+                rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
+    return 0;
+}
