@@ -80,8 +80,7 @@ void FileCommands::CreateDataFile(const QString& fileName, DataFileKind kind)
         }
         endOpening();
     } catch (const EngineError& error) {
-        showErrorReport(m_dialogs, QStringLiteral("Error creating file:"), error);
-        m_shell.RefreshData();
+        reportThenRefresh(m_dialogs, QStringLiteral("Error creating file:"), error, [this] { m_shell.RefreshData(); });
     }
 }
 
@@ -118,8 +117,7 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         }
         endOpening();
     } catch (const EngineError& error) {
-        showErrorReport(m_dialogs, QStringLiteral("Error loading file:"), error);
-        m_shell.RefreshData();
+        reportThenRefresh(m_dialogs, QStringLiteral("Error loading file:"), error, [this] { m_shell.RefreshData(); });
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
 #include "app/main_shell.h"
+#include "coupons/coupon_editor.h"
+#include "coupons/entry_fields.h"
 #include "data/engine_error.h"
 #include "data/error_report.h"
 #include "data/recordset_model.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -109,6 +112,8 @@ QComboBox* dropDown(QWidget* parent, const QString& name)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Completion from the list never changes the letter case of what the user typed.
+    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     if (auto* list = qobject_cast<QListView*>(combo->view()))
         list->setUniformItemSizes(true);
     return combo;
@@ -193,8 +198,14 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
         StatusBarMain[0], StatusBarMain[1], this);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data,
                                              FileCommands::Widgets{txtAutoload, cmdCCancel});
+    m_coupons = std::make_unique<CouponEditor>(
+        m_state, *m_shell, m_dialogs, m_data,
+        CouponEditor::Widgets{dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue, txtExpiration, txtQuantity,
+                              dbcLocation, txtComments, chkInUse, cmdCAdd, cmdCDelete, cmdCSave, cmdCCancel, dbgCoupons,
+                              this});
     bindData();
     setTabOrder();
+    setUpEntryFields();
     connectCommands();
 
     // Initialisation: nothing is open yet.
@@ -316,10 +327,7 @@ void frmMain::buildShoppingTab(QWidget* page, QPoint o)
     twips::place(cmdShoppingDelete, 2280, 1320, 1335, 855);
 
     auto* shoppingBar = new DataNavigator(m_data.datShopping, QStringLiteral("Shopping List"),
-                                          [this](const EngineError& e) {
-                                              showErrorReport(m_dialogs, QStringLiteral("Error Processing Shopping List:"), e);
-                                              m_shell->RefreshData();
-                                          },
+                                          [this](const EngineError& e) { reportShoppingListError(e); },
                                           page);
     placeOnPage(shoppingBar, o, 3840, 3210, 3855, 300);
 }
@@ -451,10 +459,7 @@ void frmMain::bindData()
     m_couponColumns->setRowHeightTwips(225);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
-    bindGrid(dbgShopping, m_data.datShopping, m_shoppingModel, [this](const EngineError& e) {
-        showErrorReport(m_dialogs, QStringLiteral("Error Processing Shopping List:"), e);
-        m_shell->RefreshData();
-    });
+    bindGrid(dbgShopping, m_data.datShopping, m_shoppingModel, [this](const EngineError& e) { reportShoppingListError(e); });
     m_shoppingColumns = std::make_unique<GridColumns>(dbgShopping, 3075, 2);
     m_shoppingColumns->setRowHeightTwips(225);
 }
@@ -471,8 +476,25 @@ void frmMain::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void frmMain::setUpEntryFields()
+{
+    m_entryFields = new EntryFields(this);
+    for (QWidget* control : std::initializer_list<QWidget*>{dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue,
+                                                            txtExpiration, txtQuantity, dbcLocation, txtComments, dbcItem,
+                                                            txtDoubleLimit, txtTripleLimit})
+        m_entryFields->enterActsAsTab(control);
+    for (QLineEdit* box : {txtValue, txtExpiration, txtQuantity, txtComments})
+        m_entryFields->selectAllOnFocus(box);
+    m_entryFields->formatOnLeaving(txtValue, EntryFields::Format::Amount);
+    m_entryFields->formatOnLeaving(txtExpiration, EntryFields::Format::Date);
+}
+
 void frmMain::connectCommands()
 {
+    connect(cmdCAdd, &QPushButton::clicked, this, [this] { m_coupons->cmdCAdd_Click(); });
+    connect(cmdCSave, &QPushButton::clicked, this, [this] { m_coupons->cmdCSave_Click(); });
+    connect(cmdCCancel, &QPushButton::clicked, this, [this] { m_coupons->cmdCCancel_Click(); });
+    connect(cmdCDelete, &QPushButton::clicked, this, [this] { m_coupons->cmdCDelete_Click(); });
     connect(mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
     connect(mnuFilePrintCoupons, &QAction::triggered, this, [this] { SSTabMain->setCurrentIndex(0); });
@@ -499,8 +521,12 @@ void frmMain::connectCommands()
 
 void frmMain::reportCouponFileError(const EngineError& error)
 {
-    showErrorReport(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error);
-    m_shell->RefreshData();
+    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error, [this] { m_shell->RefreshData(); });
+}
+
+void frmMain::reportShoppingListError(const EngineError& error)
+{
+    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Shopping List:"), error, [this] { m_shell->RefreshData(); });
 }
 
 void frmMain::mnuOptionsSettings_Click()

@@ -8,6 +8,8 @@
 #include <vector>
 
 class BoundControl;
+class CouponEditor;
+class EntryFields;
 class Dialogs;
 class EngineError;
 class FileCommands;
@@ -63,8 +65,10 @@ private:
     void bindData();
     void setTabOrder();
     void connectCommands();
+    void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
+    void reportShoppingListError(const EngineError& error);
 
     void InitMain();
     void autoloadFields();
@@ -146,4 +150,6 @@ private:
     std::vector<std::unique_ptr<BoundControl>> m_bindings;
     std::unique_ptr<MainShell> m_shell;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<CouponEditor> m_coupons;
+    EntryFields* m_entryFields;
 };

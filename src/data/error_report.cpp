@@ -13,3 +13,14 @@ void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError
 {
     dialogs.message(errorReportText(context, error));
 }
+
+void reportThenRefresh(Dialogs& dialogs, const QString& context, const EngineError& error,
+                       const std::function<void()>& refresh)
+{
+    showErrorReport(dialogs, context, error);
+    try {
+        refresh();
+    } catch (const EngineError& again) {
+        showErrorReport(dialogs, context, again);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Dialogs;
 class EngineError;
@@ -9,3 +10,7 @@ class EngineError;
 // by carriage return and line feed.
 QString errorReportText(const QString& context, const EngineError& error);
 void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError& error);
+// Shows the error report, then re-reads the data sources with `refresh`; a failure of the re-read
+// is reported in the same form.
+void reportThenRefresh(Dialogs& dialogs, const QString& context, const EngineError& error,
+                       const std::function<void()>& refresh);

@@ -46,7 +46,13 @@ bool isText(const QVariant& value)
 double numberOf(const FieldDef& field, const QVariant& value)
 {
     if (isText(value)) {
-        const auto number = text::numberFromLocaleText(value.toString());
+        // An amount may be written with the currency sign, as the grid shows it.
+        QString amount = value.toString();
+        for (const QString& symbol : {QLocale().currencySymbol(), QStringLiteral("$")}) {
+            if (!symbol.isEmpty())
+                amount.remove(symbol);
+        }
+        const auto number = text::numberFromLocaleText(amount);
         if (!number)
             conversionFailed(field, value);
         return *number;

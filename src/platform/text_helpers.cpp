@@ -248,12 +248,7 @@ double numberFromText(QStringView text)
 
 std::optional<double> numberFromLocaleText(QStringView text, const QLocale& locale)
 {
-    QString s = text.trimmed().toString();
-    for (const QString& symbol : {locale.currencySymbol(), QStringLiteral("$")}) {
-        if (!symbol.isEmpty())
-            s.remove(symbol);
-    }
-    s = s.trimmed();
+    const QString s = text.trimmed().toString();
     if (s.isEmpty())
         return std::nullopt;
     bool ok = false;

@@ -16,8 +16,8 @@ namespace text {
 // The period is the decimal point whatever the locale.
 double numberFromText(QStringView text);
 
-// A whole text read as a number in the locale: group separators, the locale's currency symbol or
-// "$" and surrounding blanks are allowed. Empty when the text is not a number.
+// A whole text read as a number in the locale: group separators and surrounding blanks are
+// allowed. Empty when the text is not a number.
 std::optional<double> numberFromLocaleText(QStringView text, const QLocale& locale = QLocale());
 
 // Formats with the number format strings the program uses: "#,##0.00", "##0.00", "$#,###0.00",

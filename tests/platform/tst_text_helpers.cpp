@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<double>("expected"); // -1: not a number
         QTest::newRow("grouped") << "en_US" << "1,200.00" << 1200.0;
-        QTest::newRow("currency sign") << "en_US" << "$0.55" << 0.55;
+        QTest::newRow("currency sign") << "en_US" << "$0.55" << -1.0;
         QTest::newRow("blanks") << "en_US" << " 3 " << 3.0;
         QTest::newRow("German") << "de_DE" << "1.200,50" << 1200.5;
         QTest::newRow("letters") << "en_US" << "abc" << -1.0;

@@ -1,0 +1,198 @@
+#include "coupons/coupon_editor.h"
+
+#include "app/state/app_state.h"
+#include "app/state/shell.h"
+#include "data/data_sources.h"
+#include "data/engine_error.h"
+#include "data/error_report.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/text_helpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString couponFileError = QStringLiteral("Error Processing Coupon File:");
+
+} // namespace
+
+CouponEditor::CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets)
+    : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_w(widgets)
+{
+}
+
+void CouponEditor::reportError(const QString& context, const EngineError& error)
+{
+    reportThenRefresh(m_dialogs, context, error, [this] { m_shell.RefreshData(); });
+}
+
+void CouponEditor::cmdCAdd_Click()
+{
+    try {
+        m_data.datcoupons.AddNew();
+    } catch (const EngineError& error) {
+        reportError(couponFileError, error);
+        return;
+    }
+    // The grid goes first: disabling the focused Add button hands the focus on, and the grid
+    // would take it and move to its first row.
+    m_w.dbgCoupons->setEnabled(false);
+    m_w.cmdCDelete->setEnabled(false);
+    m_w.cmdCAdd->setEnabled(false);
+    m_w.cmdCSave->setEnabled(true);
+    m_w.cmdCCancel->setEnabled(true);
+    m_w.dbcBrand->setFocus();
+}
+
+void CouponEditor::cmdCSave_Click()
+{
+    if (m_state.GotFields && !addToPickLists())
+        return;
+    if (!ValidateData())
+        return;
+    try {
+        writeCoupon();
+    } catch (const EngineError& error) {
+        reportError(couponFileError, error);
+        return;
+    }
+    m_data.datcoupons.showCurrent();
+    m_w.cmdCAdd->setEnabled(true);
+    m_w.cmdCDelete->setEnabled(true);
+    m_w.cmdCCancel->setEnabled(false);
+    m_w.cmdCSave->setEnabled(false);
+    m_w.cmdCAdd->setFocus();
+    m_w.dbgCoupons->setEnabled(true);
+    try {
+        m_shell.SetMenus();
+        m_shell.UpdateCounts();
+    } catch (const EngineError& error) {
+        reportError(couponFileError, error);
+    }
+    m_shell.repaintNow();
+}
+
+// Every value goes over as the control's text; the engine converts value, date and quantity.
+void CouponEditor::writeCoupon()
+{
+    Recordset& rs = m_data.datcoupons.records();
+    if (m_w.cmdCAdd->isEnabled())
+        rs.Edit(); // not adding: the current coupon is changed
+    rs.setValue(QStringLiteral("Brand"), m_w.dbcBrand->currentText());
+    rs.setValue(QStringLiteral("Product"), m_w.dbcProduct->currentText());
+    rs.setValue(QStringLiteral("Category"), m_w.dbcCategory->currentText());
+    rs.setValue(QStringLiteral("Sub-Category"), m_w.dbcSubCategory->currentText());
+    rs.setValue(QStringLiteral("Value"), m_w.txtValue->text());
+    rs.setValue(QStringLiteral("Expiration"), m_w.txtExpiration->text());
+    rs.setValue(QStringLiteral("Quantity"), m_w.txtQuantity->text());
+    rs.setValue(QStringLiteral("Location"), m_w.dbcLocation->currentText());
+    rs.setValue(QStringLiteral("In Use"), false);
+    rs.setValue(QStringLiteral("Comments"), m_w.txtComments->text());
+    rs.Update();
+}
+
+// The unique index of each pick list is the only test of whether a value is new: a duplicate is
+// passed over, any other failure ends the Save. Values added before a failure stay.
+bool CouponEditor::addToPickLists()
+{
+    const std::array<std::pair<QComboBox*, QString>, 5> lists{{{m_w.dbcBrand, QStringLiteral("Brand")},
+                                                               {m_w.dbcProduct, QStringLiteral("Product")},
+                                                               {m_w.dbcCategory, QStringLiteral("Category")},
+                                                               {m_w.dbcSubCategory, QStringLiteral("SubCategory")},
+                                                               {m_w.dbcLocation, QStringLiteral("Location")}}};
+    const auto sources = m_data.pickLists();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const QString text = lists[i].first->currentText();
+        if (text.isEmpty())
+            continue;
+        try {
+            Recordset& rs = sources[i]->records();
+            try {
+                rs.AddNew();
+                rs.setValue(lists[i].second, text);
+                rs.Update();
+            } catch (const EngineError& error) {
+                if (error.number() != EngineError::DuplicateKey)
+                    throw;
+                rs.CancelUpdate();
+            }
+        } catch (const EngineError&) {
+            m_dialogs.message(QStringLiteral("Error Processing Field List!"));
+            try {
+                m_shell.RefreshData();
+            } catch (const EngineError& error) {
+                showErrorReport(m_dialogs, couponFileError, error);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CouponEditor::ValidateData()
+{
+    const auto refuse = [this](QWidget* field, const QString& message) {
+        m_dialogs.message(message);
+        field->setFocus();
+        return false;
+    };
+    if (m_w.dbcBrand->currentText().isEmpty())
+        return refuse(m_w.dbcBrand, QStringLiteral("The Brand Name must be entered!"));
+    if (m_w.dbcProduct->currentText().isEmpty())
+        return refuse(m_w.dbcProduct, QStringLiteral("The Product Name must be entered!"));
+    if (m_w.dbcCategory->currentText().isEmpty())
+        return refuse(m_w.dbcCategory, QStringLiteral("The Category field cannot be blank!"));
+    if (text::numberFromText(m_w.txtValue->text()) <= 0)
+        return refuse(m_w.txtValue, QStringLiteral("Please enter the coupon's value!"));
+    if (!text::dateFromText(m_w.txtExpiration->text(), QLocale(), appClock().today()))
+        return refuse(m_w.txtExpiration, QStringLiteral("Please enter a valid expiration date!"));
+    if (text::numberFromText(m_w.txtQuantity->text()) <= 0)
+        return refuse(m_w.txtQuantity, QStringLiteral("You must have at least one coupon!"));
+    return true;
+}
+
+void CouponEditor::showBrowsing()
+{
+    m_w.cmdCAdd->setEnabled(true);
+    m_w.cmdCSave->setEnabled(false);
+    m_w.cmdCCancel->setEnabled(false);
+    m_w.dbgCoupons->setEnabled(true);
+    m_w.cmdCAdd->setFocus();
+}
+
+void CouponEditor::cmdCCancel_Click()
+{
+    showBrowsing();
+    try {
+        m_data.datcoupons.Refresh(); // drops the record begun by Add
+        m_shell.UpdateCounts();
+    } catch (const EngineError& error) {
+        showErrorReport(m_dialogs, couponFileError, error);
+    }
+}
+
+void CouponEditor::cmdCDelete_Click()
+{
+    if (!m_state.GotCFile)
+        return;
+    if (!m_dialogs.askYesNo(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?")))
+        return;
+    try {
+        Recordset& rs = m_data.datcoupons.records();
+        if (!rs.eof()) {
+            rs.Delete();
+            if (!rs.eof())
+                rs.MoveNext();
+        }
+        m_data.datcoupons.Refresh();
+        m_shell.SetMenus();
+        m_shell.UpdateCounts();
+    } catch (const EngineError& error) {
+        reportError(QStringLiteral("Unable to Delete entry"), error);
+    }
+}

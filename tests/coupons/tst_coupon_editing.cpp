@@ -1,0 +1,420 @@
+#include "app/frm_main.h"
+#include "data/database.h"
+#include "data/recordset.h"
+#include "../data/engine_fixture.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+struct Entry
+{
+    QString brand = QStringLiteral("Acme");
+    QString product = QStringLiteral("Bath Soap");
+    QString category = QStringLiteral("Soap");
+    QString subCategory;
+    QString value = QStringLiteral("0.55");
+    QString expiration = QStringLiteral("1/31/27");
+    QString quantity = QStringLiteral("2");
+    QString location = QStringLiteral("Drawer");
+    QString comments = QStringLiteral("double on Tuesdays");
+};
+
+// A coupon file and, when asked, a field list file, open in the real main window.
+class CouponForm
+{
+public:
+    explicit CouponForm(bool withFieldList = false)
+    {
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        if (withFieldList)
+            f.createFile(QStringLiteral("fields.fld"), QStringLiteral("Fields List Database Created"));
+    }
+
+    template <typename W>
+    W* w(const char* name)
+    {
+        return f.widget<W>(QLatin1String(name));
+    }
+    QComboBox* combo(const char* name) { return w<QComboBox>(name); }
+    QLineEdit* box(const char* name) { return w<QLineEdit>(name); }
+    QPushButton* button(const char* name) { return w<QPushButton>(name); }
+
+    // Types into a control as the user would: focus, select everything, type.
+    void type(QWidget* control, const QString& text)
+    {
+        control->setFocus(Qt::TabFocusReason);
+        if (auto* c = qobject_cast<QComboBox*>(control))
+            c->lineEdit()->selectAll();
+        else
+            static_cast<QLineEdit*>(control)->selectAll();
+        QTest::keyClick(control, Qt::Key_Delete);
+        QTest::keyClicks(control, text);
+    }
+
+    void fill(const Entry& e)
+    {
+        type(combo("dbcBrand"), e.brand);
+        type(combo("dbcProduct"), e.product);
+        type(combo("dbcCategory"), e.category);
+        type(combo("dbcSubCategory"), e.subCategory);
+        type(box("txtValue"), e.value);
+        type(box("txtExpiration"), e.expiration);
+        type(box("txtQuantity"), e.quantity);
+        type(combo("dbcLocation"), e.location);
+        type(box("txtComments"), e.comments);
+    }
+
+    void addAndSave(const Entry& e)
+    {
+        f.click(QStringLiteral("cmdCAdd"));
+        fill(e);
+        f.click(QStringLiteral("cmdCSave"));
+    }
+
+    std::unique_ptr<Recordset> table(const QString& file, const QString& name)
+    {
+        return Database::open(f.filePath(file))->openRecordset(name);
+    }
+    std::unique_ptr<Recordset> coupons() { return table(QStringLiteral("coupons.cpn"), QStringLiteral("Coupons")); }
+    QStringList pickList(const QString& name, const QString& field)
+    {
+        QStringList values;
+        auto rs = table(QStringLiteral("fields.fld"), name);
+        for (qsizetype i = 0; i < rs->size(); ++i) {
+            rs->moveTo(i);
+            values.append(rs->value(field).toString());
+        }
+        return values;
+    }
+
+    bool adding() { return button("cmdCSave")->isEnabled() && button("cmdCCancel")->isEnabled() && !button("cmdCAdd")->isEnabled(); }
+    bool browsing()
+    {
+        return !button("cmdCSave")->isEnabled() && !button("cmdCCancel")->isEnabled() &&
+               w<QTableView>("dbgCoupons")->isEnabled();
+    }
+    QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString countPanel() { return w<QLabel>("StatusBarMainPanel1")->text(); }
+
+    MainWindowFixture f;
+};
+
+} // namespace
+
+class TestCouponEditing : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void addThenCancelStoresNothing()
+    {
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        QVERIFY(form.adding());
+        QVERIFY(!form.button("cmdCDelete")->isEnabled());
+        QVERIFY(!form.w<QTableView>("dbgCoupons")->isEnabled());
+        QCOMPARE(form.focusName(), QStringLiteral("dbcBrand"));
+        QCOMPARE(form.box("txtQuantity")->text(), QStringLiteral("1")); // the field defaults of a new record
+        form.type(form.combo("dbcBrand"), QStringLiteral("Acme"));
+        form.f.click(QStringLiteral("cmdCCancel"));
+        QVERIFY(form.browsing());
+        QVERIFY(form.button("cmdCAdd")->isEnabled());
+        QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd"));
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 0"));
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QString());
+    }
+
+    void saveStoresTheCoupon()
+    {
+        CouponForm form;
+        form.addAndSave(Entry{});
+        QVERIFY(form.browsing());
+        QVERIFY(form.button("cmdCAdd")->isEnabled() && form.button("cmdCDelete")->isEnabled());
+        QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd"));
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 1"));
+        QCOMPARE(form.w<QTableView>("dbgCoupons")->model()->rowCount(), 1);
+        QVERIFY(form.f.action(QStringLiteral("mnuFileExpCheck"))->isEnabled());
+        auto rs = form.coupons();
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Bath Soap"));
+        QCOMPARE(rs->value(QStringLiteral("Category")).toString(), QStringLiteral("Soap"));
+        QCOMPARE(rs->value(QStringLiteral("Sub-Category")), QVariant(QString("")));
+        QCOMPARE(rs->value(QStringLiteral("Value")).toDouble(), 0.55);
+        QCOMPARE(rs->value(QStringLiteral("Expiration")).toDateTime().date(), QDate(2027, 1, 31));
+        QCOMPARE(rs->value(QStringLiteral("Quantity")).toInt(), 2);
+        QCOMPARE(rs->value(QStringLiteral("Location")).toString(), QStringLiteral("Drawer"));
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("double on Tuesdays"));
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(form.box("txtExpiration")->text(), QStringLiteral("1/31/2027")); // the stored date, shown again
+    }
+
+    void validationRefuses_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: the coupon is stored
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no brand") << "brand" << "" << "The Brand Name must be entered!" << "dbcBrand";
+        QTest::newRow("a blank brand is not empty") << "brand" << " " << "" << "cmdCAdd";
+        QTest::newRow("no product") << "product" << "" << "The Product Name must be entered!" << "dbcProduct";
+        QTest::newRow("no category") << "category" << "" << "The Category field cannot be blank!" << "dbcCategory";
+        QTest::newRow("value of 0") << "value" << "0" << "Please enter the coupon's value!" << "txtValue";
+        QTest::newRow("negative value") << "value" << "-1" << "Please enter the coupon's value!" << "txtValue";
+        QTest::newRow("currency sign") << "value" << "$1.50" << "Please enter the coupon's value!" << "txtValue";
+        QTest::newRow("value below one") << "value" << "0.35" << "" << "cmdCAdd";
+        QTest::newRow("February 30") << "expiration" << "2/30/98" << "Please enter a valid expiration date!" << "txtExpiration";
+        QTest::newRow("not a date") << "expiration" << "soon" << "Please enter a valid expiration date!" << "txtExpiration";
+        QTest::newRow("never expires") << "expiration" << "12/31/2999" << "" << "cmdCAdd";
+        QTest::newRow("no coupons") << "quantity" << "0" << "You must have at least one coupon!" << "txtQuantity";
+        QTest::newRow("no quantity") << "quantity" << "" << "You must have at least one coupon!" << "txtQuantity";
+    }
+
+    void validationRefuses()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        CouponForm form;
+        Entry e;
+        if (field == QLatin1String("brand"))
+            e.brand = text;
+        else if (field == QLatin1String("product"))
+            e.product = text;
+        else if (field == QLatin1String("category"))
+            e.category = text;
+        else if (field == QLatin1String("value"))
+            e.value = text;
+        else if (field == QLatin1String("expiration"))
+            e.expiration = text;
+        else
+            e.quantity = text;
+        if (!message.isEmpty())
+            form.f.dialogs.expectMessage(message);
+        form.addAndSave(e);
+        QCOMPARE(form.focusName(), focus);
+        QCOMPARE(form.adding(), !message.isEmpty());
+        QCOMPARE(form.coupons()->RecordCount(), message.isEmpty() ? 1 : 0);
+        if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QCOMPARE(box->selectedText(), box->text());
+    }
+
+    void pickListsGrowWithoutDuplicates()
+    {
+        CouponForm form(true);
+        Entry first;
+        first.subCategory = QStringLiteral("Bar");
+        form.addAndSave(first);
+        settle();
+        QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
+        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")), QStringList{"Bar"});
+        QCOMPARE(form.pickList(QStringLiteral("Locations"), QStringLiteral("Location")), QStringList{"Drawer"});
+        QCOMPARE(form.combo("dbcBrand")->count(), 1); // the drop-down offers the new value at once
+        QCOMPARE(form.combo("dbcLocation")->itemText(0), QStringLiteral("Drawer"));
+
+        Entry second;
+        second.brand = QStringLiteral("ACME");
+        second.product = QStringLiteral("Dish Soap");
+        second.location.clear();
+        form.addAndSave(second);
+        QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
+        QCOMPARE(form.pickList(QStringLiteral("Products"), QStringLiteral("Product")), (QStringList{"Bath Soap", "Dish Soap"}));
+        auto rs = form.coupons();
+        rs->MoveLast();
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("ACME"));
+        QCOMPARE(rs->value(QStringLiteral("Location")), QVariant(QString("")));
+    }
+
+    void pickListsGrowEvenWhenRefused()
+    {
+        CouponForm form(true);
+        Entry e;
+        e.value = QStringLiteral("0");
+        form.f.dialogs.expectMessage(QStringLiteral("Please enter the coupon's value!"));
+        form.addAndSave(e);
+        QVERIFY(form.adding());
+        QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
+        QCOMPARE(form.pickList(QStringLiteral("Categories"), QStringLiteral("Category")), QStringList{"Soap"});
+        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")), QStringList{});
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+    }
+
+    void brandTooLongForTheCoupon()
+    {
+        CouponForm form(true);
+        Entry e;
+        e.brand = QString(45, QLatin1Char('B'));
+        form.f.dialogs.expectMessage(QStringLiteral(
+            "Error Processing Coupon File:\r\n3163\r\nThe text is too long for the field 'Brand', which holds at most 40 characters."));
+        form.addAndSave(e);
+        QVERIFY(form.adding());
+        QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{e.brand});
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        form.f.click(QStringLiteral("cmdCCancel"));
+        QVERIFY(form.browsing());
+    }
+
+    void deleteAsks()
+    {
+        CouponForm form;
+        form.addAndSave(Entry{});
+        Entry other;
+        other.brand = QStringLiteral("Brite");
+        form.addAndSave(other);
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), false);
+        form.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(form.coupons()->RecordCount(), 2);
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), true);
+        form.f.click(QStringLiteral("cmdCDelete"));
+        auto rs = form.coupons();
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 1"));
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), true);
+        form.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 0"));
+        QVERIFY(!form.button("cmdCDelete")->isEnabled());
+        QVERIFY(!form.f.action(QStringLiteral("mnuFilePrintCoupons"))->isEnabled());
+        QVERIFY(!form.f.action(QStringLiteral("mnuFilePurge"))->isEnabled());
+    }
+
+    void enterWalksTheForm()
+    {
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        const Entry e;
+        const std::vector<std::pair<const char*, QString>> walk{
+            {"dbcBrand", e.brand},       {"dbcProduct", e.product},   {"dbcCategory", e.category},
+            {"dbcSubCategory", QString()}, {"txtValue", e.value},     {"txtExpiration", e.expiration},
+            {"txtQuantity", e.quantity}, {"dbcLocation", e.location}, {"txtComments", e.comments}};
+        for (const auto& [name, text] : walk) {
+            QCOMPARE(form.focusName(), QLatin1String(name));
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle();
+        }
+        QCOMPARE(form.focusName(), QStringLiteral("cmdCSave"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QCOMPARE(form.coupons()->RecordCount(), 1);
+        QCOMPARE(form.coupons()->value(QStringLiteral("Quantity")).toInt(), 2); // the default 1 was selected and replaced
+        QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd"));
+
+        form.box("txtComments")->setFocus();
+        QTest::keyClick(form.box("txtComments"), Qt::Key_Return);
+        settle();
+        QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd")); // Save and Cancel are passed over while browsing
+    }
+
+    void formatsOnLeaving_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("quarter") << "txtValue" << ".25" << "0.25";
+        QTest::newRow("twelve hundred") << "txtValue" << "1200" << "1,200.00";
+        QTest::newRow("empty value") << "txtValue" << "" << "";
+        QTest::newRow("not a number") << "txtValue" << "abc" << "abc";
+        QTest::newRow("two-digit year") << "txtExpiration" << "1/5/27" << "01/05/2027";
+        QTest::newRow("month name") << "txtExpiration" << "Dec 25 2026" << "12/25/2026";
+        QTest::newRow("far future") << "txtExpiration" << "12/31/2999" << "12/31/2999";
+        QTest::newRow("not a date") << "txtExpiration" << "soon" << "soon";
+    }
+
+    void formatsOnLeaving()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        auto* edit = form.f.widget<QLineEdit>(box);
+        form.type(edit, typed);
+        form.box("txtComments")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->text(), shown);
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->selectedText(), shown);
+    }
+
+    void clickingSaveFormatsTheValueFirst()
+    {
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        Entry e;
+        e.quantity = QStringLiteral("0"); // refused, so the form keeps what was typed
+        form.fill(e);
+        form.type(form.box("txtValue"), QStringLiteral("1200"));
+        form.f.dialogs.expectMessage(QStringLiteral("You must have at least one coupon!"));
+        form.f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(form.box("txtValue")->text(), QStringLiteral("1,200.00"));
+        form.type(form.box("txtQuantity"), QStringLiteral("3"));
+        form.type(form.box("txtValue"), QStringLiteral("1200"));
+        form.f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(form.coupons()->value(QStringLiteral("Value")).toDouble(), 1200.0);
+    }
+
+    void openingDropsTheEntryCreatingKeepsIt()
+    {
+        CouponForm form;
+        writeCouponList(form.f.filePath(QStringLiteral("trip.shl")));
+        form.f.click(QStringLiteral("cmdCAdd"));
+        form.type(form.combo("dbcBrand"), QStringLiteral("Acme"));
+        form.f.createFile(QStringLiteral("new.shl"), QStringLiteral("Shopping List Database Created"));
+        QVERIFY(form.button("cmdCSave")->isEnabled() && form.button("cmdCCancel")->isEnabled());
+        QVERIFY(form.button("cmdCAdd")->isEnabled()); // the mixed state
+        form.f.openFile(QStringLiteral("trip.shl"), QStringLiteral("Shopping List Database opened"));
+        QVERIFY(form.browsing());
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QString());
+    }
+
+    void mixedStateSaveChangesTheCurrentCoupon()
+    {
+        CouponForm form;
+        form.addAndSave(Entry{});
+        {
+            auto rs = form.coupons();
+            rs->Edit();
+            rs->setValue(QStringLiteral("In Use"), true);
+            rs->Update();
+        }
+        form.f.trigger(QStringLiteral("mnuOptionsRefresh"));
+        form.f.click(QStringLiteral("cmdCAdd"));
+        form.f.createFile(QStringLiteral("new.shl"), QStringLiteral("Shopping List Database Created"));
+        Entry changed;
+        changed.brand = QStringLiteral("Brite");
+        form.fill(changed);
+        form.f.click(QStringLiteral("cmdCSave"));
+        auto rs = form.coupons();
+        QCOMPARE(rs->RecordCount(), 1);
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Brite"));
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QVERIFY(form.browsing());
+    }
+
+private:
+    static void writeCouponList(const QString& path)
+    {
+        auto rs = createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        addValue(*rs, QStringLiteral("Item"), QStringLiteral("Soap"));
+    }
+};
+
+QTEST_MAIN(TestCouponEditing)
+#include "tst_coupon_editing.moc"
