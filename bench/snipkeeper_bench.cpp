@@ -63,12 +63,13 @@ void buildCouponFile(const QString& path, int records)
 {
     auto database = Database::create(path);
     database->createTable(couponsTable());
-    database->execute(QStringLiteral(
-                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
-                          "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
-                          "(i % 40), '', 5000 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, 'Drawer', '', 0 FROM n")
-                          .arg(records));
+    database->execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
+            "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
+            "(i % 40), '', 5000 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, 'Drawer', '', 0 FROM n")
+            .arg(records));
 }
 
 void rawOpenAndCount(const QString& path)
@@ -143,14 +144,18 @@ int main(int argc, char* argv[])
         window.files().OpenDataFile(path, DataFileKind::Coupon);
         QCoreApplication::processEvents();
     });
-    report("File Open of the coupon file (main window)", windowOpen, medianMs(9, [&] { rawOpenAndCount(path); }));
+    report("File Open of the coupon file (main window)", windowOpen,
+           medianMs(9, [&] { rawOpenAndCount(path); }));
 
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
     sqlite3* raw = nullptr;
     sqlite3_open(path.toUtf8().constData(), &raw);
-    report("grid block of 256 rows at the end", medianMs(9, [&] { (void)rs->rows(records - 256, 256); }), medianMs(9, [&] {
+    report("grid block of 256 rows at the end", medianMs(9, [&] { (void)rs->rows(records - 256, 256); }),
+           medianMs(9, [&] {
                sqlite3_stmt* s = nullptr;
-               sqlite3_prepare_v2(raw, "SELECT rowid, * FROM Coupons WHERE rowid > ?1 ORDER BY rowid LIMIT 256", -1, &s, nullptr);
+               sqlite3_prepare_v2(raw,
+                                  "SELECT rowid, * FROM Coupons WHERE rowid > ?1 ORDER BY rowid LIMIT 256",
+                                  -1, &s, nullptr);
                sqlite3_bind_int(s, 1, records - 256);
                while (sqlite3_step(s) == SQLITE_ROW) {
                    for (int c = 0; c < sqlite3_column_count(s); ++c)
@@ -160,7 +165,8 @@ int main(int argc, char* argv[])
            }));
     auto findAll = [&](const QString& category) {
         int found = 0;
-        const Conditions conditions{{QStringLiteral("Category"), category}, {QStringLiteral("In Use"), false}};
+        const Conditions conditions{{QStringLiteral("Category"), category},
+                                    {QStringLiteral("In Use"), false}};
         rs->FindFirst(conditions);
         while (!rs->NoMatch()) {
             ++found;
@@ -176,14 +182,16 @@ int main(int argc, char* argv[])
         }
         sqlite3_finalize(s);
     };
-    report("find every coupon of a category (2.5%)", medianMs(5, [&] { findAll(QStringLiteral("category 7")); }),
-           medianMs(5, [&] {
-               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 ORDER BY rowid",
+    report("find every coupon of a category (2.5%)",
+           medianMs(5, [&] { findAll(QStringLiteral("category 7")); }), medianMs(5, [&] {
+               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 "
+                          "ORDER BY rowid",
                           "category 7");
            }));
     report("find an accented category (none stored)", medianMs(5, [&] { findAll(QStringLiteral("Crème")); }),
            medianMs(5, [&] {
-               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 ORDER BY rowid",
+               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 "
+                          "ORDER BY rowid",
                           "Crème");
            }));
     sqlite3_close(raw);

@@ -22,7 +22,8 @@ int main(int argc, char* argv[])
         [&] {
             mainWindow = std::make_unique<frmMain>(dialogs, settings);
             dialogs.setParent(mainWindow.get());
-            QObject::connect(mainWindow.get(), &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+            QObject::connect(mainWindow.get(), &frmMain::ended, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
         },
         [&] {
             mainWindow->show();

@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError, QWidget* parent)
+DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError,
+                             QWidget* parent)
     : QWidget(parent), m_source(source), m_onError(std::move(onError))
 {
     setObjectName(source.objectName());

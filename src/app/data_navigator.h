@@ -15,7 +15,8 @@ class DataNavigator : public QWidget
 public:
     using ErrorHandler = std::function<void(const EngineError&)>;
 
-    DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError, QWidget* parent = nullptr);
+    DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError,
+                  QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -12,10 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-const QString FileCommands::fileFilter =
-    QStringLiteral("Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
+const QString FileCommands::fileFilter = QStringLiteral(
+    "Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
 
-FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets)
+FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
+                           Widgets widgets)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_widgets(widgets)
 {
 }
@@ -80,7 +81,8 @@ void FileCommands::CreateDataFile(const QString& fileName, DataFileKind kind)
         }
         endOpening();
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, QStringLiteral("Error creating file:"), error, [this] { m_shell.RefreshData(); });
+        reportThenRefresh(m_dialogs, QStringLiteral("Error creating file:"), error,
+                          [this] { m_shell.RefreshData(); });
     }
 }
 
@@ -117,7 +119,8 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         }
         endOpening();
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, QStringLiteral("Error loading file:"), error, [this] { m_shell.RefreshData(); });
+        reportThenRefresh(m_dialogs, QStringLiteral("Error loading file:"), error,
+                          [this] { m_shell.RefreshData(); });
     }
 }
 

@@ -60,7 +60,8 @@ QFont windowFont()
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(8.25);
     return font;
 }
@@ -83,8 +84,7 @@ QFont queryFont()
     return font;
 }
 
-template <typename W>
-W* named(W* widget, const QString& name)
+template <typename W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -127,7 +127,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
-QGroupBox* frame(QWidget* parent, const QString& title, QPoint origin, int left, int top, int width, int height)
+QGroupBox* frame(QWidget* parent, const QString& title, QPoint origin, int left, int top, int width,
+                 int height)
 {
     auto* box = new QGroupBox(title, parent);
     placeOnPage(box, origin, left, top, width, height);
@@ -159,8 +160,9 @@ QPoint pageOrigin(QTabWidget* tabs)
 } // namespace
 
 frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
       m_dialogs(dialogs), m_settings(settings)
 {
     initResources();
@@ -192,17 +194,17 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
 
     m_shell = std::make_unique<MainShell>(
         m_state, m_data,
-        MainShell::Controls{mnuFilePrintCoupons, mnuFileExpCheck, mnuFilePurge, mnuOptionsClearUsed, mnuFilePrintShopping,
-                            mnuFilePrintQuery, mnuFileGoShopping, mnuOptionsRefresh, cmdShoppingAdd, cmdShoppingDelete,
-                            cmdCAdd, cmdCDelete},
+        MainShell::Controls{mnuFilePrintCoupons, mnuFileExpCheck, mnuFilePurge, mnuOptionsClearUsed,
+                            mnuFilePrintShopping, mnuFilePrintQuery, mnuFileGoShopping, mnuOptionsRefresh,
+                            cmdShoppingAdd, cmdShoppingDelete, cmdCAdd, cmdCDelete},
         StatusBarMain[0], StatusBarMain[1], this);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data,
                                              FileCommands::Widgets{txtAutoload, cmdCCancel});
     m_coupons = std::make_unique<CouponEditor>(
         m_state, *m_shell, m_dialogs, m_data,
-        CouponEditor::Widgets{dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue, txtExpiration, txtQuantity,
-                              dbcLocation, txtComments, chkInUse, cmdCAdd, cmdCDelete, cmdCSave, cmdCCancel, dbgCoupons,
-                              this});
+        CouponEditor::Widgets{dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue, txtExpiration,
+                              txtQuantity, dbcLocation, txtComments, chkInUse, cmdCAdd, cmdCDelete, cmdCSave,
+                              cmdCCancel, dbgCoupons, this});
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -232,17 +234,23 @@ void frmMain::buildMenus()
     mnuFileNew = action(mnuFile, QStringLiteral("mnuFileNew"), QStringLiteral("&New"));
     mnuFileOpen = action(mnuFile, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"));
     mnuFilePrint = named(mnuFile->addMenu(QStringLiteral("&Print")), QStringLiteral("mnuFilePrint"));
-    mnuFilePrintCoupons = action(mnuFilePrint, QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("&Coupons"));
-    mnuFilePrintShopping = action(mnuFilePrint, QStringLiteral("mnuFilePrintShopping"), QStringLiteral("&List Items"));
-    mnuFilePrintQuery = action(mnuFilePrint, QStringLiteral("mnuFilePrintQuery"), QStringLiteral("&Query Output"));
+    mnuFilePrintCoupons =
+        action(mnuFilePrint, QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("&Coupons"));
+    mnuFilePrintShopping =
+        action(mnuFilePrint, QStringLiteral("mnuFilePrintShopping"), QStringLiteral("&List Items"));
+    mnuFilePrintQuery =
+        action(mnuFilePrint, QStringLiteral("mnuFilePrintQuery"), QStringLiteral("&Query Output"));
     mnuFileGoShopping = action(mnuFile, QStringLiteral("mnuFileGoShopping"), QStringLiteral("&Go Shopping"));
     mnuFileExpCheck = action(mnuFile, QStringLiteral("mnuFileExpCheck"), QStringLiteral("Exp. Chec&k"));
     mnuFilePurge = action(mnuFile, QStringLiteral("mnuFilePurge"), QStringLiteral("P&urge"));
     mnuFileExit = action(mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
     mnuOptions = named(menuBar()->addMenu(QStringLiteral("&Options")), QStringLiteral("mnuOptions"));
-    mnuOptionsClearUsed = action(mnuOptions, QStringLiteral("mnuOptionsClearUsed"), QStringLiteral("&Clear All In-Use"));
-    mnuOptionsRefresh = action(mnuOptions, QStringLiteral("mnuOptionsRefresh"), QStringLiteral("&Refresh Databases"));
-    mnuOptionsSettings = action(mnuOptions, QStringLiteral("mnuOptionsSettings"), QStringLiteral("&Settings"));
+    mnuOptionsClearUsed =
+        action(mnuOptions, QStringLiteral("mnuOptionsClearUsed"), QStringLiteral("&Clear All In-Use"));
+    mnuOptionsRefresh =
+        action(mnuOptions, QStringLiteral("mnuOptionsRefresh"), QStringLiteral("&Refresh Databases"));
+    mnuOptionsSettings =
+        action(mnuOptions, QStringLiteral("mnuOptionsSettings"), QStringLiteral("&Settings"));
     mnuWindow = named(menuBar()->addMenu(QStringLiteral("&Window")), QStringLiteral("mnuWindow"));
     mnuWindowHelp = action(mnuWindow, QStringLiteral("mnuWindowHelp"), QStringLiteral("&Help"));
     mnuWindowAbout = action(mnuWindow, QStringLiteral("mnuWindowAbout"), QStringLiteral("&About Snipkeeper"));
@@ -283,8 +291,9 @@ void frmMain::buildCouponsTab(QWidget* page, QPoint o)
     placeOnPage(txtComments, o, 240, 2775, 7695, 465);
 
     QGroupBox* navigation = frame(page, QStringLiteral("Navigation"), o, 240, 3360, 3615, 735);
-    auto* couponBar = new DataNavigator(m_data.datcoupons, QStringLiteral("Coupon File"),
-                                        [this](const EngineError& e) { reportCouponFileError(e); }, navigation);
+    auto* couponBar = new DataNavigator(
+        m_data.datcoupons, QStringLiteral("Coupon File"),
+        [this](const EngineError& e) { reportCouponFileError(e); }, navigation);
     twips::place(couponBar, 120, 315, 3375, 300);
 
     QGroupBox* processing = frame(page, QStringLiteral("Processing"), o, 4080, 3360, 3855, 735);
@@ -307,14 +316,16 @@ void frmMain::buildShoppingTab(QWidget* page, QPoint o)
 {
     // The grid's caption bar stands above its rows, inside the grid's area.
     constexpr int captionHeight = 255;
-    auto* caption = named(new QLabel(QStringLiteral("List Items"), page), QStringLiteral("dbgShoppingCaption"));
+    auto* caption =
+        named(new QLabel(QStringLiteral("List Items"), page), QStringLiteral("dbgShoppingCaption"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     placeOnPage(caption, o, 120, 720, 3375, captionHeight);
     dbgShopping = grid(page, QStringLiteral("dbgShopping"));
     placeOnPage(dbgShopping, o, 120, 720 + captionHeight, 3375, 4815 - captionHeight);
 
-    fmSProcessing = named(frame(page, QStringLiteral("Processing"), o, 3660, 645, 4095, 2415), QStringLiteral("fmSProcessing"));
+    fmSProcessing = named(frame(page, QStringLiteral("Processing"), o, 3660, 645, 4095, 2415),
+                          QStringLiteral("fmSProcessing"));
     label(fmSProcessing, QStringLiteral("Item to Add:"), {}, 240, 480);
     dbcItem = dropDown(fmSProcessing, QStringLiteral("dbcItem"));
     dbcItem->setCompleter(nullptr); // one row per coupon: too many to complete from
@@ -326,9 +337,9 @@ void frmMain::buildShoppingTab(QWidget* page, QPoint o)
     cmdShoppingDelete->setFont(boldFont());
     twips::place(cmdShoppingDelete, 2280, 1320, 1335, 855);
 
-    auto* shoppingBar = new DataNavigator(m_data.datShopping, QStringLiteral("Shopping List"),
-                                          [this](const EngineError& e) { reportShoppingListError(e); },
-                                          page);
+    auto* shoppingBar = new DataNavigator(
+        m_data.datShopping, QStringLiteral("Shopping List"),
+        [this](const EngineError& e) { reportShoppingListError(e); }, page);
     placeOnPage(shoppingBar, o, 3840, 3210, 3855, 300);
 }
 
@@ -454,24 +465,53 @@ void frmMain::bindData()
     dbcItem->setEditText(QString());
 
     m_couponsModel = new RecordsetModel(m_data.datcoupons, {}, this);
-    bindGrid(dbgCoupons, m_data.datcoupons, m_couponsModel, [this](const EngineError& e) { reportCouponFileError(e); });
+    bindGrid(dbgCoupons, m_data.datcoupons, m_couponsModel,
+             [this](const EngineError& e) { reportCouponFileError(e); });
     m_couponColumns = std::make_unique<GridColumns>(dbgCoupons, 1544, 11);
     m_couponColumns->setRowHeightTwips(225);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
-    bindGrid(dbgShopping, m_data.datShopping, m_shoppingModel, [this](const EngineError& e) { reportShoppingListError(e); });
+    bindGrid(dbgShopping, m_data.datShopping, m_shoppingModel,
+             [this](const EngineError& e) { reportShoppingListError(e); });
     m_shoppingColumns = std::make_unique<GridColumns>(dbgShopping, 3075, 2);
     m_shoppingColumns->setRowHeightTwips(225);
 }
 
 void frmMain::setTabOrder()
 {
-    const std::vector<QWidget*> order{
-        SSTabMain, dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue, txtExpiration, txtQuantity, dbcLocation,
-        txtComments, cmdCSave, cmdCCancel, cmdCAdd, cmdCDelete, dbgCoupons, dbcItem, cmdShoppingAdd, cmdShoppingDelete,
-        lstQuery, txtDoubleLimit, txtTripleLimit, chkNoDouble, chkNoTriple, optPurgeItem->button(0),
-        optPurgeItem->button(1), optPurgeItem->button(2), optPurgeMode->button(0), optPurgeMode->button(1),
-        optPurgeMode->button(2), chkInUse, txtAutoload, chkAutoload, dbgShopping};
+    const std::vector<QWidget*> order{SSTabMain,
+                                      dbcBrand,
+                                      dbcProduct,
+                                      dbcCategory,
+                                      dbcSubCategory,
+                                      txtValue,
+                                      txtExpiration,
+                                      txtQuantity,
+                                      dbcLocation,
+                                      txtComments,
+                                      cmdCSave,
+                                      cmdCCancel,
+                                      cmdCAdd,
+                                      cmdCDelete,
+                                      dbgCoupons,
+                                      dbcItem,
+                                      cmdShoppingAdd,
+                                      cmdShoppingDelete,
+                                      lstQuery,
+                                      txtDoubleLimit,
+                                      txtTripleLimit,
+                                      chkNoDouble,
+                                      chkNoTriple,
+                                      optPurgeItem->button(0),
+                                      optPurgeItem->button(1),
+                                      optPurgeItem->button(2),
+                                      optPurgeMode->button(0),
+                                      optPurgeMode->button(1),
+                                      optPurgeMode->button(2),
+                                      chkInUse,
+                                      txtAutoload,
+                                      chkAutoload,
+                                      dbgShopping};
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -479,9 +519,9 @@ void frmMain::setTabOrder()
 void frmMain::setUpEntryFields()
 {
     m_entryFields = new EntryFields(this);
-    for (QWidget* control : std::initializer_list<QWidget*>{dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue,
-                                                            txtExpiration, txtQuantity, dbcLocation, txtComments, dbcItem,
-                                                            txtDoubleLimit, txtTripleLimit})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             dbcBrand, dbcProduct, dbcCategory, dbcSubCategory, txtValue, txtExpiration, txtQuantity,
+             dbcLocation, txtComments, dbcItem, txtDoubleLimit, txtTripleLimit})
         m_entryFields->enterActsAsTab(control);
     for (QLineEdit* box : {txtValue, txtExpiration, txtQuantity, txtComments})
         m_entryFields->selectAllOnFocus(box);
@@ -513,20 +553,26 @@ void frmMain::connectCommands()
         }
     });
     connect(mnuOptionsSettings, &QAction::triggered, this, &frmMain::mnuOptionsSettings_Click);
-    connect(mnuWindowHelp, &QAction::triggered, this, [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
-    connect(mnuWindowAbout, &QAction::triggered, this, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
-    connect(optPurgeItem, &QButtonGroup::idClicked, this, [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
-    connect(optPurgeMode, &QButtonGroup::idClicked, this, [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
+    connect(mnuWindowHelp, &QAction::triggered, this,
+            [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
+    connect(mnuWindowAbout, &QAction::triggered, this,
+            [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
+    connect(optPurgeItem, &QButtonGroup::idClicked, this,
+            [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
+    connect(optPurgeMode, &QButtonGroup::idClicked, this,
+            [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
 }
 
 void frmMain::reportCouponFileError(const EngineError& error)
 {
-    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error, [this] { m_shell->RefreshData(); });
+    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error,
+                      [this] { m_shell->RefreshData(); });
 }
 
 void frmMain::reportShoppingListError(const EngineError& error)
 {
-    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Shopping List:"), error, [this] { m_shell->RefreshData(); });
+    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Shopping List:"), error,
+                      [this] { m_shell->RefreshData(); });
 }
 
 void frmMain::mnuOptionsSettings_Click()
@@ -570,9 +616,12 @@ void frmMain::InitMain()
 
 void frmMain::autoloadFields()
 {
-    const bool autoload = m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("AutoloadFields"),
-                                          QStringLiteral("0")).toShort() == 1;
-    const QString path = m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("FieldsPath"), QString());
+    const bool autoload =
+        m_settings
+            .read(appName, QStringLiteral("Options"), QStringLiteral("AutoloadFields"), QStringLiteral("0"))
+            .toShort() == 1;
+    const QString path =
+        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("FieldsPath"), QString());
     chkAutoload->setChecked(autoload);
     if (!autoload || path.isEmpty() || !QFileInfo(path).isFile())
         return;
@@ -585,7 +634,8 @@ void frmMain::autoloadFields()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_dialogs.askYesNo(QStringLiteral("Close all data files and exit?"), QStringLiteral("Exit Snipkeeper?"))) {
+    if (!m_dialogs.askYesNo(QStringLiteral("Close all data files and exit?"),
+                            QStringLiteral("Exit Snipkeeper?"))) {
         event->ignore();
         return;
     }

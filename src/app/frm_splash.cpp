@@ -10,7 +10,8 @@ namespace {
 QFont titleFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(26.25);
     font.setWeight(QFont::Black);
     return font;

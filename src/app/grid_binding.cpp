@@ -25,8 +25,10 @@ void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
         if (index < 0) {
             grid->selectionModel()->clear();
         } else {
-            const QModelIndex cell = grid->model()->index(static_cast<int>(index), qMax(grid->currentIndex().column(), 0));
-            grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            const QModelIndex cell =
+                grid->model()->index(static_cast<int>(index), qMax(grid->currentIndex().column(), 0));
+            grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
             grid->scrollTo(cell);
         }
         *following = false;
@@ -48,10 +50,11 @@ GridColumns::GridColumns(QTableView* grid, int defaultWidthTwips, int columnCoun
       m_hidden(static_cast<size_t>(columnCount), false)
 {
     QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [this] { apply(); });
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, [this](int column, int, int size) {
-        if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
-            m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
-    });
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid,
+                     [this](int column, int, int size) {
+                         if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
+                             m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
+                     });
     apply();
 }
 

@@ -22,10 +22,10 @@ qint32 countRecords(Recordset& rs)
 
 } // namespace
 
-MainShell::MainShell(AppState& state, DataSources& data, Controls controls, QLabel* couponsPanel, QLabel* itemsPanel,
-                     QWidget* window)
-    : m_state(state), m_data(data), m_controls(controls), m_couponsPanel(couponsPanel), m_itemsPanel(itemsPanel),
-      m_window(window)
+MainShell::MainShell(AppState& state, DataSources& data, Controls controls, QLabel* couponsPanel,
+                     QLabel* itemsPanel, QWidget* window)
+    : m_state(state), m_data(data), m_controls(controls), m_couponsPanel(couponsPanel),
+      m_itemsPanel(itemsPanel), m_window(window)
 {
 }
 

@@ -21,7 +21,8 @@ const QString couponFileError = QStringLiteral("Error Processing Coupon File:");
 
 } // namespace
 
-CouponEditor::CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets)
+CouponEditor::CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
+                           Widgets widgets)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_w(widgets)
 {
 }
@@ -100,11 +101,12 @@ void CouponEditor::writeCoupon()
 // passed over, any other failure ends the Save. Values added before a failure stay.
 bool CouponEditor::addToPickLists()
 {
-    const std::array<std::pair<QComboBox*, QString>, 5> lists{{{m_w.dbcBrand, QStringLiteral("Brand")},
-                                                               {m_w.dbcProduct, QStringLiteral("Product")},
-                                                               {m_w.dbcCategory, QStringLiteral("Category")},
-                                                               {m_w.dbcSubCategory, QStringLiteral("SubCategory")},
-                                                               {m_w.dbcLocation, QStringLiteral("Location")}}};
+    const std::array<std::pair<QComboBox*, QString>, 5> lists{
+        {{m_w.dbcBrand, QStringLiteral("Brand")},
+         {m_w.dbcProduct, QStringLiteral("Product")},
+         {m_w.dbcCategory, QStringLiteral("Category")},
+         {m_w.dbcSubCategory, QStringLiteral("SubCategory")},
+         {m_w.dbcLocation, QStringLiteral("Location")}}};
     const auto sources = m_data.pickLists();
     for (size_t i = 0; i < lists.size(); ++i) {
         const QString text = lists[i].first->currentText();

@@ -9,7 +9,12 @@
 
 namespace {
 
-enum Role { EnterAsTab = 1, SelectAll = 2, FormatOnLeaving = 4 };
+enum Role
+{
+    EnterAsTab = 1,
+    SelectAll = 2,
+    FormatOnLeaving = 4
+};
 
 } // namespace
 
@@ -54,7 +59,8 @@ bool EntryFields::eventFilter(QObject* watched, QEvent* event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if ((roles & EnterAsTab) && enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             // The control never sees the Enter; a Tab goes to the focus widget once this returns.
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(watched);
+            QWidget* target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(watched);
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
             return true;
         }

@@ -13,7 +13,11 @@ class EntryFields : public QObject
 {
     Q_OBJECT
 public:
-    enum class Format { Amount, Date };
+    enum class Format
+    {
+        Amount,
+        Date
+    };
 
     explicit EntryFields(QObject* parent = nullptr);
 

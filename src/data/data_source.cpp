@@ -21,7 +21,8 @@ DataSource::~DataSource()
 Recordset& DataSource::records() const
 {
     if (!m_recordset)
-        throw EngineError(EngineError::NoCurrentRecord, QStringLiteral("No file is open for %1.").arg(objectName()));
+        throw EngineError(EngineError::NoCurrentRecord,
+                          QStringLiteral("No file is open for %1.").arg(objectName()));
     return *m_recordset;
 }
 

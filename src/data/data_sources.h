@@ -16,5 +16,8 @@ struct DataSources
     DataSource datLocation{QStringLiteral("datLocation")};
 
     // The pick-list data sources in the order of the field list file's tables.
-    std::array<DataSource*, 5> pickLists() { return {&datBrand, &datProduct, &datCategory, &datSubCategory, &datLocation}; }
+    std::array<DataSource*, 5> pickLists()
+    {
+        return {&datBrand, &datProduct, &datCategory, &datSubCategory, &datLocation};
+    }
 };

@@ -20,7 +20,8 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
         return;
     }
     const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const QByteArray folded = QString::fromUtf8(utf8, sqlite3_value_bytes(arguments[0])).toCaseFolded().toUtf8();
+    const QByteArray folded =
+        QString::fromUtf8(utf8, sqlite3_value_bytes(arguments[0])).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -44,12 +45,14 @@ qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
 
 EngineError notOurs()
 {
-    return {EngineError::NotOurDatabase, QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
+    return {EngineError::NotOurDatabase,
+            QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
 }
 
 } // namespace
 
-Database::Database(QString fileName, sqlite3* connection) : m_fileName(std::move(fileName)), m_connection(connection)
+Database::Database(QString fileName, sqlite3* connection)
+    : m_fileName(std::move(fileName)), m_connection(connection)
 {
 }
 
@@ -116,8 +119,9 @@ void Database::createTable(const TableDef& table)
 
 QStringList Database::tableNames()
 {
-    Statement statement(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    Statement statement(m_connection,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     QStringList names;
     while (statement.step())
         names.append(statement.column(0).toString());
@@ -140,20 +144,24 @@ TableDef Database::tableDef(const QString& tableName)
         table.fields.push_back(field);
     }
     if (table.fields.empty())
-        throw EngineError(EngineError::TableNotFound, QStringLiteral("The table '%1' was not found in the file.").arg(tableName));
-    Statement name(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
-                                                "COLLATE NOCASE"));
+        throw EngineError(EngineError::TableNotFound,
+                          QStringLiteral("The table '%1' was not found in the file.").arg(tableName));
+    Statement name(m_connection,
+                   QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                  "COLLATE NOCASE"));
     name.bind(1, tableName);
     table.name = name.step() ? name.column(0).toString() : tableName;
 
-    Statement indexes(m_connection, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = "
-                                                   "'c' ORDER BY name"));
+    Statement indexes(m_connection,
+                      QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = "
+                                     "'c' ORDER BY name"));
     indexes.bind(1, table.name);
     while (indexes.step()) {
         IndexDef index;
         index.name = indexes.column(0).toString();
         index.unique = indexes.column(1).toInt() != 0;
-        Statement indexColumns(m_connection, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+        Statement indexColumns(m_connection,
+                               QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
         indexColumns.bind(1, index.name);
         while (indexColumns.step())
             index.fields.append(indexColumns.column(0).toString());

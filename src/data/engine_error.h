@@ -8,7 +8,8 @@
 class EngineError : public std::exception
 {
 public:
-    enum Number : int {
+    enum Number : int
+    {
         Generic = 3000,
         DuplicateKey = 3022,
         FileNotFound = 3024,

@@ -34,8 +34,9 @@ QString typeName(FieldType type)
 
 [[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
 {
-    throw EngineError(EngineError::ConversionFailed, QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds a %3.")
-                                                         .arg(value.toString(), field.name, typeName(field.type)));
+    throw EngineError(EngineError::ConversionFailed,
+                      QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds a %3.")
+                          .arg(value.toString(), field.name, typeName(field.type)));
 }
 
 bool isText(const QVariant& value)
@@ -111,7 +112,8 @@ QDateTime storedDateTime(const QString& s)
     if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' '))
         return QDateTime::fromString(s, storedDateFormat);
     auto number = [&s](int from, int length) { return QStringView(s).mid(from, length).toInt(); };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)));
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2)));
 }
 
 } // namespace
@@ -124,9 +126,11 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
     case FieldType::Text: {
         const QString s = value.toString();
         if (field.size > 0 && s.size() > field.size)
-            throw EngineError(EngineError::TextTooLong, QStringLiteral("The text is too long for the field '%1', which holds at most %2 characters.")
-                                                            .arg(field.name)
-                                                            .arg(field.size));
+            throw EngineError(
+                EngineError::TextTooLong,
+                QStringLiteral("The text is too long for the field '%1', which holds at most %2 characters.")
+                    .arg(field.name)
+                    .arg(field.size));
         return s;
     }
     case FieldType::Integer:

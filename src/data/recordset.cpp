@@ -47,8 +47,9 @@ Recordset::~Recordset() = default;
 
 void Recordset::loadKeys()
 {
-    Statement statement(m_database->connection(),
-                        QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quotedIdentifier(m_table.name)));
+    Statement statement(
+        m_database->connection(),
+        QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quotedIdentifier(m_table.name)));
     std::vector<qint64> keys;
     while (statement.step())
         keys.push_back(statement.column(0).toLongLong());
@@ -148,14 +149,15 @@ const QVariantList& Recordset::currentRow() const
     requireCurrent();
     if (!m_currentRow) {
         if (!m_selectByKey)
-            m_selectByKey = std::make_unique<Statement>(
-                m_database->connection(),
-                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(m_columns, quotedIdentifier(m_table.name)));
+            m_selectByKey = std::make_unique<Statement>(m_database->connection(),
+                                                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                                            .arg(m_columns, quotedIdentifier(m_table.name)));
         Statement& select = *m_selectByKey;
         select.reset();
         select.bind(1, m_keys[static_cast<size_t>(m_position)]);
         if (!select.step())
-            throw EngineError(EngineError::RecordDeleted, QStringLiteral("The record has been deleted by another program."));
+            throw EngineError(EngineError::RecordDeleted,
+                              QStringLiteral("The record has been deleted by another program."));
         QVariantList row;
         for (int i = 0; i < select.columnCount(); ++i)
             row.append(select.column(i));
@@ -169,8 +171,9 @@ int Recordset::requireField(const QString& field) const
 {
     const int index = m_table.fieldIndex(field);
     if (index < 0)
-        throw EngineError(EngineError::FieldNotFound,
-                          QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, m_table.name));
+        throw EngineError(
+            EngineError::FieldNotFound,
+            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, m_table.name));
     return index;
 }
 
@@ -193,7 +196,8 @@ void Recordset::setValue(const QString& field, const QVariant& value)
     checkOpen();
     const int index = requireField(field);
     if (m_mode == EditMode::None)
-        throw EngineError(EngineError::UpdateWithoutEdit, QStringLiteral("The record is not being added or edited."));
+        throw EngineError(EngineError::UpdateWithoutEdit,
+                          QStringLiteral("The record is not being added or edited."));
     m_buffer[index] = storedValue(m_table.fields[static_cast<size_t>(index)], value);
     m_dirty[static_cast<size_t>(index)] = true;
 }
@@ -239,12 +243,16 @@ void Recordset::checkFoldedUnique(qint64 ownKey) const
         const QString text = m_buffer[i].toString();
         if (isAscii(text))
             continue;
-        Statement probe(m_database->connection(), QStringLiteral("SELECT 1 FROM %1 WHERE snip_fold(%2) = ?1 AND rowid <> ?2 LIMIT 1")
-                                                      .arg(quotedIdentifier(m_table.name), quotedIdentifier(index.fields.first())));
+        Statement probe(m_database->connection(),
+                        QStringLiteral("SELECT 1 FROM %1 WHERE snip_fold(%2) = ?1 AND rowid <> ?2 LIMIT 1")
+                            .arg(quotedIdentifier(m_table.name), quotedIdentifier(index.fields.first())));
         probe.bind(1, text.toCaseFolded()).bind(2, ownKey);
         if (probe.step())
-            throw EngineError(EngineError::DuplicateKey, QStringLiteral("The value of the field '%1' is already stored; it may stand in the table only once.")
-                                                             .arg(index.fields.first()));
+            throw EngineError(
+                EngineError::DuplicateKey,
+                QStringLiteral(
+                    "The value of the field '%1' is already stored; it may stand in the table only once.")
+                    .arg(index.fields.first()));
     }
 }
 
@@ -263,7 +271,8 @@ void Recordset::insertBuffer()
     Statement insert(m_database->connection(),
                      columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+                                             .arg(table, columns.join(QStringLiteral(", ")),
+                                                  placeholders.join(QStringLiteral(", "))));
     for (int i = 0; i < values.size(); ++i)
         insert.bind(i + 1, values[i]);
     insert.step();
@@ -280,27 +289,31 @@ void Recordset::updateBuffer()
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
         if (!m_dirty[i])
             continue;
-        assignments.append(QStringLiteral("%1 = ?%2").arg(quotedIdentifier(m_table.fields[i].name)).arg(values.size() + 1));
+        assignments.append(
+            QStringLiteral("%1 = ?%2").arg(quotedIdentifier(m_table.fields[i].name)).arg(values.size() + 1));
         values.append(m_buffer[static_cast<int>(i)]);
     }
     if (assignments.isEmpty())
         return;
-    Statement update(m_database->connection(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                   .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")))
-                                                   .arg(values.size() + 1));
+    Statement update(m_database->connection(),
+                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                         .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")))
+                         .arg(values.size() + 1));
     for (int i = 0; i < values.size(); ++i)
         update.bind(i + 1, values[i]);
     update.bind(static_cast<int>(values.size()) + 1, m_keys[static_cast<size_t>(m_position)]);
     update.step();
     if (sqlite3_changes(m_database->connection()) == 0)
-        throw EngineError(EngineError::RecordDeleted, QStringLiteral("The record has been deleted by another program."));
+        throw EngineError(EngineError::RecordDeleted,
+                          QStringLiteral("The record has been deleted by another program."));
 }
 
 void Recordset::Update()
 {
     checkOpen();
     if (m_mode == EditMode::None)
-        throw EngineError(EngineError::UpdateWithoutEdit, QStringLiteral("The record is not being added or edited."));
+        throw EngineError(EngineError::UpdateWithoutEdit,
+                          QStringLiteral("The record is not being added or edited."));
     const bool adding = m_mode == EditMode::Adding;
     if (adding) {
         checkFoldedUnique(0);
@@ -355,13 +368,16 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
             tests.append(QStringLiteral("snip_fold(%1) = %2").arg(column, placeholder));
             values.append(value.toString().toCaseFolded());
         } else {
-            tests.append(QStringLiteral("%1 = %2%3").arg(column, placeholder,
-                                                        field.type == FieldType::Text ? QStringLiteral(" COLLATE NOCASE") : QString()));
+            tests.append(
+                QStringLiteral("%1 = %2%3")
+                    .arg(column, placeholder,
+                         field.type == FieldType::Text ? QStringLiteral(" COLLATE NOCASE") : QString()));
             values.append(value);
         }
     }
-    Statement select(m_database->connection(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                                                   .arg(quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
+    Statement select(m_database->connection(),
+                     QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                         .arg(quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
     qint64 from = afterKey;
     while (true) {
         select.reset();
@@ -394,7 +410,8 @@ void Recordset::FindNext(const Conditions& conditions)
     checkOpen();
     if (m_currentDeleted || m_position < 0) {
         const qsizetype start = std::max<qsizetype>(m_position, 0);
-        find(start < size() ? m_keys[static_cast<size_t>(start)] - 1 : std::numeric_limits<qint64>::max(), conditions);
+        find(start < size() ? m_keys[static_cast<size_t>(start)] - 1 : std::numeric_limits<qint64>::max(),
+             conditions);
         return;
     }
     if (eof()) {
@@ -432,8 +449,9 @@ std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) cons
     if (last < first)
         return result;
     result.resize(static_cast<size_t>(last - first + 1));
-    Statement select(m_database->connection(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
-                                                   .arg(m_columns, quotedIdentifier(m_table.name)));
+    Statement select(m_database->connection(),
+                     QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+                         .arg(m_columns, quotedIdentifier(m_table.name)));
     select.bind(1, m_keys[static_cast<size_t>(first)]).bind(2, m_keys[static_cast<size_t>(last)]);
     qsizetype slot = first;
     while (select.step() && slot <= last) {

@@ -28,8 +28,18 @@ using Conditions = QList<Condition>;
 class Recordset
 {
 public:
-    enum class EditMode { None, Editing, Adding };
-    enum class Change { Position, Record, Keyset };
+    enum class EditMode
+    {
+        None,
+        Editing,
+        Adding
+    };
+    enum class Change
+    {
+        Position,
+        Record,
+        Keyset
+    };
     using Observer = std::function<void(Change)>;
 
     Recordset(std::shared_ptr<Database> database, TableDef table);

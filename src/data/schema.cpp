@@ -45,7 +45,8 @@ QString columnDefinition(const FieldDef& f)
     if (f.autoIncrement)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     auto check = [&](const QString& rule, const QString& expression) {
-        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2)").arg(quotedIdentifier(f.name + QLatin1Char(':') + rule), expression);
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2)")
+                   .arg(quotedIdentifier(f.name + QLatin1Char(':') + rule), expression);
     };
     if (f.type == FieldType::Text)
         sql += QStringLiteral(" COLLATE NOCASE");
@@ -113,26 +114,27 @@ const TableDef& couponsTable()
 {
     static const TableDef table{
         QStringLiteral("Coupons"),
-        {autoNumber(QStringLiteral("ID")),
-         text(QStringLiteral("Brand"), 40, true, false),
-         text(QStringLiteral("Product"), 40, true, false),
-         text(QStringLiteral("Category"), 30, true, false),
+        {autoNumber(QStringLiteral("ID")), text(QStringLiteral("Brand"), 40, true, false),
+         text(QStringLiteral("Product"), 40, true, false), text(QStringLiteral("Category"), 30, true, false),
          text(QStringLiteral("Sub-Category"), 20, false, true),
          typed(QStringLiteral("Value"), FieldType::Currency, true),
          typed(QStringLiteral("Expiration"), FieldType::DateTime, true),
          typed(QStringLiteral("Quantity"), FieldType::Integer, true, 1),
-         text(QStringLiteral("Location"), 20, false, true),
-         text(QStringLiteral("Comments"), 75, false, true),
+         text(QStringLiteral("Location"), 20, false, true), text(QStringLiteral("Comments"), 75, false, true),
          typed(QStringLiteral("In Use"), FieldType::Boolean, false, false)},
-        {{QStringLiteral("Coupon Index"), {QStringLiteral("Brand"), QStringLiteral("Product")}, false, false}}};
+        {{QStringLiteral("Coupon Index"),
+          {QStringLiteral("Brand"), QStringLiteral("Product")},
+          false,
+          false}}};
     return table;
 }
 
 const TableDef& shoppingListTable()
 {
-    static const TableDef table{QStringLiteral("Shopping List"),
-                                {autoNumber(QStringLiteral("Item#")), text(QStringLiteral("Item"), 50, true, false)},
-                                {{QStringLiteral("Shopping Index"), {QStringLiteral("Item")}, true, true}}};
+    static const TableDef table{
+        QStringLiteral("Shopping List"),
+        {autoNumber(QStringLiteral("Item#")), text(QStringLiteral("Item"), 50, true, false)},
+        {{QStringLiteral("Shopping Index"), {QStringLiteral("Item")}, true, true}}};
     return table;
 }
 
@@ -142,7 +144,8 @@ const std::vector<TableDef>& pickListTables()
         pickList(QStringLiteral("Brands"), QStringLiteral("Brand"), QStringLiteral("BRAND_IDX")),
         pickList(QStringLiteral("Products"), QStringLiteral("Product"), QStringLiteral("PRODUCT_IDX")),
         pickList(QStringLiteral("Categories"), QStringLiteral("Category"), QStringLiteral("CATEGORY_IDX")),
-        pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory"), QStringLiteral("SUBCATEGORY_IDX")),
+        pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory"),
+                 QStringLiteral("SUBCATEGORY_IDX")),
         pickList(QStringLiteral("Locations"), QStringLiteral("Location"), QStringLiteral("LOCATION_IDX"))};
     return tables;
 }
@@ -168,15 +171,16 @@ QStringList createTableStatements(const TableDef& table)
     QStringList columns;
     for (const FieldDef& f : table.fields)
         columns.append(columnDefinition(f));
-    QStringList statements{
-        QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedIdentifier(table.name), columns.join(QStringLiteral(", ")))};
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)")
+                               .arg(quotedIdentifier(table.name), columns.join(QStringLiteral(", ")))};
     for (const IndexDef& index : table.indexes) {
         QStringList fields;
         for (const QString& f : index.fields)
             fields.append(quotedIdentifier(f));
         statements.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quotedIdentifier(index.name),
-                                   quotedIdentifier(table.name), fields.join(QStringLiteral(", "))));
+                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                   quotedIdentifier(index.name), quotedIdentifier(table.name),
+                                   fields.join(QStringLiteral(", "))));
     }
     return statements;
 }

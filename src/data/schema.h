@@ -9,7 +9,15 @@
 // tables from these definitions and the tests read the files back against them.
 
 // The field types, numbered as the original engine numbered them.
-enum class FieldType { Boolean = 1, Integer = 3, Long = 4, Currency = 5, DateTime = 8, Text = 10 };
+enum class FieldType
+{
+    Boolean = 1,
+    Integer = 3,
+    Long = 4,
+    Currency = 5,
+    DateTime = 8,
+    Text = 10
+};
 
 struct FieldDef
 {
@@ -43,7 +51,14 @@ struct TableDef
 };
 
 // The values of `fileindex`.
-enum class DataFileKind : qint16 { None = 0, Coupon = 1, ShoppingList = 2, FieldList = 3, Other = 4 };
+enum class DataFileKind : qint16
+{
+    None = 0,
+    Coupon = 1,
+    ShoppingList = 2,
+    FieldList = 3,
+    Other = 4
+};
 
 // From the last four characters of a file name, compared exactly (letter case included).
 DataFileKind kindFromFileName(const QString& fileName);

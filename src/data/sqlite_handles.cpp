@@ -20,24 +20,32 @@ namespace {
 EngineError constraintError(int resultCode, const QString& detail)
 {
     const QString subject = detail.section(QLatin1Char(':'), 1).trimmed();
-    const QString field = subject.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('.'), -1).section(QLatin1Char(','), 0, 0);
+    const QString field =
+        subject.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('.'), -1).section(QLatin1Char(','), 0, 0);
     switch (resultCode) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return {EngineError::DuplicateKey,
-                QStringLiteral("The value of the field '%1' is already stored; it may stand in the table only once.").arg(field)};
+                QStringLiteral(
+                    "The value of the field '%1' is already stored; it may stand in the table only once.")
+                    .arg(field)};
     case SQLITE_CONSTRAINT_NOTNULL:
-        return {EngineError::RequiredFieldEmpty, QStringLiteral("The field '%1' must have a value.").arg(field)};
+        return {EngineError::RequiredFieldEmpty,
+                QStringLiteral("The field '%1' must have a value.").arg(field)};
     case SQLITE_CONSTRAINT_CHECK: {
         const QString rule = subject.section(QLatin1Char(':'), 1);
         if (rule == QLatin1String("size"))
-            return {EngineError::TextTooLong, QStringLiteral("The text is too long for the field '%1'.").arg(field)};
+            return {EngineError::TextTooLong,
+                    QStringLiteral("The text is too long for the field '%1'.").arg(field)};
         if (rule == QLatin1String("nonempty"))
-            return {EngineError::ZeroLengthNotAllowed, QStringLiteral("The field '%1' cannot be left empty.").arg(field)};
-        return {EngineError::ConversionFailed, QStringLiteral("The value does not fit the field '%1'.").arg(field)};
+            return {EngineError::ZeroLengthNotAllowed,
+                    QStringLiteral("The field '%1' cannot be left empty.").arg(field)};
+        return {EngineError::ConversionFailed,
+                QStringLiteral("The value does not fit the field '%1'.").arg(field)};
     }
     default:
-        return {EngineError::Generic, QStringLiteral("The record breaks a rule of the file: %1.").arg(detail)};
+        return {EngineError::Generic,
+                QStringLiteral("The record breaks a rule of the file: %1.").arg(detail)};
     }
 }
 
@@ -54,19 +62,23 @@ EngineError sqliteError(sqlite3* connection, int resultCode)
         return constraintError(resultCode, detail);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        return {EngineError::NotOurDatabase, QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
+        return {EngineError::NotOurDatabase,
+                QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return {EngineError::FileLocked, QStringLiteral("The file is in use by another program; try again later.")};
+        return {EngineError::FileLocked,
+                QStringLiteral("The file is in use by another program; try again later.")};
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return {EngineError::CannotOpen, QStringLiteral("The file cannot be written to.")};
     case SQLITE_CANTOPEN:
-        return {EngineError::CannotOpen, QStringLiteral("The file cannot be opened for reading and writing.")};
+        return {EngineError::CannotOpen,
+                QStringLiteral("The file cannot be opened for reading and writing.")};
     case SQLITE_FULL:
         return {EngineError::DiskFull, QStringLiteral("There is not enough space on the disk.")};
     case SQLITE_IOERR:
-        return {EngineError::DiskError, QStringLiteral("The disk could not be read or written (%1).").arg(detail)};
+        return {EngineError::DiskError,
+                QStringLiteral("The disk could not be read or written (%1).").arg(detail)};
     default:
         return {EngineError::Generic, QStringLiteral("The database engine failed: %1.").arg(detail)};
     }
@@ -76,7 +88,8 @@ Statement::Statement(sqlite3* connection, const QString& sql) : m_connection(con
 {
     sqlite3_stmt* statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
     m_statement.reset(statement);
     if (rc != SQLITE_OK)
         throw sqliteError(connection, rc);
@@ -102,7 +115,8 @@ Statement& Statement::bind(int index, const QVariant& value)
             break;
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()),
+                                   SQLITE_TRANSIENT);
         }
         }
     }
@@ -135,7 +149,8 @@ QVariant Statement::column(int index) const
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, index)),
                                  sqlite3_column_bytes(s, index));
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, index)), sqlite3_column_bytes(s, index));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, index)),
+                          sqlite3_column_bytes(s, index));
     default:
         return {};
     }

@@ -8,7 +8,14 @@
 class Dialogs
 {
 public:
-    enum class Icon { None, Information, Question, Warning, Critical };
+    enum class Icon
+    {
+        None,
+        Information,
+        Question,
+        Warning,
+        Critical
+    };
 
     struct FontChoice
     {
@@ -25,7 +32,8 @@ public:
     virtual ~Dialogs();
 
     // A message box with the OK button only.
-    virtual void message(const QString& text, const QString& title = defaultTitle, Icon icon = Icon::None) = 0;
+    virtual void message(const QString& text, const QString& title = defaultTitle,
+                         Icon icon = Icon::None) = 0;
     // A Yes/No question with the question icon; true for Yes.
     virtual bool askYesNo(const QString& text, const QString& title) = 0;
     // The file dialog in its open form. `filter` is written "Name (*.ext)|*.ext|...", `filterIndex`

@@ -28,7 +28,7 @@ QString dateOrder(const QLocale& locale)
 {
     QString order;
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
-        const QChar part = c == QLatin1Char('d') ? QLatin1Char('D')
+        const QChar part = c == QLatin1Char('d')   ? QLatin1Char('D')
                            : c == QLatin1Char('M') ? QLatin1Char('M')
                            : c == QLatin1Char('y') ? QLatin1Char('Y')
                                                    : QChar();
@@ -65,7 +65,8 @@ NumberFormat parseNumberFormat(QStringView format)
     NumberFormat f;
     qsizetype i = 0;
     auto isPlaceholder = [](QChar c) {
-        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.');
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') ||
+               c == QLatin1Char('.');
     };
     while (i < format.size() && !isPlaceholder(format[i]))
         f.prefix += format[i++];
@@ -176,7 +177,8 @@ std::optional<QDate> dateWithMonthName(int month, const QList<DateToken>& number
     return validDate(widenYear(year, today), month, day.text.toInt());
 }
 
-std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLocale& locale, const QDate& today)
+std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLocale& locale,
+                                     const QDate& today)
 {
     QString order = dateOrder(locale);
     if (numbers.size() == 3) {

@@ -29,11 +29,12 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         SettingsStore settings;
         std::unique_ptr<frmMain> main;
-        QPointer<frmSplash> splash = new frmSplash([&] { main = std::make_unique<frmMain>(dialogs, settings); },
-                                                   [&] {
-                                                       main->show();
-                                                       main->activateWindow();
-                                                   });
+        QPointer<frmSplash> splash =
+            new frmSplash([&] { main = std::make_unique<frmMain>(dialogs, settings); },
+                          [&] {
+                              main->show();
+                              main->activateWindow();
+                          });
         QCOMPARE(splash->Timer1()->interval(), 1500);
         QVERIFY(splash->Timer1()->isActive());
         QCOMPARE(splash->size(), twips::toPixels(4950, 1350, splash));
@@ -48,7 +49,8 @@ private Q_SLOTS:
         settle();
         QVERIFY(main);
         QVERIFY(!main->isVisible());
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(), QStringLiteral("Coupons:"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Coupons:"));
 
         splash->Timer1_Timer();
         QVERIFY(!splash->Timer1()->isActive());
@@ -61,11 +63,16 @@ private Q_SLOTS:
         QVERIFY(qAbs(outer.left() - (screen.width() - outer.width()) / 2) <= 1);
         QVERIFY(qAbs(outer.top() - (screen.height() - outer.height()) / 2) <= 1);
         QCOMPARE(main->findChild<QTabWidget*>(QStringLiteral("SSTabMain"))->currentIndex(), 0);
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(), QStringLiteral("Total Coupons: 0"));
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel2"))->text(), QStringLiteral("List Items: 0"));
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel3"))->text(), QStringLiteral("12/20/2026"));
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel4"))->text(), QStringLiteral("10:30 AM"));
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->width(), main->frameGeometry().width() / 4);
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: 0"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel2"))->text(),
+                 QStringLiteral("List Items: 0"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel3"))->text(),
+                 QStringLiteral("12/20/2026"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel4"))->text(),
+                 QStringLiteral("10:30 AM"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBarMainPanel1"))->width(),
+                 main->frameGeometry().width() / 4);
         QVERIFY(main->state().GotInit);
     }
 
@@ -73,15 +80,16 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         f.start();
-        const QStringList disabled{QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("mnuFileExpCheck"),
-                                   QStringLiteral("mnuFilePurge"), QStringLiteral("mnuOptionsClearUsed"),
-                                   QStringLiteral("mnuFilePrintShopping"), QStringLiteral("mnuFilePrintQuery"),
-                                   QStringLiteral("mnuFileGoShopping"), QStringLiteral("mnuOptionsRefresh")};
+        const QStringList disabled{
+            QStringLiteral("mnuFilePrintCoupons"),  QStringLiteral("mnuFileExpCheck"),
+            QStringLiteral("mnuFilePurge"),         QStringLiteral("mnuOptionsClearUsed"),
+            QStringLiteral("mnuFilePrintShopping"), QStringLiteral("mnuFilePrintQuery"),
+            QStringLiteral("mnuFileGoShopping"),    QStringLiteral("mnuOptionsRefresh")};
         for (const QString& name : disabled)
             QVERIFY2(!f.action(name)->isEnabled(), qPrintable(name));
         for (const QString& name : {QStringLiteral("cmdShoppingAdd"), QStringLiteral("cmdShoppingDelete"),
-                                    QStringLiteral("cmdCAdd"), QStringLiteral("cmdCDelete"), QStringLiteral("cmdCSave"),
-                                    QStringLiteral("cmdCCancel")})
+                                    QStringLiteral("cmdCAdd"), QStringLiteral("cmdCDelete"),
+                                    QStringLiteral("cmdCSave"), QStringLiteral("cmdCCancel")})
             QVERIFY2(!f.widget<QPushButton>(name)->isEnabled(), qPrintable(name));
         for (const QString& name : {QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileOpen"),
                                     QStringLiteral("mnuOptionsSettings"), QStringLiteral("mnuWindowHelp"),
@@ -94,13 +102,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        const QList<std::pair<const char*, const char*>> rows{
-            {"mnuFileNew", "&New"}, {"mnuFileOpen", "&Open"}, {"mnuFilePrintCoupons", "&Coupons"},
-            {"mnuFilePrintShopping", "&List Items"}, {"mnuFilePrintQuery", "&Query Output"},
-            {"mnuFileGoShopping", "&Go Shopping"}, {"mnuFileExpCheck", "Exp. Chec&k"}, {"mnuFilePurge", "P&urge"},
-            {"mnuFileExit", "E&xit"}, {"mnuOptionsClearUsed", "&Clear All In-Use"},
-            {"mnuOptionsRefresh", "&Refresh Databases"}, {"mnuOptionsSettings", "&Settings"},
-            {"mnuWindowHelp", "&Help"}, {"mnuWindowAbout", "&About Snipkeeper"}};
+        const QList<std::pair<const char*, const char*>> rows{{"mnuFileNew", "&New"},
+                                                              {"mnuFileOpen", "&Open"},
+                                                              {"mnuFilePrintCoupons", "&Coupons"},
+                                                              {"mnuFilePrintShopping", "&List Items"},
+                                                              {"mnuFilePrintQuery", "&Query Output"},
+                                                              {"mnuFileGoShopping", "&Go Shopping"},
+                                                              {"mnuFileExpCheck", "Exp. Chec&k"},
+                                                              {"mnuFilePurge", "P&urge"},
+                                                              {"mnuFileExit", "E&xit"},
+                                                              {"mnuOptionsClearUsed", "&Clear All In-Use"},
+                                                              {"mnuOptionsRefresh", "&Refresh Databases"},
+                                                              {"mnuOptionsSettings", "&Settings"},
+                                                              {"mnuWindowHelp", "&Help"},
+                                                              {"mnuWindowAbout", "&About Snipkeeper"}};
         for (const auto& [name, caption] : rows)
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption);
     }
@@ -121,19 +136,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QRect>("twipsRect");
         const QList<std::tuple<const char*, int, QRect>> rows{
-            {"dbcBrand", 0, {240, 720, 3705, 315}},       {"dbcProduct", 0, {4455, 720, 3480, 315}},
-            {"dbcCategory", 0, {240, 1440, 3705, 315}},   {"dbcSubCategory", 0, {4440, 1425, 3495, 315}},
-            {"txtValue", 0, {240, 2160, 975, 285}},       {"txtExpiration", 0, {1530, 2160, 1095, 285}},
-            {"txtQuantity", 0, {2970, 2160, 930, 285}},   {"dbcLocation", 0, {4440, 2160, 2775, 315}},
-            {"chkInUse", 0, {7545, 2250, 195, 255}},      {"txtComments", 0, {240, 2775, 7695, 465}},
-            {"datcoupons", 0, {360, 3675, 3375, 300}},    {"cmdCAdd", 0, {4200, 3600, 705, 375}},
-            {"cmdCDelete", 0, {5160, 3600, 735, 375}},    {"cmdCSave", 0, {6120, 3600, 735, 375}},
-            {"cmdCCancel", 0, {7080, 3600, 735, 375}},    {"dbgCoupons", 0, {240, 4320, 7710, 1335}},
-            {"fmSProcessing", 1, {3660, 645, 4095, 2415}}, {"dbcItem", 1, {3900, 1365, 3615, 315}},
+            {"dbcBrand", 0, {240, 720, 3705, 315}},         {"dbcProduct", 0, {4455, 720, 3480, 315}},
+            {"dbcCategory", 0, {240, 1440, 3705, 315}},     {"dbcSubCategory", 0, {4440, 1425, 3495, 315}},
+            {"txtValue", 0, {240, 2160, 975, 285}},         {"txtExpiration", 0, {1530, 2160, 1095, 285}},
+            {"txtQuantity", 0, {2970, 2160, 930, 285}},     {"dbcLocation", 0, {4440, 2160, 2775, 315}},
+            {"chkInUse", 0, {7545, 2250, 195, 255}},        {"txtComments", 0, {240, 2775, 7695, 465}},
+            {"datcoupons", 0, {360, 3675, 3375, 300}},      {"cmdCAdd", 0, {4200, 3600, 705, 375}},
+            {"cmdCDelete", 0, {5160, 3600, 735, 375}},      {"cmdCSave", 0, {6120, 3600, 735, 375}},
+            {"cmdCCancel", 0, {7080, 3600, 735, 375}},      {"dbgCoupons", 0, {240, 4320, 7710, 1335}},
+            {"fmSProcessing", 1, {3660, 645, 4095, 2415}},  {"dbcItem", 1, {3900, 1365, 3615, 315}},
             {"cmdShoppingAdd", 1, {4140, 1965, 1335, 855}}, {"cmdShoppingDelete", 1, {5940, 1965, 1335, 855}},
-            {"datShopping", 1, {3840, 3210, 3855, 300}},  {"lstQuery", 2, {120, 720, 7935, 4680}},
-            {"ProgressBar1", 2, {135, 5490, 7905, 255}},  {"txtDoubleLimit", 3, {2115, 960, 855, 285}},
-            {"txtTripleLimit", 3, {2115, 1440, 855, 285}}, {"txtAutoload", 3, {840, 5160, 5535, 300}}};
+            {"datShopping", 1, {3840, 3210, 3855, 300}},    {"lstQuery", 2, {120, 720, 7935, 4680}},
+            {"ProgressBar1", 2, {135, 5490, 7905, 255}},    {"txtDoubleLimit", 3, {2115, 960, 855, 285}},
+            {"txtTripleLimit", 3, {2115, 1440, 855, 285}},  {"txtAutoload", 3, {840, 5160, 5535, 300}}};
         for (const auto& [name, tab, rect] : rows)
             QTest::newRow(name) << QString::fromLatin1(name) << tab << rect;
     }
@@ -149,10 +164,12 @@ private Q_SLOTS:
         tabs->setCurrentIndex(tab);
         QWidget* control = f.widget<QWidget>(name);
         QVERIFY(control);
-        const QRect expected = twips::toPixels(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height(), &w);
+        const QRect expected =
+            twips::toPixels(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height(), &w);
         const QRect actual(control->mapTo(tabs, QPoint(0, 0)), control->size());
         QVERIFY2(qAbs(actual.x() - expected.x()) <= 1 && qAbs(actual.y() - expected.y()) <= 1 &&
-                     qAbs(actual.width() - expected.width()) <= 1 && qAbs(actual.height() - expected.height()) <= 1,
+                     qAbs(actual.width() - expected.width()) <= 1 &&
+                     qAbs(actual.height() - expected.height()) <= 1,
                  qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
                                 .arg(name)
                                 .arg(actual.x())
@@ -180,7 +197,8 @@ private Q_SLOTS:
         frmMain& w = f.start();
         f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(2);
         QSignalSpy ended(&w, &frmMain::ended);
-        f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"), QStringLiteral("Exit Snipkeeper?"), answerYes);
+        f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                 QStringLiteral("Exit Snipkeeper?"), answerYes);
         if (byExitItem)
             f.trigger(QStringLiteral("mnuFileExit"));
         else
@@ -235,12 +253,12 @@ private Q_SLOTS:
         QTest::newRow("empty coupon file") << true << 0 << false << 0 << false << false << "refresh cAdd";
         QTest::newRow("coupons") << true << 3 << false << 0 << false << false
                                  << "printCoupons expCheck purge clearUsed refresh cAdd cDelete";
-        QTest::newRow("items, no coupon file") << false << 0 << true << 2 << false << false
-                                               << "printShopping refresh sAdd sDelete";
+        QTest::newRow("items, no coupon file")
+            << false << 0 << true << 2 << false << false << "printShopping refresh sAdd sDelete";
         QTest::newRow("empty list") << false << 0 << true << 0 << false << false << "refresh sAdd";
-        QTest::newRow("coupons and items")
-            << true << 40000 << true << 2 << false << false
-            << "printCoupons expCheck purge clearUsed printShopping goShopping refresh sAdd sDelete cAdd cDelete";
+        QTest::newRow("coupons and items") << true << 40000 << true << 2 << false << false
+                                           << "printCoupons expCheck purge clearUsed printShopping "
+                                              "goShopping refresh sAdd sDelete cAdd cDelete";
         QTest::newRow("fields only") << false << 0 << false << 0 << true << false << "refresh";
         QTest::newRow("query only") << false << 0 << false << 0 << false << true << "printQuery";
     }

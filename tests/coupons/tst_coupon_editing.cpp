@@ -1,7 +1,7 @@
+#include "../data/engine_fixture.h"
 #include "app/frm_main.h"
 #include "data/database.h"
 #include "data/recordset.h"
-#include "../data/engine_fixture.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -40,11 +41,7 @@ public:
             f.createFile(QStringLiteral("fields.fld"), QStringLiteral("Fields List Database Created"));
     }
 
-    template <typename W>
-    W* w(const char* name)
-    {
-        return f.widget<W>(QLatin1String(name));
-    }
+    template <typename W> W* w(const char* name) { return f.widget<W>(QLatin1String(name)); }
     QComboBox* combo(const char* name) { return w<QComboBox>(name); }
     QLineEdit* box(const char* name) { return w<QLineEdit>(name); }
     QPushButton* button(const char* name) { return w<QPushButton>(name); }
@@ -85,7 +82,10 @@ public:
     {
         return Database::open(f.filePath(file))->openRecordset(name);
     }
-    std::unique_ptr<Recordset> coupons() { return table(QStringLiteral("coupons.cpn"), QStringLiteral("Coupons")); }
+    std::unique_ptr<Recordset> coupons()
+    {
+        return table(QStringLiteral("coupons.cpn"), QStringLiteral("Coupons"));
+    }
     QStringList pickList(const QString& name, const QString& field)
     {
         QStringList values;
@@ -97,13 +97,20 @@ public:
         return values;
     }
 
-    bool adding() { return button("cmdCSave")->isEnabled() && button("cmdCCancel")->isEnabled() && !button("cmdCAdd")->isEnabled(); }
+    bool adding()
+    {
+        return button("cmdCSave")->isEnabled() && button("cmdCCancel")->isEnabled() &&
+               !button("cmdCAdd")->isEnabled();
+    }
     bool browsing()
     {
         return !button("cmdCSave")->isEnabled() && !button("cmdCCancel")->isEnabled() &&
                w<QTableView>("dbgCoupons")->isEnabled();
     }
-    QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString focusName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
     QString countPanel() { return w<QLabel>("StatusBarMainPanel1")->text(); }
 
     MainWindowFixture f;
@@ -160,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Location")).toString(), QStringLiteral("Drawer"));
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("double on Tuesdays"));
         QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
-        QCOMPARE(form.box("txtExpiration")->text(), QStringLiteral("1/31/2027")); // the stored date, shown again
+        QCOMPARE(form.box("txtExpiration")->text(),
+                 QStringLiteral("1/31/2027")); // the stored date, shown again
     }
 
     void validationRefuses_data()
@@ -169,19 +177,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: the coupon is stored
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no brand") << "brand" << "" << "The Brand Name must be entered!" << "dbcBrand";
-        QTest::newRow("a blank brand is not empty") << "brand" << " " << "" << "cmdCAdd";
-        QTest::newRow("no product") << "product" << "" << "The Product Name must be entered!" << "dbcProduct";
-        QTest::newRow("no category") << "category" << "" << "The Category field cannot be blank!" << "dbcCategory";
-        QTest::newRow("value of 0") << "value" << "0" << "Please enter the coupon's value!" << "txtValue";
-        QTest::newRow("negative value") << "value" << "-1" << "Please enter the coupon's value!" << "txtValue";
-        QTest::newRow("currency sign") << "value" << "$1.50" << "Please enter the coupon's value!" << "txtValue";
-        QTest::newRow("value below one") << "value" << "0.35" << "" << "cmdCAdd";
-        QTest::newRow("February 30") << "expiration" << "2/30/98" << "Please enter a valid expiration date!" << "txtExpiration";
-        QTest::newRow("not a date") << "expiration" << "soon" << "Please enter a valid expiration date!" << "txtExpiration";
-        QTest::newRow("never expires") << "expiration" << "12/31/2999" << "" << "cmdCAdd";
-        QTest::newRow("no coupons") << "quantity" << "0" << "You must have at least one coupon!" << "txtQuantity";
-        QTest::newRow("no quantity") << "quantity" << "" << "You must have at least one coupon!" << "txtQuantity";
+        QTest::newRow("no brand") << "brand"
+                                  << ""
+                                  << "The Brand Name must be entered!"
+                                  << "dbcBrand";
+        QTest::newRow("a blank brand is not empty") << "brand"
+                                                    << " "
+                                                    << ""
+                                                    << "cmdCAdd";
+        QTest::newRow("no product") << "product"
+                                    << ""
+                                    << "The Product Name must be entered!"
+                                    << "dbcProduct";
+        QTest::newRow("no category") << "category"
+                                     << ""
+                                     << "The Category field cannot be blank!"
+                                     << "dbcCategory";
+        QTest::newRow("value of 0") << "value"
+                                    << "0"
+                                    << "Please enter the coupon's value!"
+                                    << "txtValue";
+        QTest::newRow("negative value") << "value"
+                                        << "-1"
+                                        << "Please enter the coupon's value!"
+                                        << "txtValue";
+        QTest::newRow("currency sign") << "value"
+                                       << "$1.50"
+                                       << "Please enter the coupon's value!"
+                                       << "txtValue";
+        QTest::newRow("value below one") << "value"
+                                         << "0.35"
+                                         << ""
+                                         << "cmdCAdd";
+        QTest::newRow("February 30") << "expiration"
+                                     << "2/30/98"
+                                     << "Please enter a valid expiration date!"
+                                     << "txtExpiration";
+        QTest::newRow("not a date") << "expiration"
+                                    << "soon"
+                                    << "Please enter a valid expiration date!"
+                                    << "txtExpiration";
+        QTest::newRow("never expires") << "expiration"
+                                       << "12/31/2999"
+                                       << ""
+                                       << "cmdCAdd";
+        QTest::newRow("no coupons") << "quantity"
+                                    << "0"
+                                    << "You must have at least one coupon!"
+                                    << "txtQuantity";
+        QTest::newRow("no quantity") << "quantity"
+                                     << ""
+                                     << "You must have at least one coupon!"
+                                     << "txtQuantity";
     }
 
     void validationRefuses()
@@ -222,8 +269,10 @@ private Q_SLOTS:
         form.addAndSave(first);
         settle();
         QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
-        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")), QStringList{"Bar"});
-        QCOMPARE(form.pickList(QStringLiteral("Locations"), QStringLiteral("Location")), QStringList{"Drawer"});
+        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")),
+                 QStringList{"Bar"});
+        QCOMPARE(form.pickList(QStringLiteral("Locations"), QStringLiteral("Location")),
+                 QStringList{"Drawer"});
         QCOMPARE(form.combo("dbcBrand")->count(), 1); // the drop-down offers the new value at once
         QCOMPARE(form.combo("dbcLocation")->itemText(0), QStringLiteral("Drawer"));
 
@@ -233,7 +282,8 @@ private Q_SLOTS:
         second.location.clear();
         form.addAndSave(second);
         QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
-        QCOMPARE(form.pickList(QStringLiteral("Products"), QStringLiteral("Product")), (QStringList{"Bath Soap", "Dish Soap"}));
+        QCOMPARE(form.pickList(QStringLiteral("Products"), QStringLiteral("Product")),
+                 (QStringList{"Bath Soap", "Dish Soap"}));
         auto rs = form.coupons();
         rs->MoveLast();
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("ACME"));
@@ -249,8 +299,10 @@ private Q_SLOTS:
         form.addAndSave(e);
         QVERIFY(form.adding());
         QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{"Acme"});
-        QCOMPARE(form.pickList(QStringLiteral("Categories"), QStringLiteral("Category")), QStringList{"Soap"});
-        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")), QStringList{});
+        QCOMPARE(form.pickList(QStringLiteral("Categories"), QStringLiteral("Category")),
+                 QStringList{"Soap"});
+        QCOMPARE(form.pickList(QStringLiteral("SubCategories"), QStringLiteral("SubCategory")),
+                 QStringList{});
         QCOMPARE(form.coupons()->RecordCount(), 0);
     }
 
@@ -259,14 +311,56 @@ private Q_SLOTS:
         CouponForm form(true);
         Entry e;
         e.brand = QString(45, QLatin1Char('B'));
-        form.f.dialogs.expectMessage(QStringLiteral(
-            "Error Processing Coupon File:\r\n3163\r\nThe text is too long for the field 'Brand', which holds at most 40 characters."));
+        form.f.dialogs.expectMessage(
+            QStringLiteral("Error Processing Coupon File:\r\n3163\r\nThe text is too long for the field "
+                           "'Brand', which holds at most 40 characters."));
         form.addAndSave(e);
         QVERIFY(form.adding());
         QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{e.brand});
         QCOMPARE(form.coupons()->RecordCount(), 0);
         form.f.click(QStringLiteral("cmdCCancel"));
         QVERIFY(form.browsing());
+    }
+
+    void pickListFailureEndsTheSave()
+    {
+        CouponForm form(true);
+        Entry e;
+        e.brand = QString(30, QLatin1Char('b'));
+        e.product = QString(51, QLatin1Char('p')); // too long even for its pick list
+        form.f.dialogs.expectMessage(QStringLiteral("Error Processing Field List!"));
+        form.addAndSave(e);
+        QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList{e.brand});
+        QCOMPARE(form.pickList(QStringLiteral("Products"), QStringLiteral("Product")), QStringList{});
+        QCOMPARE(form.pickList(QStringLiteral("Categories"), QStringLiteral("Category")), QStringList{});
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        QVERIFY(form.adding());
+    }
+
+    void enterMovesOnInTheOtherTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("item list to its Add button") << 1 << "dbcItem"
+                                                     << "cmdShoppingAdd";
+        QTest::newRow("double limit to triple limit") << 3 << "txtDoubleLimit"
+                                                      << "txtTripleLimit";
+    }
+
+    void enterMovesOnInTheOtherTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        CouponForm form;
+        form.f.createFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database Created"));
+        form.w<QTabWidget>("SSTabMain")->setCurrentIndex(tab);
+        QWidget* start = form.f.widget<QWidget>(from);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Return);
+        settle();
+        QCOMPARE(form.focusName(), to);
     }
 
     void deleteAsks()
@@ -276,16 +370,19 @@ private Q_SLOTS:
         Entry other;
         other.brand = QStringLiteral("Brite");
         form.addAndSave(other);
-        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), false);
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      false);
         form.f.click(QStringLiteral("cmdCDelete"));
         QCOMPARE(form.coupons()->RecordCount(), 2);
-        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), true);
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
         form.f.click(QStringLiteral("cmdCDelete"));
         auto rs = form.coupons();
         QCOMPARE(rs->RecordCount(), 1);
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
         QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 1"));
-        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"), true);
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
         form.f.click(QStringLiteral("cmdCDelete"));
         QCOMPARE(form.coupons()->RecordCount(), 0);
         QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 0"));
@@ -300,9 +397,9 @@ private Q_SLOTS:
         form.f.click(QStringLiteral("cmdCAdd"));
         const Entry e;
         const std::vector<std::pair<const char*, QString>> walk{
-            {"dbcBrand", e.brand},       {"dbcProduct", e.product},   {"dbcCategory", e.category},
-            {"dbcSubCategory", QString()}, {"txtValue", e.value},     {"txtExpiration", e.expiration},
-            {"txtQuantity", e.quantity}, {"dbcLocation", e.location}, {"txtComments", e.comments}};
+            {"dbcBrand", e.brand},         {"dbcProduct", e.product},   {"dbcCategory", e.category},
+            {"dbcSubCategory", QString()}, {"txtValue", e.value},       {"txtExpiration", e.expiration},
+            {"txtQuantity", e.quantity},   {"dbcLocation", e.location}, {"txtComments", e.comments}};
         for (const auto& [name, text] : walk) {
             QCOMPARE(form.focusName(), QLatin1String(name));
             QTest::keyClicks(QApplication::focusWidget(), text);
@@ -313,13 +410,15 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
         QCOMPARE(form.coupons()->RecordCount(), 1);
-        QCOMPARE(form.coupons()->value(QStringLiteral("Quantity")).toInt(), 2); // the default 1 was selected and replaced
+        QCOMPARE(form.coupons()->value(QStringLiteral("Quantity")).toInt(),
+                 2); // the default 1 was selected and replaced
         QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd"));
 
         form.box("txtComments")->setFocus();
         QTest::keyClick(form.box("txtComments"), Qt::Key_Return);
         settle();
-        QCOMPARE(form.focusName(), QStringLiteral("cmdCAdd")); // Save and Cancel are passed over while browsing
+        QCOMPARE(form.focusName(),
+                 QStringLiteral("cmdCAdd")); // Save and Cancel are passed over while browsing
     }
 
     void formatsOnLeaving_data()
@@ -327,14 +426,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("quarter") << "txtValue" << ".25" << "0.25";
-        QTest::newRow("twelve hundred") << "txtValue" << "1200" << "1,200.00";
-        QTest::newRow("empty value") << "txtValue" << "" << "";
-        QTest::newRow("not a number") << "txtValue" << "abc" << "abc";
-        QTest::newRow("two-digit year") << "txtExpiration" << "1/5/27" << "01/05/2027";
-        QTest::newRow("month name") << "txtExpiration" << "Dec 25 2026" << "12/25/2026";
-        QTest::newRow("far future") << "txtExpiration" << "12/31/2999" << "12/31/2999";
-        QTest::newRow("not a date") << "txtExpiration" << "soon" << "soon";
+        QTest::newRow("quarter") << "txtValue"
+                                 << ".25"
+                                 << "0.25";
+        QTest::newRow("twelve hundred") << "txtValue"
+                                        << "1200"
+                                        << "1,200.00";
+        QTest::newRow("empty value") << "txtValue"
+                                     << ""
+                                     << "";
+        QTest::newRow("not a number") << "txtValue"
+                                      << "abc"
+                                      << "abc";
+        QTest::newRow("two-digit year") << "txtExpiration"
+                                        << "1/5/27"
+                                        << "01/05/2027";
+        QTest::newRow("month name") << "txtExpiration"
+                                    << "Dec 25 2026"
+                                    << "12/25/2026";
+        QTest::newRow("far future") << "txtExpiration"
+                                    << "12/31/2999"
+                                    << "12/31/2999";
+        QTest::newRow("not a date") << "txtExpiration"
+                                    << "soon"
+                                    << "soon";
     }
 
     void formatsOnLeaving()
@@ -411,7 +526,8 @@ private Q_SLOTS:
 private:
     static void writeCouponList(const QString& path)
     {
-        auto rs = createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        auto rs =
+            createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
         addValue(*rs, QStringLiteral("Item"), QStringLiteral("Soap"));
     }
 };

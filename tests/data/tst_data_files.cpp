@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString brandsMissing = QStringLiteral("Error loading file:\r\n3078\r\nThe table 'Brands' was not found in the file.");
+const QString brandsMissing =
+    QStringLiteral("Error loading file:\r\n3078\r\nThe table 'Brands' was not found in the file.");
 
 void writeCoupons(const QString& path, const QStringList& brands)
 {
@@ -29,7 +30,8 @@ void writeCoupons(const QString& path, const QStringList& brands)
         addCoupon(*rs, {brand, brand + QStringLiteral(" product"), QStringLiteral("Dairy")});
 }
 
-void writeList(const QString& path, DataFileKind kind, const QString& table, const QString& field, const QStringList& values)
+void writeList(const QString& path, DataFileKind kind, const QString& table, const QString& field,
+               const QStringList& values)
 {
     auto rs = createDataFile(path, kind)->openRecordset(table);
     for (const QString& value : values)
@@ -58,12 +60,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("fileindex");
         QTest::addColumn<QString>("flags"); // C, S and F for the files now open
         QTest::addColumn<QStringList>("tables");
-        QTest::newRow("coupon file") << "new.cpn" << "Coupon Database Created" << 1 << "C" << QStringList{"Coupons"};
-        QTest::newRow("shopping list") << "new.shl" << "Shopping List Database Created" << 2 << "S" << QStringList{"Shopping List"};
-        QTest::newRow("list ending") << "new.lst" << "Shopping List Database Created" << 4 << "S" << QStringList{"Shopping List"};
-        QTest::newRow("field list") << "new.fld" << "Fields List Database Created" << 3 << "F"
-                                    << QStringList{"Brands", "Products", "Categories", "SubCategories", "Locations"};
-        QTest::newRow("capital ending") << "new.CPN" << "" << 4 << "" << QStringList{};
+        QTest::newRow("coupon file") << "new.cpn"
+                                     << "Coupon Database Created" << 1 << "C" << QStringList{"Coupons"};
+        QTest::newRow("shopping list")
+            << "new.shl"
+            << "Shopping List Database Created" << 2 << "S" << QStringList{"Shopping List"};
+        QTest::newRow("list ending") << "new.lst"
+                                     << "Shopping List Database Created" << 4 << "S"
+                                     << QStringList{"Shopping List"};
+        QTest::newRow("field list") << "new.fld"
+                                    << "Fields List Database Created" << 3 << "F"
+                                    << QStringList{"Brands", "Products", "Categories", "SubCategories",
+                                                   "Locations"};
+        QTest::newRow("capital ending") << "new.CPN"
+                                        << "" << 4 << "" << QStringList{};
     }
 
     void createEachKind()
@@ -81,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(w.state().GotSFile, flags.contains('S'));
         QCOMPARE(w.state().GotFields, flags.contains('F'));
         QCOMPARE(Database::open(f.filePath(name))->tableNames(), tables);
-        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), flags.contains('F') ? f.filePath(name) : QString());
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
+                 flags.contains('F') ? f.filePath(name) : QString());
         QCOMPARE(f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled(), !flags.isEmpty());
         QCOMPARE(f.widget<QPushButton>(QStringLiteral("cmdCAdd"))->isEnabled(), flags.contains('C'));
         QCOMPARE(f.widget<QPushButton>(QStringLiteral("cmdShoppingAdd"))->isEnabled(), flags.contains('S'));
@@ -95,9 +106,13 @@ private Q_SLOTS:
         MainWindowFixture f;
         frmMain& w = f.start();
         writeCoupons(f.filePath(QStringLiteral("kept.cpn")), {QStringLiteral("Acme")});
-        f.createFile(QStringLiteral("kept.cpn"), QStringLiteral("Unable to create new file.\rThe file already exists."));
+        f.createFile(QStringLiteral("kept.cpn"),
+                     QStringLiteral("Unable to create new file.\rThe file already exists."));
         QVERIFY(!w.state().GotCFile);
-        QCOMPARE(Database::open(f.filePath(QStringLiteral("kept.cpn")))->openRecordset(QStringLiteral("Coupons"))->RecordCount(), 1);
+        QCOMPARE(Database::open(f.filePath(QStringLiteral("kept.cpn")))
+                     ->openRecordset(QStringLiteral("Coupons"))
+                     ->RecordCount(),
+                 1);
         f.createFile(QStringLiteral("no such folder/new.cpn"), QString()); // cannot be made: ends silently
         QVERIFY(!w.state().GotCFile);
         QCOMPARE(w.state().fileindex, 1);
@@ -120,11 +135,13 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         frmMain& w = f.start();
-        writeCoupons(f.filePath(QStringLiteral("c.cpn")), {QStringLiteral("Acme"), QStringLiteral("Brite"), QStringLiteral("Cosy")});
-        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
-                  QStringLiteral("Item"), {QStringLiteral("Dairy"), QStringLiteral("Soap")});
-        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
-                  {QStringLiteral("Acme"), QStringLiteral("Zest")});
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")),
+                     {QStringLiteral("Acme"), QStringLiteral("Brite"), QStringLiteral("Cosy")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"),
+                  {QStringLiteral("Dairy"), QStringLiteral("Soap")});
+        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"),
+                  QStringLiteral("Brand"), {QStringLiteral("Acme"), QStringLiteral("Zest")});
 
         f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
         QCOMPARE(panel(f, 2), QStringLiteral("List Items: 2"));
@@ -147,16 +164,19 @@ private Q_SLOTS:
         QCOMPARE(grid->currentIndex().row(), 2);
         QVERIFY(grid->isColumnHidden(0) && grid->isColumnHidden(10) && !grid->isColumnHidden(1));
         QVERIFY(f.widget<QTableView>(QStringLiteral("dbgShopping"))->isColumnHidden(0));
-        for (const char* name : {"mnuFilePrintCoupons", "mnuFileExpCheck", "mnuFilePurge", "mnuOptionsClearUsed", "mnuFileGoShopping"})
+        for (const char* name : {"mnuFilePrintCoupons", "mnuFileExpCheck", "mnuFilePurge",
+                                 "mnuOptionsClearUsed", "mnuFileGoShopping"})
             QVERIFY2(f.action(QLatin1String(name))->isEnabled(), name);
-        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcItem"))->count(), 3); // one row per coupon, repeats included
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcItem"))->count(),
+                 3); // one row per coupon, repeats included
 
         f.openFile(QStringLiteral("p.fld"), QStringLiteral("Fields List Database Opened"));
         QVERIFY(w.state().GotFields);
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), 2);
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->itemText(1), QStringLiteral("Zest"));
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Cosy"));
-        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("p.fld")));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
+                 f.filePath(QStringLiteral("p.fld")));
         QVERIFY(f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
     }
 
@@ -191,8 +211,8 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         frmMain& w = f.start();
-        writeList(f.filePath(QStringLiteral("trip.lst")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
-                  QStringLiteral("Item"), {QStringLiteral("Milk")});
+        writeList(f.filePath(QStringLiteral("trip.lst")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"), {QStringLiteral("Milk")});
         f.openFile(QStringLiteral("trip.lst"), QStringLiteral("Shopping List Database opened"));
         QVERIFY(w.state().GotSFile);
         QCOMPARE(w.state().fileindex, 4);
@@ -232,8 +252,9 @@ private Q_SLOTS:
             writeCoupons(path, {QStringLiteral("Acme")});
             if (content == "locked") {
                 sqlite3_open(path.toUtf8().constData(), &locker);
-                QCOMPARE(sqlite3_exec(locker, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;",
-                                      nullptr, nullptr, nullptr),
+                QCOMPARE(sqlite3_exec(
+                             locker, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;",
+                             nullptr, nullptr, nullptr),
                          SQLITE_OK);
             }
         } else if (content == "sqlite") {
@@ -260,14 +281,15 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         frmMain& w = f.start();
-        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
-                  {QStringLiteral("Acme")});
+        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"),
+                  QStringLiteral("Brand"), {QStringLiteral("Acme")});
         writeCoupons(f.filePath(QStringLiteral("coupons.fld")), {QStringLiteral("Zest")});
         f.openFile(QStringLiteral("p.fld"), QStringLiteral("Fields List Database Opened"));
         f.openFile(QStringLiteral("coupons.fld"), brandsMissing);
         QVERIFY(w.state().GotFields);
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), 1);
-        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("p.fld")));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
+                 f.filePath(QStringLiteral("p.fld")));
         QCOMPARE(w.state().fileindex, 3);
     }
 
@@ -276,10 +298,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("autoload");
         QTest::addColumn<QString>("file"); // good, missing, damaged
         QTest::addColumn<bool>("opened");
-        QTest::newRow("asked for") << "1" << "good" << true;
-        QTest::newRow("not asked for") << "0" << "good" << false;
-        QTest::newRow("file deleted") << "1" << "missing" << false;
-        QTest::newRow("file damaged") << "1" << "damaged" << false;
+        QTest::newRow("asked for") << "1"
+                                   << "good" << true;
+        QTest::newRow("not asked for") << "0"
+                                       << "good" << false;
+        QTest::newRow("file deleted") << "1"
+                                      << "missing" << false;
+        QTest::newRow("file damaged") << "1"
+                                      << "damaged" << false;
     }
 
     void autoloadAtStart()
@@ -290,20 +316,24 @@ private Q_SLOTS:
         MainWindowFixture f;
         const QString path = f.filePath(QStringLiteral("fields.fld"));
         if (file == QLatin1String("good")) {
-            writeList(path, DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"), {QStringLiteral("Acme")});
+            writeList(path, DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
+                      {QStringLiteral("Acme")});
         } else if (file == QLatin1String("damaged")) {
             QFile damaged(path);
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write("not a database");
             f.dialogs.expectMessage(QStringLiteral("The field list file could not be opened.\r") + path);
         }
-        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"), QStringLiteral("AutoloadFields"), autoload);
-        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"), QStringLiteral("FieldsPath"), path);
+        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"),
+                         QStringLiteral("AutoloadFields"), autoload);
+        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"),
+                         QStringLiteral("FieldsPath"), path);
         frmMain& w = f.start();
         QCOMPARE(w.state().GotFields, opened);
         QVERIFY(w.state().GotInit);
         QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), opened ? path : QString());
-        QCOMPARE(f.widget<QCheckBox>(QStringLiteral("chkAutoload"))->isChecked(), autoload == QLatin1String("1"));
+        QCOMPARE(f.widget<QCheckBox>(QStringLiteral("chkAutoload"))->isChecked(),
+                 autoload == QLatin1String("1"));
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), opened ? 1 : 0);
     }
 
@@ -312,8 +342,8 @@ private Q_SLOTS:
         MainWindowFixture f;
         f.start();
         writeCoupons(f.filePath(QStringLiteral("c.cpn")), {QStringLiteral("Acme")});
-        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
-                  QStringLiteral("Item"), {QStringLiteral("Dairy")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"), {QStringLiteral("Dairy")});
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
         auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
@@ -354,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
 
         brand->setEditText(QString());
-        f.dialogs.expectMessage(QStringLiteral("Error Processing Coupon File:\r\n3315\r\nThe field 'Brand' cannot be left empty."));
+        f.dialogs.expectMessage(QStringLiteral(
+            "Error Processing Coupon File:\r\n3315\r\nThe field 'Brand' cannot be left empty."));
         f.click(QStringLiteral("datcouponsNext"));
         QCOMPARE(brand->currentText(), QStringLiteral("Acme")); // re-read: the first coupon as stored
         rs->Requery();

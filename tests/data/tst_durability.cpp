@@ -18,7 +18,8 @@ int writeUntilKilled(const QString& path)
     TestEnvironment environment;
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
     for (int i = 1;; ++i) {
-        addCoupon(*rs, {QStringLiteral("Brand %1").arg(i), QStringLiteral("Product"), QStringLiteral("Dairy")});
+        addCoupon(*rs,
+                  {QStringLiteral("Brand %1").arg(i), QStringLiteral("Product"), QStringLiteral("Dairy")});
         std::printf("%d\n", i);
         std::fflush(stdout);
     }
@@ -57,7 +58,9 @@ private Q_SLOTS:
             auto database = Database::open(path);
             database->execute(QStringLiteral("PRAGMA integrity_check")); // throws on a damaged file
             auto rs = database->openRecordset(QStringLiteral("Coupons"));
-            QVERIFY2(rs->RecordCount() >= reported, qPrintable(QStringLiteral("%1 stored, %2 reported").arg(rs->RecordCount()).arg(reported)));
+            QVERIFY2(
+                rs->RecordCount() >= reported,
+                qPrintable(QStringLiteral("%1 stored, %2 reported").arg(rs->RecordCount()).arg(reported)));
             rs->MoveLast();
             QVERIFY(rs->value(QStringLiteral("Brand")).toString().startsWith(QStringLiteral("Brand ")));
 

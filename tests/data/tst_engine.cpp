@@ -38,7 +38,10 @@ class TestEngine : public QObject
     QTemporaryDir m_dir;
     int m_fileNumber = 0;
 
-    QString newPath(const QString& ending = QStringLiteral(".cpn")) { return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_fileNumber).arg(ending)); }
+    QString newPath(const QString& ending = QStringLiteral(".cpn"))
+    {
+        return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_fileNumber).arg(ending));
+    }
 
 private Q_SLOTS:
     void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
@@ -50,8 +53,10 @@ private Q_SLOTS:
         QTest::newRow("coupon file") << 1 << QStringList{QStringLiteral("Coupons")};
         QTest::newRow("shopping list") << 2 << QStringList{QStringLiteral("Shopping List")};
         QTest::newRow("field list") << 3
-                                    << QStringList{QStringLiteral("Brands"), QStringLiteral("Products"), QStringLiteral("Categories"),
-                                                   QStringLiteral("SubCategories"), QStringLiteral("Locations")};
+                                    << QStringList{QStringLiteral("Brands"), QStringLiteral("Products"),
+                                                   QStringLiteral("Categories"),
+                                                   QStringLiteral("SubCategories"),
+                                                   QStringLiteral("Locations")};
     }
 
     void schemaReadsBack()
@@ -84,7 +89,8 @@ private Q_SLOTS:
         }
         database.reset();
         QCOMPARE(shell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QCOMPARE(shell(path, QStringLiteral("PRAGMA application_id")), QString::number(Database::applicationId));
+        QCOMPARE(shell(path, QStringLiteral("PRAGMA application_id")),
+                 QString::number(Database::applicationId));
     }
 
     void defaultsAndDuplicatesInCoupons()
@@ -124,14 +130,22 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("second");
         QTest::addColumn<int>("error");
         const QString fortyFive(45, QLatin1Char('x'));
-        QTest::newRow("item in other case") << 2 << "Shopping List" << "Item" << QVariant("Dairy") << QVariant("DAIRY") << 3022;
-        QTest::newRow("accented in other case") << 3 << "Brands" << "Brand" << QVariant("Café") << QVariant("CAFÉ") << 3022;
-        QTest::newRow("umlaut in other case") << 3 << "Locations" << "Location" << QVariant("Küche") << QVariant("KÜCHE") << 3022;
-        QTest::newRow("accent differs") << 3 << "Brands" << "Brand" << QVariant("Cafe") << QVariant("Café") << 0;
-        QTest::newRow("45 characters fit a pick list") << 3 << "Brands" << "Brand" << QVariant() << QVariant(fortyFive) << 0;
-        QTest::newRow("51 characters do not") << 3 << "Brands" << "Brand" << QVariant() << QVariant(QString(51, 'x')) << 3163;
-        QTest::newRow("empty pick-list value") << 3 << "Products" << "Product" << QVariant() << QVariant(QString("")) << 3315;
-        QTest::newRow("null item") << 2 << "Shopping List" << "Item" << QVariant() << QVariant() << 3314;
+        QTest::newRow("item in other case") << 2 << "Shopping List"
+                                            << "Item" << QVariant("Dairy") << QVariant("DAIRY") << 3022;
+        QTest::newRow("accented in other case") << 3 << "Brands"
+                                                << "Brand" << QVariant("Café") << QVariant("CAFÉ") << 3022;
+        QTest::newRow("umlaut in other case") << 3 << "Locations"
+                                              << "Location" << QVariant("Küche") << QVariant("KÜCHE") << 3022;
+        QTest::newRow("accent differs") << 3 << "Brands"
+                                        << "Brand" << QVariant("Cafe") << QVariant("Café") << 0;
+        QTest::newRow("45 characters fit a pick list") << 3 << "Brands"
+                                                       << "Brand" << QVariant() << QVariant(fortyFive) << 0;
+        QTest::newRow("51 characters do not") << 3 << "Brands"
+                                              << "Brand" << QVariant() << QVariant(QString(51, 'x')) << 3163;
+        QTest::newRow("empty pick-list value") << 3 << "Products"
+                                               << "Product" << QVariant() << QVariant(QString("")) << 3315;
+        QTest::newRow("null item") << 2 << "Shopping List"
+                                   << "Item" << QVariant() << QVariant() << 3314;
     }
 
     void fieldRules()
@@ -194,12 +208,14 @@ private Q_SLOTS:
 
     void navigation()
     {
-        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)->openRecordset(QStringLiteral("shopping list"));
+        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)
+                      ->openRecordset(QStringLiteral("shopping list"));
         QVERIFY(rs->bof() && rs->eof());
         QCOMPARE(errorNumberOf([&] { rs->MoveFirst(); }), 3021);
         for (const char* item : {"Milk", "Bread", "Eggs"})
             addValue(*rs, QStringLiteral("Item"), QLatin1String(item));
-        QCOMPARE(rs->value(QStringLiteral("item")).toString(), QStringLiteral("Eggs")); // stored record stays current
+        QCOMPARE(rs->value(QStringLiteral("item")).toString(),
+                 QStringLiteral("Eggs")); // stored record stays current
         rs->MoveFirst();
         QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Milk"));
         rs->MovePrevious();
@@ -224,7 +240,8 @@ private Q_SLOTS:
 
     void editAndCancel()
     {
-        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        auto rs = createDataFile(newPath(), DataFileKind::ShoppingList)
+                      ->openRecordset(QStringLiteral("Shopping List"));
         addValue(*rs, QStringLiteral("Item"), QStringLiteral("Milk"));
         rs->Edit();
         rs->setValue(QStringLiteral("Item"), QStringLiteral("Cream"));
@@ -246,7 +263,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("expectedBrands");
-        QTest::newRow("other case") << "DAIRY" << QStringList{QStringLiteral("Meadow"), QStringLiteral("Farm")};
+        QTest::newRow("other case") << "DAIRY"
+                                    << QStringList{QStringLiteral("Meadow"), QStringLiteral("Farm")};
         QTest::newRow("apostrophe") << "Baby's Food" << QStringList{QStringLiteral("Tot")};
         QTest::newRow("quote and percent") << "50% \"off\"" << QStringList{QStringLiteral("Sale")};
         QTest::newRow("accented, other case") << "CRÈME" << QStringList{QStringLiteral("Lait")};
@@ -260,7 +278,13 @@ private Q_SLOTS:
         QFETCH(QStringList, expectedBrands);
         auto rs = createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
         addCoupon(*rs, {QStringLiteral("Meadow"), QStringLiteral("Milk"), QStringLiteral("dairy")});
-        addCoupon(*rs, {QStringLiteral("Used"), QStringLiteral("Butter"), QStringLiteral("Dairy"), 0.5, "1/1/2027", {}, true});
+        addCoupon(*rs, {QStringLiteral("Used"),
+                        QStringLiteral("Butter"),
+                        QStringLiteral("Dairy"),
+                        0.5,
+                        "1/1/2027",
+                        {},
+                        true});
         addCoupon(*rs, {QStringLiteral("Tot"), QStringLiteral("Mash"), QStringLiteral("Baby's Food")});
         addCoupon(*rs, {QStringLiteral("Sale"), QStringLiteral("Any"), QStringLiteral("50% \"off\"")});
         addCoupon(*rs, {QStringLiteral("Lait"), QStringLiteral("Fraîche"), QStringLiteral("Crème")});
@@ -279,7 +303,8 @@ private Q_SLOTS:
     void recordsOfOthersAppearAfterRequery()
     {
         const QString path = newPath(QStringLiteral(".shl"));
-        auto mine = createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        auto mine =
+            createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
         auto theirs = Database::open(path)->openRecordset(QStringLiteral("Shopping List"));
         addValue(*theirs, QStringLiteral("Item"), QStringLiteral("Milk"));
         QCOMPARE(mine->RecordCount(), 0);
@@ -293,7 +318,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("error");
-        QTest::newRow("random bytes") << QByteArray::fromHex("8f3ac2d19e77b0014c5de2aa90fe1234").repeated(512) << 3343;
+        QTest::newRow("random bytes")
+            << QByteArray::fromHex("8f3ac2d19e77b0014c5de2aa90fe1234").repeated(512) << 3343;
         QTest::newRow("empty file") << QByteArray() << 3343;
         QTest::newRow("text file") << QByteArray("Milk\nBread\nEggs\n") << 3343;
         QTest::newRow("another program's database") << QByteArray("sqlite") << 3343;
@@ -328,10 +354,11 @@ private Q_SLOTS:
         createDataFile(path, DataFileKind::Coupon);
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;", nullptr, nullptr,
-                              nullptr),
+        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM Coupons;",
+                              nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Coupons")); }), 3260);
+        QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Coupons")); }),
+                 3260);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Coupons")); }), 0);

@@ -51,24 +51,42 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("quarter") << "en_US" << 0.25 << "#,##0.00" << "0.25";
-        QTest::newRow("twelve hundred") << "en_US" << 1200.0 << "#,##0.00" << "1,200.00";
-        QTest::newRow("millions") << "en_US" << 1234567.891 << "#,##0.00" << "1,234,567.89";
-        QTest::newRow("half rounds up") << "en_US" << 0.125 << "#,##0.00" << "0.13";
-        QTest::newRow("no grouping") << "en_US" << 1200.0 << "##0.00" << "1200.00";
-        QTest::newRow("half") << "en_US" << 0.5 << "##0.00" << "0.50";
-        QTest::newRow("value column") << "en_US" << 0.55 << "$#,###0.00" << "$0.55";
-        QTest::newRow("largest value") << "en_US" << 999999.99 << "$#,###0.00" << "$999,999.99";
-        QTest::newRow("savings") << "en_US" << 2.4 << "$##,##0.00" << "$2.40";
-        QTest::newRow("purge value") << "en_US" << 0.5 << "$##0.00" << "$0.50";
-        QTest::newRow("negative amount") << "en_US" << -1.5 << "$#,###0.00" << "-$1.50";
-        QTest::newRow("quantity") << "en_US" << 2.0 << "00" << "02";
-        QTest::newRow("wide quantity") << "en_US" << 100.0 << "00" << "100";
-        QTest::newRow("count") << "en_US" << 12.0 << "###" << "12";
-        QTest::newRow("count of zero") << "en_US" << 0.0 << "###" << "";
-        QTest::newRow("British") << "en_GB" << 1200.0 << "#,##0.00" << "1,200.00";
-        QTest::newRow("German") << "de_DE" << 1200.5 << "#,##0.00" << "1.200,50";
-        QTest::newRow("German currency") << "de_DE" << 0.5 << "$##0.00" << "$0,50";
+        QTest::newRow("quarter") << "en_US" << 0.25 << "#,##0.00"
+                                 << "0.25";
+        QTest::newRow("twelve hundred") << "en_US" << 1200.0 << "#,##0.00"
+                                        << "1,200.00";
+        QTest::newRow("millions") << "en_US" << 1234567.891 << "#,##0.00"
+                                  << "1,234,567.89";
+        QTest::newRow("half rounds up") << "en_US" << 0.125 << "#,##0.00"
+                                        << "0.13";
+        QTest::newRow("no grouping") << "en_US" << 1200.0 << "##0.00"
+                                     << "1200.00";
+        QTest::newRow("half") << "en_US" << 0.5 << "##0.00"
+                              << "0.50";
+        QTest::newRow("value column") << "en_US" << 0.55 << "$#,###0.00"
+                                      << "$0.55";
+        QTest::newRow("largest value") << "en_US" << 999999.99 << "$#,###0.00"
+                                       << "$999,999.99";
+        QTest::newRow("savings") << "en_US" << 2.4 << "$##,##0.00"
+                                 << "$2.40";
+        QTest::newRow("purge value") << "en_US" << 0.5 << "$##0.00"
+                                     << "$0.50";
+        QTest::newRow("negative amount") << "en_US" << -1.5 << "$#,###0.00"
+                                         << "-$1.50";
+        QTest::newRow("quantity") << "en_US" << 2.0 << "00"
+                                  << "02";
+        QTest::newRow("wide quantity") << "en_US" << 100.0 << "00"
+                                       << "100";
+        QTest::newRow("count") << "en_US" << 12.0 << "###"
+                               << "12";
+        QTest::newRow("count of zero") << "en_US" << 0.0 << "###"
+                                       << "";
+        QTest::newRow("British") << "en_GB" << 1200.0 << "#,##0.00"
+                                 << "1,200.00";
+        QTest::newRow("German") << "de_DE" << 1200.5 << "#,##0.00"
+                                << "1.200,50";
+        QTest::newRow("German currency") << "de_DE" << 0.5 << "$##0.00"
+                                         << "$0,50";
     }
 
     void formatNumber()
@@ -86,11 +104,16 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two-digit year") << "en_US" << QDate(1998, 4, 30) << "mm/dd/yy" << "04/30/98";
-        QTest::newRow("four-digit year") << "en_US" << QDate(1998, 4, 30) << "mm/dd/yyyy" << "04/30/1998";
-        QTest::newRow("far future") << "en_US" << QDate(2999, 12, 31) << "mm/dd/yyyy" << "12/31/2999";
-        QTest::newRow("British keeps the order") << "en_GB" << QDate(2026, 1, 5) << "mm/dd/yyyy" << "01/05/2026";
-        QTest::newRow("German separator") << "de_DE" << QDate(2999, 12, 31) << "mm/dd/yy" << "12.31.99";
+        QTest::newRow("two-digit year") << "en_US" << QDate(1998, 4, 30) << "mm/dd/yy"
+                                        << "04/30/98";
+        QTest::newRow("four-digit year") << "en_US" << QDate(1998, 4, 30) << "mm/dd/yyyy"
+                                         << "04/30/1998";
+        QTest::newRow("far future") << "en_US" << QDate(2999, 12, 31) << "mm/dd/yyyy"
+                                    << "12/31/2999";
+        QTest::newRow("British keeps the order") << "en_GB" << QDate(2026, 1, 5) << "mm/dd/yyyy"
+                                                 << "01/05/2026";
+        QTest::newRow("German separator") << "de_DE" << QDate(2999, 12, 31) << "mm/dd/yy"
+                                          << "12.31.99";
     }
 
     void formatDate()
@@ -104,12 +127,15 @@ private Q_SLOTS:
 
     void shortDateKeepsFourDigitYears()
     {
-        QCOMPARE(text::shortDate(QDate(2999, 12, 31), QLocale(QStringLiteral("en_US"))), QStringLiteral("12/31/2999"));
-        QCOMPARE(text::shortDate(QDate(2026, 1, 5), QLocale(QStringLiteral("de_DE"))), QStringLiteral("05.01.2026"));
+        QCOMPARE(text::shortDate(QDate(2999, 12, 31), QLocale(QStringLiteral("en_US"))),
+                 QStringLiteral("12/31/2999"));
+        QCOMPARE(text::shortDate(QDate(2026, 1, 5), QLocale(QStringLiteral("de_DE"))),
+                 QStringLiteral("05.01.2026"));
         const QDate today(2026, 12, 20);
         for (const char* name : {"en_US", "en_GB", "de_DE"}) {
             const QLocale locale{QLatin1String(name)};
-            QCOMPARE(text::dateFromText(text::shortDate(QDate(2999, 12, 31), locale), locale, today), QDate(2999, 12, 31));
+            QCOMPARE(text::dateFromText(text::shortDate(QDate(2999, 12, 31), locale), locale, today),
+                     QDate(2999, 12, 31));
         }
     }
 
@@ -118,35 +144,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QDate>("expected"); // null: does not read as a date
-        QTest::newRow("US numbers") << "en_US" << "12/25/2026" << QDate(2026, 12, 25);
-        QTest::newRow("dashes, two-digit year") << "en_US" << "12-25-26" << QDate(2026, 12, 25);
-        QTest::newRow("nineteen ninety-eight") << "en_US" << "4/30/98" << QDate(1998, 4, 30);
-        QTest::newRow("window start") << "en_US" << "1/1/46" << QDate(1946, 1, 1);
-        QTest::newRow("window end") << "en_US" << "1/1/45" << QDate(2045, 1, 1);
-        QTest::newRow("far future") << "en_US" << "12/31/2999" << QDate(2999, 12, 31);
-        QTest::newRow("February 30") << "en_US" << "2/30/98" << QDate();
-        QTest::newRow("month 13") << "en_US" << "13/13/98" << QDate();
-        QTest::newRow("ISO") << "en_US" << "2026-12-25" << QDate(2026, 12, 25);
-        QTest::newRow("month and day") << "en_US" << "12/25" << QDate(2026, 12, 25);
-        QTest::newRow("short month name") << "en_US" << "Dec 25, 2026" << QDate(2026, 12, 25);
-        QTest::newRow("long name, lower case") << "en_US" << "december 25 2026" << QDate(2026, 12, 25);
-        QTest::newRow("day first, capitals") << "en_US" << "25 DECEMBER 2026" << QDate(2026, 12, 25);
-        QTest::newRow("year first with name") << "en_US" << "2026 Dec 25" << QDate(2026, 12, 25);
-        QTest::newRow("name and day") << "en_US" << "Dec 25" << QDate(2026, 12, 25);
-        QTest::newRow("name and year") << "en_US" << "December 2026" << QDate(2026, 12, 1);
-        QTest::newRow("surrounding blanks") << "en_US" << "  6/12/98 " << QDate(1998, 6, 12);
-        QTest::newRow("word") << "en_US" << "soon" << QDate();
-        QTest::newRow("empty") << "en_US" << "" << QDate();
-        QTest::newRow("plain number") << "en_US" << "5" << QDate();
-        QTest::newRow("four numbers") << "en_US" << "1/2/3/4" << QDate();
-        QTest::newRow("trailing word") << "en_US" << "12/25/2026 extra" << QDate();
-        QTest::newRow("currency") << "en_US" << "$12/25/2026" << QDate();
-        QTest::newRow("British order") << "en_GB" << "25/12/2026" << QDate(2026, 12, 25);
-        QTest::newRow("British refuses US order") << "en_GB" << "12/25/2026" << QDate();
-        QTest::newRow("German numbers") << "de_DE" << "25.12.2026" << QDate(2026, 12, 25);
-        QTest::newRow("German name") << "de_DE" << "25. Dezember 2026" << QDate(2026, 12, 25);
-        QTest::newRow("German short year") << "de_DE" << "31.12.99" << QDate(1999, 12, 31);
-        QTest::newRow("German, English name") << "de_DE" << "Dec 25 2026" << QDate(2026, 12, 25);
+        QTest::newRow("US numbers") << "en_US"
+                                    << "12/25/2026" << QDate(2026, 12, 25);
+        QTest::newRow("dashes, two-digit year") << "en_US"
+                                                << "12-25-26" << QDate(2026, 12, 25);
+        QTest::newRow("nineteen ninety-eight") << "en_US"
+                                               << "4/30/98" << QDate(1998, 4, 30);
+        QTest::newRow("window start") << "en_US"
+                                      << "1/1/46" << QDate(1946, 1, 1);
+        QTest::newRow("window end") << "en_US"
+                                    << "1/1/45" << QDate(2045, 1, 1);
+        QTest::newRow("far future") << "en_US"
+                                    << "12/31/2999" << QDate(2999, 12, 31);
+        QTest::newRow("February 30") << "en_US"
+                                     << "2/30/98" << QDate();
+        QTest::newRow("month 13") << "en_US"
+                                  << "13/13/98" << QDate();
+        QTest::newRow("ISO") << "en_US"
+                             << "2026-12-25" << QDate(2026, 12, 25);
+        QTest::newRow("month and day") << "en_US"
+                                       << "12/25" << QDate(2026, 12, 25);
+        QTest::newRow("short month name") << "en_US"
+                                          << "Dec 25, 2026" << QDate(2026, 12, 25);
+        QTest::newRow("long name, lower case") << "en_US"
+                                               << "december 25 2026" << QDate(2026, 12, 25);
+        QTest::newRow("day first, capitals") << "en_US"
+                                             << "25 DECEMBER 2026" << QDate(2026, 12, 25);
+        QTest::newRow("year first with name") << "en_US"
+                                              << "2026 Dec 25" << QDate(2026, 12, 25);
+        QTest::newRow("name and day") << "en_US"
+                                      << "Dec 25" << QDate(2026, 12, 25);
+        QTest::newRow("name and year") << "en_US"
+                                       << "December 2026" << QDate(2026, 12, 1);
+        QTest::newRow("surrounding blanks") << "en_US"
+                                            << "  6/12/98 " << QDate(1998, 6, 12);
+        QTest::newRow("word") << "en_US"
+                              << "soon" << QDate();
+        QTest::newRow("empty") << "en_US"
+                               << "" << QDate();
+        QTest::newRow("plain number") << "en_US"
+                                      << "5" << QDate();
+        QTest::newRow("four numbers") << "en_US"
+                                      << "1/2/3/4" << QDate();
+        QTest::newRow("trailing word") << "en_US"
+                                       << "12/25/2026 extra" << QDate();
+        QTest::newRow("currency") << "en_US"
+                                  << "$12/25/2026" << QDate();
+        QTest::newRow("British order") << "en_GB"
+                                       << "25/12/2026" << QDate(2026, 12, 25);
+        QTest::newRow("British refuses US order") << "en_GB"
+                                                  << "12/25/2026" << QDate();
+        QTest::newRow("German numbers") << "de_DE"
+                                        << "25.12.2026" << QDate(2026, 12, 25);
+        QTest::newRow("German name") << "de_DE"
+                                     << "25. Dezember 2026" << QDate(2026, 12, 25);
+        QTest::newRow("German short year") << "de_DE"
+                                           << "31.12.99" << QDate(1999, 12, 31);
+        QTest::newRow("German, English name") << "de_DE"
+                                              << "Dec 25 2026" << QDate(2026, 12, 25);
     }
 
     void dateFromText()
@@ -163,12 +218,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("input");
         QTest::addColumn<double>("expected"); // -1: not a number
-        QTest::newRow("grouped") << "en_US" << "1,200.00" << 1200.0;
-        QTest::newRow("currency sign") << "en_US" << "$0.55" << -1.0;
-        QTest::newRow("blanks") << "en_US" << " 3 " << 3.0;
-        QTest::newRow("German") << "de_DE" << "1.200,50" << 1200.5;
-        QTest::newRow("letters") << "en_US" << "abc" << -1.0;
-        QTest::newRow("empty") << "en_US" << "" << -1.0;
+        QTest::newRow("grouped") << "en_US"
+                                 << "1,200.00" << 1200.0;
+        QTest::newRow("currency sign") << "en_US"
+                                       << "$0.55" << -1.0;
+        QTest::newRow("blanks") << "en_US"
+                                << " 3 " << 3.0;
+        QTest::newRow("German") << "de_DE"
+                                << "1.200,50" << 1200.5;
+        QTest::newRow("letters") << "en_US"
+                                 << "abc" << -1.0;
+        QTest::newRow("empty") << "en_US"
+                               << "" << -1.0;
     }
 
     void numberFromLocaleText()

@@ -30,11 +30,7 @@ public:
     void trigger(const QString& actionName);
     void click(const QString& buttonName);
     QAction* action(const QString& name);
-    template <typename W>
-    W* widget(const QString& name)
-    {
-        return m_window->findChild<W*>(name);
-    }
+    template <typename W> W* widget(const QString& name) { return m_window->findChild<W*>(name); }
 
     // File > New / File > Open with the given name, expecting `message` (none when empty).
     void createFile(const QString& name, const QString& message);

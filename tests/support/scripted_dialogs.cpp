@@ -90,8 +90,8 @@ ScriptedDialogs::Expectation ScriptedDialogs::take(const Prompt& seen)
     Expectation next = m_expected.front();
     m_expected.pop_front();
     if (!matches(next.prompt, seen)) {
-        QTest::qFail(("Shown " + describe(seen) + ", expected " + describe(next.prompt)).toUtf8().constData(), __FILE__,
-                     __LINE__);
+        QTest::qFail(("Shown " + describe(seen) + ", expected " + describe(next.prompt)).toUtf8().constData(),
+                     __FILE__, __LINE__);
         return {};
     }
     return next;

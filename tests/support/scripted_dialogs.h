@@ -11,7 +11,15 @@
 class ScriptedDialogs final : public Dialogs
 {
 public:
-    enum class Kind { Message, Question, OpenFile, Font, Help, Beep };
+    enum class Kind
+    {
+        Message,
+        Question,
+        OpenFile,
+        Font,
+        Help,
+        Beep
+    };
 
     struct Prompt
     {

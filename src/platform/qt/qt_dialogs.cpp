@@ -89,7 +89,8 @@ std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initi
     const QFont chosen = QFontDialog::getFont(&ok, font, m_parent);
     if (!ok)
         return std::nullopt;
-    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic(), chosen.underline()};
+    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic(),
+                      chosen.underline()};
 }
 
 void QtDialogs::showHelpContents(const QString& helpFile)

@@ -58,7 +58,8 @@ QSize toPixels(int width, int height, const QWidget* widget)
 
 QRect toPixels(int left, int top, int width, int height, const QWidget* widget)
 {
-    return {toPixelsX(left, widget), toPixelsY(top, widget), toPixelsX(width, widget), toPixelsY(height, widget)};
+    return {toPixelsX(left, widget), toPixelsY(top, widget), toPixelsX(width, widget),
+            toPixelsY(height, widget)};
 }
 
 void place(QWidget* widget, int left, int top, int width, int height)
@@ -75,5 +76,6 @@ void centreOnScreen(QWidget* window)
         return;
     const QRect area = screen->geometry();
     const QSize outer = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    window->move(area.left() + (area.width() - outer.width()) / 2,
+                 area.top() + (area.height() - outer.height()) / 2);
 }
