@@ -4,6 +4,7 @@
 #include "platform/settings_store.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -13,6 +14,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Snipkeeper"));
     QApplication::setApplicationVersion(QStringLiteral("1.2"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A system without a locale (C/POSIX) gets US English numbers and dates, the program's own.
+    if (QLocale().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QtDialogs dialogs;
     SettingsStore settings;
