@@ -49,13 +49,20 @@ GridColumns::GridColumns(QTableView* grid, int defaultWidthTwips, int columnCoun
     : m_grid(grid), m_widths(static_cast<size_t>(columnCount), defaultWidthTwips),
       m_hidden(static_cast<size_t>(columnCount), false)
 {
-    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [this] { apply(); });
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid,
-                     [this](int column, int, int size) {
-                         if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
-                             m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
-                     });
+    m_connections.push_back(
+        QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [this] { apply(); }));
+    m_connections.push_back(QObject::connect(
+        grid->horizontalHeader(), &QHeaderView::sectionResized, grid, [this](int column, int, int size) {
+            if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
+                m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
+        }));
     apply();
+}
+
+GridColumns::~GridColumns()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
 }
 
 void GridColumns::apply()

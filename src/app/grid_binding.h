@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,9 @@ class GridColumns
 {
 public:
     GridColumns(QTableView* grid, int defaultWidthTwips, int columnCount);
+    ~GridColumns();
+    GridColumns(const GridColumns&) = delete;
+    GridColumns& operator=(const GridColumns&) = delete;
 
     void hideColumn(int column);
     bool isHidden(int column) const;
@@ -33,4 +37,5 @@ private:
     std::vector<int> m_widths;
     std::vector<bool> m_hidden;
     bool m_applying = false;
+    std::vector<QMetaObject::Connection> m_connections;
 };

@@ -2,7 +2,7 @@
 
 #include "data/data_source.h"
 #include "data/engine_error.h"
-#include "platform/text_helpers.h"
+#include "data/field_value.h"
 
 #include <QLocale>
 
@@ -11,18 +11,12 @@ namespace {
 constexpr int blockSize = 256;
 constexpr int cachedBlocks = 16;
 
+// As a bound box shows it, but amounts in the locale's currency form.
 QString displayText(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
+    if (value.typeId() == QMetaType::Double)
         return QLocale().toCurrencyString(value.toDouble());
-    case QMetaType::QDateTime:
-        return text::generalDate(value.toDateTime());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
+    return boundText(value);
 }
 
 } // namespace
