@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -96,6 +97,19 @@ private Q_SLOTS:
                                     QStringLiteral("mnuWindowAbout"), QStringLiteral("mnuFileExit")})
             QVERIFY2(f.action(name)->isEnabled(), qPrintable(name));
         QVERIFY(f.widget<QMenu>(QStringLiteral("mnuFilePrint"))->menuAction()->isEnabled());
+    }
+
+    void fontsHaveFallbacks()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QFont query = f.widget<QWidget>(QStringLiteral("lstQuery"))->font();
+        QCOMPARE(query.pointSizeF(), 8.25);
+        QVERIFY(QFontInfo(query).fixedPitch()); // "Courier New" or the fixed-pitch font standing in for it
+        QCOMPARE(w.font().pointSizeF(), 8.25);
+        QVERIFY(f.widget<QWidget>(QStringLiteral("txtDoubleLimit"))->font().bold());
+        QVERIFY(f.widget<QWidget>(QStringLiteral("cmdShoppingAdd"))->font().bold());
+        QVERIFY(!f.widget<QWidget>(QStringLiteral("txtAutoload"))->isEnabled());
     }
 
     void menuCaptions_data()

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +237,8 @@ private Q_SLOTS:
         QTest::newRow("text file") << "notes.shl" << QByteArray("Milk\r\nBread\r\n") << "";
         QTest::newRow("another program's database") << "other.fld" << QByteArray("sqlite") << "";
         QTest::newRow("locked by another program") << "locked.cpn" << QByteArray("locked") << "";
+        QTest::newRow("write-protected") << "protected.cpn" << QByteArray("protected") << "";
+        QTest::newRow("unreadable") << "unreadable.cpn" << QByteArray("unreadable") << "";
     }
 
     void openWithoutResult()
@@ -248,6 +252,16 @@ private Q_SLOTS:
         sqlite3* locker = nullptr;
         if (content == "folder") {
             QVERIFY(QDir().mkpath(path));
+        } else if (content == "protected") {
+            // Immutable: even root may not write it.
+            writeCoupons(path, {QStringLiteral("Acme")});
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+                QSKIP("chattr is not available here");
+        } else if (content == "unreadable") {
+            if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            writeCoupons(path, {QStringLiteral("Acme")});
+            QFile::setPermissions(path, QFileDevice::Permissions());
         } else if (content == "coupons" || content == "locked") {
             writeCoupons(path, {QStringLiteral("Acme")});
             if (content == "locked") {
@@ -272,6 +286,8 @@ private Q_SLOTS:
             sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(locker);
         }
+        if (content == "protected")
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
         QVERIFY(!w.state().GotCFile && !w.state().GotSFile && !w.state().GotFields);
         QVERIFY(!f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
         QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 0"));
