@@ -196,6 +196,31 @@ int main(int argc, char* argv[])
            }));
     sqlite3_close(raw);
 
+    {
+        // A unique text with letters beyond ASCII is checked against the case folds of the stored
+        // values; the built-in collation covers the rest.
+        const QString brandsPath = dir.filePath(QStringLiteral("brands.fld"));
+        auto database = Database::create(brandsPath);
+        for (const TableDef& table : pickListTables())
+            database->createTable(table);
+        database->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Brands (Brand) SELECT 'Brand ' || i FROM n")
+                .arg(records));
+        auto brands = database->openRecordset(QStringLiteral("Brands"));
+        int next = 0;
+        auto store = [&](const QString& prefix) {
+            brands->AddNew();
+            brands->setValue(QStringLiteral("Brand"), prefix + QString::number(++next));
+            brands->Update();
+        };
+        const double accented = medianMs(5, [&] { store(QStringLiteral("Café ")); });
+        const double plain = medianMs(5, [&] { store(QStringLiteral("Cafe ")); });
+        std::printf("%-48s %10.3f ms %10.3f ms %8.1fx\n", "store a pick-list value with an accent", accented,
+                    plain, accented / plain);
+        std::printf("%-48s (the second column: the same value without the accent)\n", "");
+    }
+
     const int rows = 3000;
     const double ours = [&] {
         const QString listPath = dir.filePath(QStringLiteral("write.shl"));

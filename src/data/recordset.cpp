@@ -16,6 +16,19 @@ bool isAscii(const QString& s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 128; });
 }
 
+// Compares a column's Unicode case fold with a folded value. The length test is cheap in SQLite and
+// spares the fold of most rows: a case fold keeps the number of characters.
+QString foldedEquals(const QString& column, const QString& placeholder, const QString& value)
+{
+    return QStringLiteral("length(%1) = %2 AND snip_fold(%1) = %3")
+        .arg(column, QString::number(value.toUcs4().size()), placeholder);
+}
+
+EngineError recordDeletedByOthers()
+{
+    return {EngineError::RecordDeleted, QStringLiteral("The record has been deleted by another program.")};
+}
+
 EngineError noCurrentRecord()
 {
     return {EngineError::NoCurrentRecord, QStringLiteral("There is no current record.")};
@@ -156,8 +169,7 @@ const QVariantList& Recordset::currentRow() const
         select.reset();
         select.bind(1, m_keys[static_cast<size_t>(m_position)]);
         if (!select.step())
-            throw EngineError(EngineError::RecordDeleted,
-                              QStringLiteral("The record has been deleted by another program."));
+            throw recordDeletedByOthers();
         QVariantList row;
         for (int i = 0; i < select.columnCount(); ++i)
             row.append(select.column(i));
@@ -243,9 +255,11 @@ void Recordset::checkFoldedUnique(qint64 ownKey) const
         const QString text = m_buffer[i].toString();
         if (isAscii(text))
             continue;
-        Statement probe(m_database->connection(),
-                        QStringLiteral("SELECT 1 FROM %1 WHERE snip_fold(%2) = ?1 AND rowid <> ?2 LIMIT 1")
-                            .arg(quotedIdentifier(m_table.name), quotedIdentifier(index.fields.first())));
+        Statement probe(
+            m_database->connection(),
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ?2 LIMIT 1")
+                .arg(quotedIdentifier(m_table.name),
+                     foldedEquals(quotedIdentifier(index.fields.first()), QStringLiteral("?1"), text)));
         probe.bind(1, text.toCaseFolded()).bind(2, ownKey);
         if (probe.step())
             throw EngineError(
@@ -304,8 +318,7 @@ void Recordset::updateBuffer()
     update.bind(static_cast<int>(values.size()) + 1, m_keys[static_cast<size_t>(m_position)]);
     update.step();
     if (sqlite3_changes(m_database->connection()) == 0)
-        throw EngineError(EngineError::RecordDeleted,
-                          QStringLiteral("The record has been deleted by another program."));
+        throw recordDeletedByOthers();
 }
 
 void Recordset::Update()
@@ -335,11 +348,14 @@ void Recordset::Delete()
                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedIdentifier(m_table.name)));
     remove.bind(1, m_keys[static_cast<size_t>(m_position)]);
     remove.step();
+    const bool wasStored = sqlite3_changes(m_database->connection()) > 0;
     m_keys.erase(m_keys.begin() + m_position);
     m_mode = EditMode::None;
     m_currentDeleted = true;
     m_currentRow.reset();
     notify(Change::Keyset);
+    if (!wasStored)
+        throw recordDeletedByOthers();
 }
 
 std::optional<qsizetype> Recordset::indexOfKey(qint64 key) const
@@ -365,7 +381,7 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
             continue;
         }
         if (field.type == FieldType::Text && !isAscii(value.toString())) {
-            tests.append(QStringLiteral("snip_fold(%1) = %2").arg(column, placeholder));
+            tests.append(foldedEquals(column, placeholder, value.toString()));
             values.append(value.toString().toCaseFolded());
         } else {
             tests.append(

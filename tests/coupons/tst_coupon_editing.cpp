@@ -391,6 +391,19 @@ private Q_SLOTS:
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePurge"))->isEnabled());
     }
 
+    void deletingARecordGoneElsewhereIsReported()
+    {
+        CouponForm form;
+        form.addAndSave(Entry{});
+        form.coupons()->Delete();
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
+        form.f.dialogs.expectMessage(QStringLiteral(
+            "Unable to Delete entry\r\n3167\r\nThe record has been deleted by another program."));
+        form.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(form.w<QTableView>("dbgCoupons")->model()->rowCount(), 0); // re-read after the report
+    }
+
     void enterWalksTheForm()
     {
         CouponForm form;
