@@ -11,10 +11,11 @@ DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHa
     : QWidget(parent), m_source(source), m_onError(std::move(onError))
 {
     setObjectName(source.objectName());
-    m_first = addButton(QStringLiteral("First"), QStringLiteral("|◀"), &DataSource::moveFirst);
-    m_previous = addButton(QStringLiteral("Previous"), QStringLiteral("◀"), &DataSource::movePrevious);
-    m_next = addButton(QStringLiteral("Next"), QStringLiteral("▶"), &DataSource::moveNext);
-    m_last = addButton(QStringLiteral("Last"), QStringLiteral("▶|"), &DataSource::moveLast);
+    m_first = addButton(QStringLiteral("First"), QStringLiteral("|◀"), [this] { m_source.moveFirst(); });
+    m_previous =
+        addButton(QStringLiteral("Previous"), QStringLiteral("◀"), [this] { m_source.movePrevious(); });
+    m_next = addButton(QStringLiteral("Next"), QStringLiteral("▶"), [this] { m_source.moveNext(); });
+    m_last = addButton(QStringLiteral("Last"), QStringLiteral("▶|"), [this] { m_source.moveLast(); });
     m_caption = new QLabel(caption, this);
     m_caption->setObjectName(source.objectName() + QStringLiteral("Caption"));
     m_caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -23,7 +24,7 @@ DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHa
     m_caption->setAutoFillBackground(true);
 }
 
-QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph, void (DataSource::*move)())
+QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph, std::function<void()> move)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(m_source.objectName() + name);
@@ -31,9 +32,9 @@ QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph,
     button->setToolTip(name);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, move] {
+    connect(button, &QToolButton::clicked, this, [this, move = std::move(move)] {
         try {
-            (m_source.*move)();
+            move();
         } catch (const EngineError& error) {
             m_onError(error);
         }

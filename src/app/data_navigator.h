@@ -22,7 +22,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* addButton(const QString& name, const QString& glyph, void (DataSource::*move)());
+    QToolButton* addButton(const QString& name, const QString& glyph, std::function<void()> move);
 
     DataSource& m_source;
     ErrorHandler m_onError;
