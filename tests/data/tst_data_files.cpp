@@ -196,6 +196,19 @@ private Q_SLOTS:
         QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 1);
     }
 
+    void newFieldListReplacesTheOpenOne()
+    {
+        MainWindowFixture f;
+        f.start();
+        writeList(f.filePath(QStringLiteral("old.fld")), DataFileKind::FieldList, QStringLiteral("Locations"),
+                  QStringLiteral("Location"), {QStringLiteral("Drawer"), QStringLiteral("Wallet")});
+        f.openFile(QStringLiteral("old.fld"), QStringLiteral("Fields List Database Opened"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcLocation"))->count(), 2);
+        f.createFile(QStringLiteral("new.fld"), QStringLiteral("Fields List Database Created"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcLocation"))->count(), 0);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("new.fld")));
+    }
+
     void openEmptyCouponFile()
     {
         MainWindowFixture f;
