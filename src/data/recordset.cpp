@@ -45,6 +45,28 @@ QVariant comparisonValue(const FieldDef& field, const QVariant& value)
 
 } // namespace
 
+// A cached statement in use: reset when the use ends, so no read stays open on the file.
+class Recordset::PreparedUse
+{
+public:
+    explicit PreparedUse(Statement& statement) : m_statement(statement) { m_statement.reset(); }
+    ~PreparedUse() { m_statement.reset(); }
+    PreparedUse(const PreparedUse&) = delete;
+    PreparedUse& operator=(const PreparedUse&) = delete;
+    Statement* operator->() const { return &m_statement; }
+
+private:
+    Statement& m_statement;
+};
+
+Recordset::PreparedUse Recordset::prepared(const QString& sql) const
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        found = m_statements.emplace(sql, std::make_unique<Statement>(m_database->connection(), sql)).first;
+    return PreparedUse(*found->second);
+}
+
 Recordset::Recordset(std::shared_ptr<Database> database, TableDef table)
     : m_database(std::move(database)), m_table(std::move(table))
 {
@@ -161,19 +183,14 @@ const QVariantList& Recordset::currentRow() const
 {
     requireCurrent();
     if (!m_currentRow) {
-        if (!m_selectByKey)
-            m_selectByKey = std::make_unique<Statement>(m_database->connection(),
-                                                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                                            .arg(m_columns, quotedIdentifier(m_table.name)));
-        Statement& select = *m_selectByKey;
-        select.reset();
-        select.bind(1, m_keys[static_cast<size_t>(m_position)]);
-        if (!select.step())
+        const PreparedUse select = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                                .arg(m_columns, quotedIdentifier(m_table.name)));
+        select->bind(1, m_keys[static_cast<size_t>(m_position)]);
+        if (!select->step())
             throw recordDeletedByOthers();
         QVariantList row;
-        for (int i = 0; i < select.columnCount(); ++i)
-            row.append(select.column(i));
-        select.reset();
+        for (int i = 0; i < select->columnCount(); ++i)
+            row.append(select->column(i));
         m_currentRow = std::move(row);
     }
     return *m_currentRow;
@@ -282,14 +299,14 @@ void Recordset::insertBuffer()
         values.append(m_buffer[static_cast<int>(i)]);
     }
     const QString table = quotedIdentifier(m_table.name);
-    Statement insert(m_database->connection(),
-                     columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, columns.join(QStringLiteral(", ")),
-                                                  placeholders.join(QStringLiteral(", "))));
+    const PreparedUse insert =
+        prepared(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, columns.join(QStringLiteral(", ")),
+                                              placeholders.join(QStringLiteral(", "))));
     for (int i = 0; i < values.size(); ++i)
-        insert.bind(i + 1, values[i]);
-    insert.step();
+        insert->bind(i + 1, values[i]);
+    insert->step();
     const qint64 key = sqlite3_last_insert_rowid(m_database->connection());
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
     m_position = at - m_keys.begin();
@@ -309,14 +326,14 @@ void Recordset::updateBuffer()
     }
     if (assignments.isEmpty())
         return;
-    Statement update(m_database->connection(),
-                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                         .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")))
-                         .arg(values.size() + 1));
+    const PreparedUse update =
+        prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                     .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")))
+                     .arg(values.size() + 1));
     for (int i = 0; i < values.size(); ++i)
-        update.bind(i + 1, values[i]);
-    update.bind(static_cast<int>(values.size()) + 1, m_keys[static_cast<size_t>(m_position)]);
-    update.step();
+        update->bind(i + 1, values[i]);
+    update->bind(static_cast<int>(values.size()) + 1, m_keys[static_cast<size_t>(m_position)]);
+    update->step();
     if (sqlite3_changes(m_database->connection()) == 0)
         throw recordDeletedByOthers();
 }
@@ -344,10 +361,10 @@ void Recordset::Update()
 void Recordset::Delete()
 {
     requireCurrent();
-    Statement remove(m_database->connection(),
-                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedIdentifier(m_table.name)));
-    remove.bind(1, m_keys[static_cast<size_t>(m_position)]);
-    remove.step();
+    const PreparedUse remove =
+        prepared(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedIdentifier(m_table.name)));
+    remove->bind(1, m_keys[static_cast<size_t>(m_position)]);
+    remove->step();
     const bool wasStored = sqlite3_changes(m_database->connection()) > 0;
     m_keys.erase(m_keys.begin() + m_position);
     m_mode = EditMode::None;
@@ -391,20 +408,20 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
             values.append(value);
         }
     }
-    Statement select(m_database->connection(),
-                     QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                         .arg(quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
+    const PreparedUse select =
+        prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                     .arg(quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
     qint64 from = afterKey;
     while (true) {
-        select.reset();
-        select.bind(1, from);
+        select->reset();
+        select->bind(1, from);
         for (int i = 0; i < values.size(); ++i)
-            select.bind(i + 2, values[i]);
-        if (!select.step()) {
+            select->bind(i + 2, values[i]);
+        if (!select->step()) {
             m_noMatch = true;
             return;
         }
-        from = select.column(0).toLongLong();
+        from = select->column(0).toLongLong();
         if (const auto index = indexOfKey(from)) {
             leaveRecord();
             m_position = *index;
@@ -449,7 +466,7 @@ void Recordset::Requery()
 
 void Recordset::Close()
 {
-    m_selectByKey.reset();
+    m_statements.clear();
     m_closed = true;
     m_mode = EditMode::None;
     m_keys.clear();
@@ -465,20 +482,20 @@ std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) cons
     if (last < first)
         return result;
     result.resize(static_cast<size_t>(last - first + 1));
-    Statement select(m_database->connection(),
-                     QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
-                         .arg(m_columns, quotedIdentifier(m_table.name)));
-    select.bind(1, m_keys[static_cast<size_t>(first)]).bind(2, m_keys[static_cast<size_t>(last)]);
+    const PreparedUse select =
+        prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+                     .arg(m_columns, quotedIdentifier(m_table.name)));
+    select->bind(1, m_keys[static_cast<size_t>(first)]).bind(2, m_keys[static_cast<size_t>(last)]);
     qsizetype slot = first;
-    while (select.step() && slot <= last) {
-        const qint64 key = select.column(0).toLongLong();
+    while (select->step() && slot <= last) {
+        const qint64 key = select->column(0).toLongLong();
         while (slot <= last && m_keys[static_cast<size_t>(slot)] < key)
             ++slot;
         if (slot > last || m_keys[static_cast<size_t>(slot)] != key)
             continue;
         QVariantList row;
         for (size_t i = 0; i < m_table.fields.size(); ++i)
-            row.append(fieldValue(m_table.fields[i], select.column(static_cast<int>(i) + 1)));
+            row.append(fieldValue(m_table.fields[i], select->column(static_cast<int>(i) + 1)));
         result[static_cast<size_t>(slot - first)] = std::move(row);
         ++slot;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Database;
@@ -109,6 +110,8 @@ private:
     void insertBuffer();
     void updateBuffer();
     int requireField(const QString& field) const;
+    class PreparedUse;
+    PreparedUse prepared(const QString& sql) const;
 
     std::shared_ptr<Database> m_database;
     TableDef m_table;
@@ -122,6 +125,7 @@ private:
     QVariantList m_buffer; // stored form of the record being added or edited
     std::vector<bool> m_dirty;
     mutable std::optional<QVariantList> m_currentRow;
-    mutable std::unique_ptr<Statement> m_selectByKey;
+    // Prepared statements by their SQL, kept for the life of the recordset.
+    mutable std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
     Observer m_observer;
 };

@@ -206,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcLocation"))->count(), 2);
         f.createFile(QStringLiteral("new.fld"), QStringLiteral("Fields List Database Created"));
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcLocation"))->count(), 0);
-        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), f.filePath(QStringLiteral("new.fld")));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
+                 f.filePath(QStringLiteral("new.fld")));
     }
 
     void openEmptyCouponFile()
