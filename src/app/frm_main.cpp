@@ -225,7 +225,7 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildMenus()
 {
-    auto action = [this](QMenu* menu, const QString& name, const QString& caption) {
+    auto action = [](QMenu* menu, const QString& name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         return a;
