@@ -43,12 +43,6 @@ qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
     return statement.step() ? statement.column(0).toLongLong() : 0;
 }
 
-EngineError notOurs()
-{
-    return {EngineError::NotOurDatabase,
-            QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
-}
-
 } // namespace
 
 Database::Database(QString fileName, sqlite3* connection)
@@ -81,10 +75,10 @@ std::shared_ptr<Database> Database::open(const QString& fileName)
     try {
         if (pragmaNumber(connection, "application_id") != applicationId ||
             pragmaNumber(connection, "user_version") > formatVersion)
-            throw notOurs();
+            throw EngineError::notOurDatabase();
     } catch (const EngineError& error) {
         if (error.number() == EngineError::Generic)
-            throw notOurs();
+            throw EngineError::notOurDatabase();
         throw;
     }
     database->configure();

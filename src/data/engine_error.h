@@ -32,6 +32,10 @@ public:
 
     EngineError(int number, QString description);
 
+    // The errors raised in more than one place of the engine layer.
+    static EngineError duplicateKey(const QString& field);
+    static EngineError notOurDatabase();
+
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
     const char* what() const noexcept override { return m_what.constData(); }

@@ -24,6 +24,11 @@ QString foldedEquals(const QString& column, const QString& placeholder, const QS
         .arg(column, QString::number(value.toUcs4().size()), placeholder);
 }
 
+EngineError notEditing()
+{
+    return {EngineError::UpdateWithoutEdit, QStringLiteral("The record is not being added or edited.")};
+}
+
 EngineError recordDeletedByOthers()
 {
     return {EngineError::RecordDeleted, QStringLiteral("The record has been deleted by another program.")};
@@ -225,8 +230,7 @@ void Recordset::setValue(const QString& field, const QVariant& value)
     checkOpen();
     const int index = requireField(field);
     if (m_mode == EditMode::None)
-        throw EngineError(EngineError::UpdateWithoutEdit,
-                          QStringLiteral("The record is not being added or edited."));
+        throw notEditing();
     m_buffer[index] = storedValue(m_table.fields[static_cast<size_t>(index)], value);
     m_dirty[static_cast<size_t>(index)] = true;
 }
@@ -279,11 +283,7 @@ void Recordset::checkFoldedUnique(qint64 ownKey) const
                      foldedEquals(quotedIdentifier(index.fields.first()), QStringLiteral("?1"), text)));
         probe.bind(1, text.toCaseFolded()).bind(2, ownKey);
         if (probe.step())
-            throw EngineError(
-                EngineError::DuplicateKey,
-                QStringLiteral(
-                    "The value of the field '%1' is already stored; it may stand in the table only once.")
-                    .arg(index.fields.first()));
+            throw EngineError::duplicateKey(index.fields.first());
     }
 }
 
@@ -342,8 +342,7 @@ void Recordset::Update()
 {
     checkOpen();
     if (m_mode == EditMode::None)
-        throw EngineError(EngineError::UpdateWithoutEdit,
-                          QStringLiteral("The record is not being added or edited."));
+        throw notEditing();
     const bool adding = m_mode == EditMode::Adding;
     if (adding) {
         checkFoldedUnique(0);

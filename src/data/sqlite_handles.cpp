@@ -25,10 +25,7 @@ EngineError constraintError(int resultCode, const QString& detail)
     switch (resultCode) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return {EngineError::DuplicateKey,
-                QStringLiteral(
-                    "The value of the field '%1' is already stored; it may stand in the table only once.")
-                    .arg(field)};
+        return EngineError::duplicateKey(field);
     case SQLITE_CONSTRAINT_NOTNULL:
         return {EngineError::RequiredFieldEmpty,
                 QStringLiteral("The field '%1' must have a value.").arg(field)};
@@ -62,8 +59,7 @@ EngineError sqliteError(sqlite3* connection, int resultCode)
         return constraintError(resultCode, detail);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        return {EngineError::NotOurDatabase,
-                QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
+        return EngineError::notOurDatabase();
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {EngineError::FileLocked,
