@@ -44,8 +44,9 @@ void FileCommands::mnuFileOpen_Click()
     try {
         if (const auto name = chooseFileName())
             OpenDataFile(*name, static_cast<DataFileKind>(m_state.fileindex));
-    } catch (const EngineError&) {
-        // A file that is not a database of ours, damaged or locked ends the command without a message.
+    } catch (const EngineError& error) {
+        // A file refused before anything is bound: damaged, not ours, locked or not writable.
+        m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
     }
 }
 

@@ -5,12 +5,16 @@
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int busyTimeoutMs = 1000;
+// A save adds about three pages to the log; checkpointing every few saves keeps the data file itself
+// close to complete, should the disk fill up before the file is closed.
+constexpr int autoCheckpointPages = 64;
 
 // snip_fold(text): the Unicode case fold of a text, for comparisons beyond ASCII.
 void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -25,16 +29,17 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
-sqlite3* openConnection(const QString& fileName, int flags)
+ConnectionHandle openConnection(const QString& fileName, int flags)
 {
     sqlite3* connection = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
                                    flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        ConnectionHandle owner(connection);
+    ConnectionHandle owner(connection);
+    if (rc != SQLITE_OK)
         throw sqliteError(nullptr, rc);
-    }
-    return connection;
+    sqlite3_extended_result_codes(connection, 1);
+    sqlite3_busy_timeout(connection, busyTimeoutMs);
+    return owner;
 }
 
 qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
@@ -43,22 +48,122 @@ qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
     return statement.step() ? statement.column(0).toLongLong() : 0;
 }
 
+// The statements that make the objects a file holds, tables and indexes, sorted; SQLite's own
+// objects left out.
+QStringList schemaStatements(sqlite3* connection)
+{
+    Statement statement(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name NOT LIKE "
+                                                   "'sqlite\\_%' ESCAPE '\\'"));
+    QStringList statements;
+    while (statement.step())
+        statements.append(statement.column(0).toString());
+    statements.sort();
+    return statements;
+}
+
+// A file of ours holds exactly the tables of one kind, or none at all (a file made under a name of
+// no kind), each exactly as we make it.
+bool holdsTablesOfOneKind(sqlite3* connection)
+{
+    const QStringList found = schemaStatements(connection);
+    if (found.isEmpty())
+        return true;
+    for (const DataFileKind kind :
+         {DataFileKind::Coupon, DataFileKind::ShoppingList, DataFileKind::FieldList}) {
+        QStringList expected;
+        for (const TableDef& table : tablesOfKind(kind))
+            expected += createTableStatements(table);
+        expected.sort();
+        if (found == expected)
+            return true;
+    }
+    return false;
+}
+
+void verifyIntact(sqlite3* connection)
+{
+    Statement check(connection, QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
+        throw EngineError::fileDamaged();
+}
+
+// Reads the file and refuses it unless it is an intact data file of ours. Runs on a read-only
+// connection that never checkpoints, so that a refused file and its log stay as they were.
+void verifyDataFile(sqlite3* connection)
+{
+    try {
+        if (pragmaNumber(connection, "application_id") != Database::applicationId)
+            throw EngineError::notOurDatabase();
+        if (pragmaNumber(connection, "user_version") > Database::formatVersion)
+            throw EngineError(EngineError::NotOurDatabase,
+                              QStringLiteral("The file was made by a newer version of Snipkeeper."));
+        verifyIntact(connection);
+        if (!holdsTablesOfOneKind(connection))
+            throw EngineError::notOurDatabase();
+    } catch (const EngineError& error) {
+        if (error.number() == EngineError::Generic || error.number() == EngineError::DiskError)
+            throw EngineError::fileDamaged();
+        throw;
+    }
+}
+
+// The side files SQLite keeps beside a data file while it is open.
+QStringList sideFiles(const QString& fileName)
+{
+    return {fileName + QStringLiteral("-wal"), fileName + QStringLiteral("-shm")};
+}
+
+void checkWritable(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        throw EngineError(EngineError::CannotOpen, QStringLiteral("The name is not that of a file."));
+    if (!file.isReadable())
+        throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be read."));
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw EngineError(EngineError::CannotOpen,
+                          QStringLiteral("The folder of the file cannot be written to; Snipkeeper keeps "
+                                         "a log file beside the data file while it is open."));
+    if (!file.isWritable())
+        throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be written to."));
+}
+
+// Checks the file on a connection of its own; on a refusal, removes the side files that only the
+// check made, so nothing is left beside the file that was not there before.
+void verifyBeforeOpening(const QString& fileName)
+{
+    QStringList madeByCheck;
+    for (const QString& side : sideFiles(fileName)) {
+        if (!QFileInfo::exists(side))
+            madeByCheck.append(side);
+    }
+    try {
+        ConnectionHandle checker = openConnection(fileName, SQLITE_OPEN_READONLY);
+        sqlite3_db_config(checker.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        verifyDataFile(checker.get());
+    } catch (const EngineError&) {
+        for (const QString& side : madeByCheck) {
+            const QFileInfo info(side);
+            if (info.exists() && (info.size() == 0 || side.endsWith(QLatin1String("-shm"))))
+                QFile::remove(side);
+        }
+        throw;
+    }
+}
+
 } // namespace
 
-Database::Database(QString fileName, sqlite3* connection)
-    : m_fileName(std::move(fileName)), m_connection(connection)
+Database::Database(QString fileName, ConnectionHandle connection)
+    : m_fileName(std::move(fileName)), m_connection(std::move(connection))
 {
 }
 
-Database::~Database()
-{
-    sqlite3_close_v2(m_connection);
-}
+Database::~Database() = default;
 
 std::shared_ptr<Database> Database::create(const QString& fileName)
 {
-    sqlite3* connection = openConnection(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    std::shared_ptr<Database> database(new Database(fileName, connection));
+    std::shared_ptr<Database> database(
+        new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)));
     database->execute(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     database->execute(QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
     database->configure();
@@ -67,38 +172,34 @@ std::shared_ptr<Database> Database::create(const QString& fileName)
 
 std::shared_ptr<Database> Database::open(const QString& fileName)
 {
-    sqlite3* connection = openConnection(fileName, SQLITE_OPEN_READWRITE);
-    std::shared_ptr<Database> database(new Database(fileName, connection));
-    if (sqlite3_db_readonly(connection, "main") == 1)
-        throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be opened for writing."));
-    sqlite3_busy_timeout(connection, busyTimeoutMs);
-    try {
-        if (pragmaNumber(connection, "application_id") != applicationId ||
-            pragmaNumber(connection, "user_version") > formatVersion)
-            throw EngineError::notOurDatabase();
-    } catch (const EngineError& error) {
-        if (error.number() == EngineError::Generic)
-            throw EngineError::notOurDatabase();
-        throw;
-    }
+    checkWritable(fileName);
+    verifyBeforeOpening(fileName);
+    std::shared_ptr<Database> database(
+        new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE)));
+    if (sqlite3_db_readonly(database->connection(), "main") == 1)
+        throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be written to."));
     database->configure();
     return database;
 }
 
 void Database::configure()
 {
-    sqlite3_busy_timeout(m_connection, busyTimeoutMs);
-    sqlite3_extended_result_codes(m_connection, 1);
-    sqlite3_create_function_v2(m_connection, "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldFunction, nullptr, nullptr, nullptr);
-    Statement journal(m_connection, QStringLiteral("PRAGMA journal_mode = WAL"));
-    journal.step();
+    if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw sqliteError(connection(), sqlite3_errcode(connection()));
+    Statement journal(connection(), QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (!journal.step() ||
+        journal.column(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw EngineError(EngineError::CannotOpen,
+                          QStringLiteral("The file cannot keep a log file beside it, so records could be "
+                                         "lost; it is not opened."));
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
 }
 
 void Database::execute(const QString& sql)
 {
-    Statement statement(m_connection, sql);
+    Statement statement(connection(), sql);
     while (statement.step()) {
     }
 }
@@ -113,7 +214,7 @@ void Database::createTable(const TableDef& table)
 
 QStringList Database::tableNames()
 {
-    Statement statement(m_connection,
+    Statement statement(connection(),
                         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                        "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     QStringList names;
@@ -125,7 +226,7 @@ QStringList Database::tableNames()
 TableDef Database::tableDef(const QString& tableName)
 {
     TableDef table;
-    Statement columns(m_connection, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+    Statement columns(connection(), QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
                                                    "pragma_table_info(?1)"));
     columns.bind(1, tableName);
     while (columns.step()) {
@@ -140,13 +241,13 @@ TableDef Database::tableDef(const QString& tableName)
     if (table.fields.empty())
         throw EngineError(EngineError::TableNotFound,
                           QStringLiteral("The table '%1' was not found in the file.").arg(tableName));
-    Statement name(m_connection,
+    Statement name(connection(),
                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                                   "COLLATE NOCASE"));
     name.bind(1, tableName);
     table.name = name.step() ? name.column(0).toString() : tableName;
 
-    Statement indexes(m_connection,
+    Statement indexes(connection(),
                       QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = "
                                      "'c' ORDER BY name"));
     indexes.bind(1, table.name);
@@ -154,7 +255,7 @@ TableDef Database::tableDef(const QString& tableName)
         IndexDef index;
         index.name = indexes.column(0).toString();
         index.unique = indexes.column(1).toInt() != 0;
-        Statement indexColumns(m_connection,
+        Statement indexColumns(connection(),
                                QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
         indexColumns.bind(1, index.name);
         while (indexColumns.step())

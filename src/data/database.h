@@ -26,6 +26,7 @@
 // values, about 8 ms to store a unique value and 11 ms to find every match.
 
 #include "data/schema.h"
+#include "data/sqlite_handles.h"
 
 #include <QString>
 #include <memory>
@@ -42,8 +43,10 @@ public:
 
     // Makes a new, empty data file; fails when the file cannot be made.
     static std::shared_ptr<Database> create(const QString& fileName);
-    // Opens one of our data files for reading and writing; EngineError 3343 for a file that is
-    // not ours or is damaged.
+    // Opens one of our data files for reading and writing. The file is checked first, and left as
+    // it was when it is refused: EngineError 3049 for a damaged file, 3343 for a file that is not
+    // ours (another program's, a newer format, tables other than those of one kind), 3260 for a file
+    // another program has locked, 3051 for a file or folder that cannot be written to.
     static std::shared_ptr<Database> open(const QString& fileName);
 
     ~Database();
@@ -62,14 +65,14 @@ public:
     QStringList tableNames();
 
     void execute(const QString& sql);
-    sqlite3* connection() const { return m_connection; }
+    sqlite3* connection() const { return m_connection.get(); }
 
 private:
-    Database(QString fileName, sqlite3* connection);
+    Database(QString fileName, ConnectionHandle connection);
     void configure();
 
     QString m_fileName;
-    sqlite3* m_connection;
+    ConnectionHandle m_connection;
 };
 
 // Rolls back unless committed; never throws from its destructor.

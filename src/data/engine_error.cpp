@@ -18,3 +18,8 @@ EngineError EngineError::notOurDatabase()
 {
     return {NotOurDatabase, QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
 }
+
+EngineError EngineError::fileDamaged()
+{
+    return {FileDamaged, QStringLiteral("The file is damaged.")};
+}

@@ -15,6 +15,7 @@ public:
         FileNotFound = 3024,
         DiskFull = 3026,
         DiskError = 3043,
+        FileDamaged = 3049,
         CannotOpen = 3051,
         UpdateWithoutEdit = 3020,
         NoCurrentRecord = 3021,
@@ -35,6 +36,7 @@ public:
     // The errors raised in more than one place of the engine layer.
     static EngineError duplicateKey(const QString& field);
     static EngineError notOurDatabase();
+    static EngineError fileDamaged();
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }

@@ -58,8 +58,9 @@ EngineError sqliteError(sqlite3* connection, int resultCode)
     case SQLITE_CONSTRAINT:
         return constraintError(resultCode, detail);
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
         return EngineError::notOurDatabase();
+    case SQLITE_CORRUPT:
+        return EngineError::fileDamaged();
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {EngineError::FileLocked,

@@ -246,13 +246,27 @@ private Q_SLOTS:
         QTest::newRow("missing file") << "gone.cpn" << QByteArray("missing") << missing;
         QTest::newRow("folder") << "folder.cpn" << QByteArray("folder") << missing;
         QTest::newRow("capital ending") << "good.CPN" << QByteArray("coupons") << "";
-        QTest::newRow("random bytes") << "noise.cpn" << QByteArray::fromHex("00ff13a7").repeated(300) << "";
-        QTest::newRow("empty file") << "empty.cpn" << QByteArray() << "";
-        QTest::newRow("text file") << "notes.shl" << QByteArray("Milk\r\nBread\r\n") << "";
-        QTest::newRow("another program's database") << "other.fld" << QByteArray("sqlite") << "";
-        QTest::newRow("locked by another program") << "locked.cpn" << QByteArray("locked") << "";
-        QTest::newRow("write-protected") << "protected.cpn" << QByteArray("protected") << "";
-        QTest::newRow("unreadable") << "unreadable.cpn" << QByteArray("unreadable") << "";
+        const QString unable = QStringLiteral("Unable to open file.\r");
+        const QString notOurs =
+            unable + QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.");
+        QTest::newRow("random bytes")
+            << "noise.cpn" << QByteArray::fromHex("00ff13a7").repeated(300) << notOurs;
+        QTest::newRow("empty file") << "empty.cpn" << QByteArray() << notOurs;
+        QTest::newRow("text file") << "notes.shl" << QByteArray("Milk\r\nBread\r\n") << notOurs;
+        QTest::newRow("another program's database") << "other.fld" << QByteArray("sqlite") << notOurs;
+        QTest::newRow("damaged") << "damaged.cpn" << QByteArray("damaged")
+                                 << unable + QStringLiteral("The file is damaged.");
+        QTest::newRow("locked by another program")
+            << "locked.cpn" << QByteArray("locked")
+            << unable + QStringLiteral("The file is in use by another program; try again later.");
+        QTest::newRow("write-protected") << "protected.cpn" << QByteArray("protected")
+                                         << unable + QStringLiteral("The file cannot be written to.");
+        QTest::newRow("read-only folder")
+            << "ro/c.cpn" << QByteArray("read-only folder")
+            << unable + QStringLiteral("The folder of the file cannot be written to; Snipkeeper keeps a log "
+                                       "file beside the data file while it is open.");
+        QTest::newRow("unreadable") << "unreadable.cpn" << QByteArray("unreadable")
+                                    << unable + QStringLiteral("The file cannot be read.");
     }
 
     void openWithoutResult()
@@ -276,6 +290,18 @@ private Q_SLOTS:
                 QSKIP("root reads every file");
             writeCoupons(path, {QStringLiteral("Acme")});
             QFile::setPermissions(path, QFileDevice::Permissions());
+        } else if (content == "read-only folder") {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            writeCoupons(path, {QStringLiteral("Acme")});
+            if (QProcess::execute(QStringLiteral("chattr"),
+                                  {QStringLiteral("+i"), QFileInfo(path).absolutePath()}) != 0)
+                QSKIP("chattr is not available here");
+        } else if (content == "damaged") {
+            writeCoupons(path, {QStringLiteral("Acme")});
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(4096 + 8);
+            file.write(QByteArray(4000, '\x7f'));
         } else if (content == "coupons" || content == "locked") {
             writeCoupons(path, {QStringLiteral("Acme")});
             if (content == "locked") {
@@ -302,6 +328,9 @@ private Q_SLOTS:
         }
         if (content == "protected")
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        if (content == "read-only folder")
+            QProcess::execute(QStringLiteral("chattr"),
+                              {QStringLiteral("-i"), QFileInfo(path).absolutePath()});
         QVERIFY(!w.state().GotCFile && !w.state().GotSFile && !w.state().GotFields);
         QVERIFY(!f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
         QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 0"));
