@@ -21,6 +21,7 @@ public:
         NoCurrentRecord = 3021,
         TableNotFound = 3078,
         TextTooLong = 3163,
+        ChangedByOthers = 3197,
         RecordDeleted = 3167,
         FileLocked = 3260,
         FieldNotFound = 3265,

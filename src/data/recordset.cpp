@@ -250,6 +250,7 @@ void Recordset::Edit()
 {
     requireCurrent();
     m_buffer = currentRow();
+    m_original = m_buffer;
     m_dirty.assign(m_table.fields.size(), false);
     m_mode = EditMode::Editing;
 }
@@ -313,6 +314,8 @@ void Recordset::insertBuffer()
     m_keys.insert(at, key);
 }
 
+// Stores the edited fields only while the record still holds what was read before the edit, so
+// that a change another program made meanwhile is not overwritten.
 void Recordset::updateBuffer()
 {
     QStringList assignments;
@@ -326,16 +329,40 @@ void Recordset::updateBuffer()
     }
     if (assignments.isEmpty())
         return;
+    const qsizetype keyParameter = values.size() + 1;
+    QStringList unchanged{QStringLiteral("rowid = ?%1").arg(keyParameter)};
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        unchanged.append(QStringLiteral("%1 IS ?%2 COLLATE BINARY")
+                             .arg(quotedIdentifier(m_table.fields[i].name))
+                             .arg(keyParameter + 1 + static_cast<qsizetype>(i)));
+    }
     const PreparedUse update =
-        prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                     .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")))
-                     .arg(values.size() + 1));
+        prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(quotedIdentifier(m_table.name), assignments.join(QStringLiteral(", ")),
+                          unchanged.join(QStringLiteral(" AND "))));
     for (int i = 0; i < values.size(); ++i)
         update->bind(i + 1, values[i]);
-    update->bind(static_cast<int>(values.size()) + 1, m_keys[static_cast<size_t>(m_position)]);
+    const qint64 key = m_keys[static_cast<size_t>(m_position)];
+    update->bind(static_cast<int>(keyParameter), key);
+    for (int i = 0; i < m_original.size(); ++i)
+        update->bind(static_cast<int>(keyParameter) + 1 + i, m_original[i]);
     update->step();
-    if (sqlite3_changes(m_database->connection()) == 0)
+    if (sqlite3_changes(m_database->connection()) > 0)
+        return;
+    m_currentRow.reset();
+    if (!stillStored(key))
         throw recordDeletedByOthers();
+    throw EngineError(EngineError::ChangedByOthers,
+                      QStringLiteral("The record was changed by another user since you read it; your "
+                                     "changes were not stored."));
+}
+
+bool Recordset::stillStored(qint64 key) const
+{
+    const PreparedUse probe =
+        prepared(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(quotedIdentifier(m_table.name)));
+    probe->bind(1, key);
+    return probe->step();
 }
 
 void Recordset::Update()

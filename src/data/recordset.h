@@ -109,6 +109,7 @@ private:
     void checkFoldedUnique(qint64 ownKey) const;
     void insertBuffer();
     void updateBuffer();
+    bool stillStored(qint64 key) const;
     int requireField(const QString& field) const;
     class PreparedUse;
     PreparedUse prepared(const QString& sql) const;
@@ -122,7 +123,8 @@ private:
     bool m_closed = false;
     bool m_noMatch = false;
     EditMode m_mode = EditMode::None;
-    QVariantList m_buffer; // stored form of the record being added or edited
+    QVariantList m_buffer;   // stored form of the record being added or edited
+    QVariantList m_original; // the edited record as it was read before the edit
     std::vector<bool> m_dirty;
     mutable std::optional<QVariantList> m_currentRow;
     // Prepared statements by their SQL, kept for the life of the recordset.

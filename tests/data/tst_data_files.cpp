@@ -465,6 +465,34 @@ private Q_SLOTS:
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Acme"));
         QCOMPARE(w.state().numcoupons, 1); // refreshing does not recount
     }
+
+    // Another copy of the program (here the sqlite3 shell, a process of its own) changes the
+    // coupon shown; the edit made here is refused with the current data shown, not stored over it.
+    void editDoesNotOverwriteAnotherProgramsChange()
+    {
+        MainWindowFixture f;
+        f.start();
+        const QString path = f.filePath(QStringLiteral("c.cpn"));
+        writeCoupons(path, {QStringLiteral("Acme"), QStringLiteral("Brite")});
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto* comments = f.widget<QLineEdit>(QStringLiteral("txtComments"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Brite"));
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"),
+                    {path, QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE Brand = 'Brite'")});
+        QVERIFY(other.waitForFinished() && other.exitCode() == 0);
+
+        comments->setText(QStringLiteral("mine"));
+        f.dialogs.expectMessage(
+            QStringLiteral("Error Processing Coupon File:\r\n3197\r\nThe record was changed "
+                           "by another user since you read it; your changes were not stored."));
+        f.click(QStringLiteral("datcouponsFirst"));
+        f.click(QStringLiteral("datcouponsLast"));
+        QCOMPARE(comments->text(), QStringLiteral("theirs"));
+        auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        rs->MoveLast();
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("theirs"));
+    }
 };
 
 QTEST_MAIN(TestDataFiles)

@@ -314,6 +314,39 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { mine->value(QStringLiteral("Item")); }), 3167);
     }
 
+    // Two programs on one file: an edit stores only over the record as it was read, so a change
+    // made meanwhile by the other is kept and reported (3197) instead of overwritten.
+    void editOfARecordOthersChanged()
+    {
+        const QString path = newPath();
+        auto mine = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        addCoupon(*mine, {QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        auto theirs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        QCOMPARE(mine->value(QStringLiteral("Product")).toString(), QStringLiteral("Soap"));
+        theirs->Edit();
+        theirs->setValue(QStringLiteral("Product"), QStringLiteral("SOAP")); // a change of letter case only
+        theirs->Update();
+
+        mine->Edit();
+        mine->setValue(QStringLiteral("Comments"), QStringLiteral("mine"));
+        QCOMPARE(errorNumberOf([&] { mine->Update(); }), 3197);
+        mine->CancelUpdate();
+        QCOMPARE(mine->value(QStringLiteral("Product")).toString(), QStringLiteral("SOAP"));
+        QVERIFY(mine->value(QStringLiteral("Comments")).toString().isEmpty());
+
+        mine->Edit(); // read anew: now the edit stores
+        mine->setValue(QStringLiteral("Comments"), QStringLiteral("mine"));
+        mine->Update();
+        theirs->Requery();
+        QCOMPARE(theirs->value(QStringLiteral("Product")).toString(), QStringLiteral("SOAP"));
+        QCOMPARE(theirs->value(QStringLiteral("Comments")).toString(), QStringLiteral("mine"));
+
+        mine->Edit();
+        mine->setValue(QStringLiteral("Comments"), QStringLiteral("again"));
+        theirs->Delete();
+        QCOMPARE(errorNumberOf([&] { mine->Update(); }), 3167);
+    }
+
     void filesNotOurs_data()
     {
         QTest::addColumn<QByteArray>("content");
