@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -40,6 +41,31 @@ QStringList qtNameFilters(const QString& filter)
     return names;
 }
 
+// Icons and types in the file dialog, told from the name alone. Qt's own provider reads files
+// whose name it does not know to sniff their type, and closing that read drops every lock this
+// process holds on the file: another program then takes itself for an open data file's last user
+// and deletes the write-ahead log the program is still writing.
+class NameOnlyIconProvider final : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : QStringLiteral("%1 File").arg(suffix.toUpper());
+    }
+};
+
 // The help document that ships with the program, found by the help file's base name.
 QString helpDocument(const QString& helpFile)
 {
@@ -63,9 +89,11 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
 
 std::optional<QString> QtDialogs::openFileName(const QString& filter, int filterIndex)
 {
+    NameOnlyIconProvider iconProvider; // outlives the dialog's file list
     QFileDialog dialog(m_parent);
     // Qt's own dialog: it lets a name that does not exist yet be typed into the open form.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&iconProvider);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,0 +1,249 @@
+#include "app/frm_main.h"
+#include "data/database.h"
+#include "data/engine_fixture.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/settings_store.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString dataFileName = QStringLiteral("c.cpn");
+constexpr int couponsPerRound = 5;
+
+// Scripted messages, but Qt's real file dialog.
+class DialogsWithRealFileDialog final : public Dialogs
+{
+public:
+    ScriptedDialogs scripted;
+    QtDialogs real;
+
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        scripted.message(text, title, icon);
+    }
+    bool askYesNo(const QString& text, const QString& title) override
+    {
+        return scripted.askYesNo(text, title);
+    }
+    std::optional<QString> openFileName(const QString& filter, int filterIndex) override
+    {
+        return real.openFileName(filter, filterIndex);
+    }
+    std::optional<FontChoice> chooseFont(const FontChoice& initial) override
+    {
+        return scripted.chooseFont(initial);
+    }
+    void showHelpContents(const QString& helpFile) override { scripted.showHelpContents(helpFile); }
+    void beep() override { scripted.beep(); }
+};
+
+void report(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void waitForGo()
+{
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        std::exit(1);
+}
+
+// Runs `drive` on the next file dialog once it is the active window, inside its modal loop.
+void onNextFileDialog(std::function<void(QFileDialog&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            report(QStringLiteral("error: no file dialog"));
+            return;
+        }
+        dialog->activateWindow();
+        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+            report(QStringLiteral("error: the file dialog was never activated"));
+        drive(*dialog);
+    });
+}
+
+// Types into the dialog's file name box and presses Enter, as a user picks a file or a folder.
+void typeName(QFileDialog& dialog, const QString& name)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    QWidget* completions = edit->completer()->popup(); // takes the keys while it is shown
+    QTest::keyClick(completions->isVisible() ? completions : edit, Qt::Key_Return);
+}
+
+// True once the dialog's listing shows `fileName` with its type, so it has looked at the file.
+bool listsWithType(QFileDialog& dialog, const QString& fileName)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex folder = model->index(dialog.directory().absolutePath());
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex entry = model->index(row, 0, folder);
+        if (model->fileName(entry) == fileName)
+            return !model->type(entry).isEmpty();
+    }
+    return false;
+}
+
+QByteArray storedLine(int count)
+{
+    return "stored " + QByteArray::number(count);
+}
+
+// Stores coupons through the window's own recordset, as its commands do, and reports the count.
+void storeCoupons(frmMain& window, int from)
+{
+    Recordset& rs = window.data().datcoupons.records();
+    const int last = from + couponsPerRound - 1;
+    for (int i = from; i <= last; ++i)
+        addCoupon(rs,
+                  {QStringLiteral("Brand %1").arg(i), QStringLiteral("Product"), QStringLiteral("Dairy")});
+    report(QString::fromLatin1(storedLine(last)));
+}
+
+// Child mode: File > New in the real dialog, stores coupons, then File > Open shown on the same
+// folder and cancelled; after the parent's go, stores more coupons and waits to be killed.
+int holdCouponFileOpen(const QString& folder)
+{
+    TestEnvironment environment;
+    DialogsWithRealFileDialog dialogs;
+    SettingsStore settings;
+    frmMain window(dialogs, settings);
+    dialogs.real.setParent(&window);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        report(QStringLiteral("error: the main window was never activated"));
+
+    dialogs.scripted.expectMessage(QStringLiteral("Coupon Database Created"));
+    onNextFileDialog(
+        [&](QFileDialog& dialog) { typeName(dialog, folder + QLatin1Char('/') + dataFileName); });
+    window.findChild<QAction*>(QStringLiteral("mnuFileNew"))->trigger();
+    settle();
+    storeCoupons(window, 1);
+
+    onNextFileDialog([&](QFileDialog& dialog) {
+        typeName(dialog, folder);
+        if (!QTest::qWaitFor([&] { return listsWithType(dialog, dataFileName); }))
+            report(QStringLiteral("error: the dialog never listed the file"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    settle();
+    report(QStringLiteral("dialog closed"));
+
+    waitForGo();
+    storeCoupons(window, couponsPerRound + 1);
+    waitForGo();
+    return 0;
+}
+
+// The child's next line: what it did, an "error: ..." line, or its end with what it wrote to stderr.
+QByteArray nextLine(QProcess& child)
+{
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(30000))
+            return "ended: " + child.readAllStandardError();
+    }
+    return child.readLine().trimmed();
+}
+
+// POSIX locks that the process holds on the file, as the kernel lists them.
+int locksHeld(qint64 pid, const QString& path)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[4].toLongLong() == pid && fields[5].endsWith(inode))
+            ++held;
+    }
+    return held;
+}
+
+QByteArray shellQuery(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, sql});
+    shell.waitForFinished();
+    return shell.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+class TestRealDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Closing any descriptor of a file drops every lock the process holds on it; a dialog that
+    // read the open file would let the shell below take itself for the last user and delete the
+    // log the program goes on writing.
+    void fileDialogOnTheDataFolderKeepsTheLockAndTheRecords()
+    {
+        TestEnvironment environment;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(dataFileName);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), dir.path()});
+        QVERIFY(child.waitForStarted());
+        QCOMPARE(nextLine(child), storedLine(couponsPerRound));
+        QCOMPARE(nextLine(child), QByteArray("dialog closed"));
+
+        QVERIFY2(locksHeld(child.processId(), path) > 0, "the program no longer locks its open file");
+        // Another process opens and closes the file, as the shell or a backup tool would.
+        QCOMPARE(shellQuery(path, QStringLiteral("SELECT count(*) FROM Coupons")),
+                 QByteArray::number(couponsPerRound));
+        child.write("go\n");
+        QCOMPARE(nextLine(child), storedLine(2 * couponsPerRound));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished();
+
+        auto database = Database::open(path);
+        database->execute(QStringLiteral("PRAGMA integrity_check"));
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        QCOMPARE(rs->RecordCount(), 2 * couponsPerRound);
+        rs->MoveLast();
+        QCOMPARE(rs->value(QStringLiteral("Brand")).toString(),
+                 QStringLiteral("Brand %1").arg(2 * couponsPerRound));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-open")
+        return holdCouponFileOpen(QString::fromLocal8Bit(argv[2]));
+    TestRealDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_real_dialogs.moc"
