@@ -497,6 +497,20 @@ private Q_SLOTS:
         QCOMPARE(form.coupons()->value(QStringLiteral("Value")).toDouble(), 1200.0);
     }
 
+    void tooLargeAValueIsRefusedWhenStored()
+    {
+        CouponForm form;
+        Entry e;
+        e.value = QStringLiteral("1e15");
+        form.f.dialogs.expectMessage(
+            QStringLiteral("Error Processing Coupon File:\r\n3421\r\nThe value \"1,000,000,000,000,000.00\" "
+                           "cannot be stored "
+                           "in the field 'Value', which holds an amount between -922,337,203,685,477 and "
+                           "922,337,203,685,477."));
+        form.addAndSave(e);
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+    }
+
     void openingDropsTheEntryCreatingKeepsIt()
     {
         CouponForm form;
