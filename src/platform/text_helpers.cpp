@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace text {
@@ -48,6 +49,44 @@ QString groupedDigits(const QString& digits, const QString& groupSeparator)
         grouped += digits[i];
     }
     return grouped;
+}
+
+bool hasNonZeroDigit(const QString& digits)
+{
+    return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); });
+}
+
+// Adds one to the last digit of a string of decimal digits, carrying as far as needed.
+QString incremented(QString digits)
+{
+    qsizetype i = digits.size() - 1;
+    while (i >= 0 && digits[i] == QLatin1Char('9'))
+        digits[i--] = QLatin1Char('0');
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    else
+        digits[i] = QChar(digits[i].unicode() + 1);
+    return digits;
+}
+
+struct RoundedDigits
+{
+    QString integerPart;
+    QString decimalPart; // exactly the number of decimals asked for
+};
+
+// A finite magnitude as decimal digits, rounded half away from zero to `decimals` places. The
+// rounding works on the shortest decimal form of the double, the number it was written as, so
+// 0.145 rounds up although its binary value lies just below.
+RoundedDigits roundedDigits(double magnitude, int decimals)
+{
+    const QString shortest = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    const QString integerPart = shortest.section(QLatin1Char('.'), 0, 0);
+    const QString decimalPart = shortest.section(QLatin1Char('.'), 1, 1);
+    QString kept = integerPart + decimalPart.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (decimalPart.size() > decimals && decimalPart[decimals] >= QLatin1Char('5'))
+        kept = incremented(kept);
+    return {kept.left(kept.size() - decimals), kept.right(decimals)};
 }
 
 struct NumberFormat
@@ -264,14 +303,11 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
 
 QString formatNumber(double value, QStringView format, const QLocale& locale)
 {
+    if (!std::isfinite(value))
+        return {};
     const NumberFormat f = parseNumberFormat(format);
-    const double scale = std::pow(10.0, f.maxDecimals);
-    const double rounded = std::round(std::fabs(value) * scale) / scale;
-    const bool negative = value < 0 && rounded != 0;
-
-    QString digits = QString::number(rounded, 'f', f.maxDecimals);
-    QString integerPart = digits.section(QLatin1Char('.'), 0, 0);
-    QString decimalPart = f.maxDecimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    auto [integerPart, decimalPart] = roundedDigits(std::fabs(value), f.maxDecimals);
+    const bool negative = value < 0 && (hasNonZeroDigit(integerPart) || hasNonZeroDigit(decimalPart));
     while (decimalPart.size() > f.minDecimals && decimalPart.endsWith(QLatin1Char('0')))
         decimalPart.chop(1);
     if (integerPart == QLatin1String("0") && f.minIntegerDigits == 0)

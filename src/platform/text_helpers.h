@@ -23,7 +23,9 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
 // Formats with the number format strings the program uses: "#,##0.00", "##0.00", "$#,###0.00",
 // "$##,##0.00", "$##0.00", "00", "###". A "0" is a digit always shown, "#" a digit shown when
 // significant, "," asks for thousands grouping, "." is the decimal point; other characters stand
-// as they are. Separators come from the locale. Halves round away from zero.
+// as they are. Separators come from the locale. Halves round away from zero on the decimal value
+// the double stands for (its shortest form: 0.145 gives 0.15), so an amount kept in
+// ten-thousandths rounds as written. A value that is not finite gives an empty text.
 QString formatNumber(double value, QStringView format, const QLocale& locale = QLocale());
 
 // Formats with "mm/dd/yy", "mm/dd/yyyy" and the like: "mm"/"m" month, "dd"/"d" day, "yyyy"/"yy"

@@ -1,6 +1,7 @@
 #include "platform/text_helpers.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace text;
 
@@ -87,6 +88,18 @@ private Q_SLOTS:
                                 << "1.200,50";
         QTest::newRow("German currency") << "de_DE" << 0.5 << "$##0.00"
                                          << "$0,50";
+        QTest::newRow("half of a cent") << "en_US" << 0.145 << "#,##0.00"
+                                        << "0.15";
+        QTest::newRow("half above a whole") << "en_US" << 1.005 << "#,##0.00"
+                                            << "1.01";
+        QTest::newRow("negative half") << "en_US" << -2.675 << "#,##0.00"
+                                       << "-2.68";
+        QTest::newRow("ten-thousandths") << "en_US" << 10050 / 10000.0 << "$#,###0.00"
+                                         << "$1.01";
+        QTest::newRow("below a half") << "en_US" << 0.1449 << "#,##0.00"
+                                      << "0.14";
+        QTest::newRow("rounds up to a whole") << "en_US" << 999.995 << "#,##0.00"
+                                              << "1,000.00";
     }
 
     void formatNumber()
@@ -96,6 +109,15 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(text::formatNumber(value, format, QLocale(locale)), expected);
+    }
+
+    void largestNumberReadsBack()
+    {
+        const QLocale locale(QStringLiteral("en_US"));
+        const double largest = std::numeric_limits<double>::max();
+        const QString written = text::formatNumber(largest, u"#,##0.00", locale);
+        QVERIFY2(written.endsWith(QLatin1String(".00")), qPrintable(written));
+        QCOMPARE(text::numberFromLocaleText(written, locale), std::optional<double>(largest));
     }
 
     void formatDate_data()
