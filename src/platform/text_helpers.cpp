@@ -14,12 +14,21 @@ bool isSkippedBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// The characters that separate the parts of a date the program reads.
+bool isDateSeparator(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+           c == QLatin1Char(',');
+}
+
+// The separator of the locale's short date form, or a slash when the form uses one that dates
+// are not read with (such as the direction marks of Arabic).
 QChar dateSeparator(const QLocale& locale)
 {
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     for (const QChar c : format) {
         if (!c.isLetter() && c != QLatin1Char('\''))
-            return c;
+            return isDateSeparator(c) ? c : QLatin1Char('/');
     }
     return QLatin1Char('/');
 }
@@ -154,14 +163,10 @@ struct DateToken
 std::optional<QList<DateToken>> tokenizeDate(QStringView text)
 {
     QList<DateToken> tokens;
-    auto isSeparator = [](QChar c) {
-        return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-               c == QLatin1Char(',');
-    };
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
-        if (isSeparator(c)) {
+        if (isDateSeparator(c)) {
             ++i;
         } else if (c.isDigit()) {
             DateToken token{QString(), true};
@@ -246,8 +251,9 @@ std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLoc
 
 } // namespace
 
-double numberFromText(QStringView text)
+double numberFromText(QStringView text, const QLocale& locale)
 {
+    const QString decimalPoint = locale.decimalPoint();
     QString compact;
     for (const QChar c : text) {
         if (!isSkippedBlank(c))
@@ -264,8 +270,9 @@ double numberFromText(QStringView text)
     if (i < compact.size() && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
         number += compact[i++];
     bool anyDigits = takeDigits();
-    if (i < compact.size() && compact[i] == QLatin1Char('.')) {
-        number += compact[i++];
+    if (QStringView(compact).mid(i).startsWith(decimalPoint)) {
+        number += QLatin1Char('.');
+        i += decimalPoint.size();
         anyDigits = takeDigits() || anyDigits;
     }
     if (!anyDigits)
@@ -353,6 +360,22 @@ QString formatDate(const QDate& date, QStringView format, const QLocale& locale)
         }
     }
     return result;
+}
+
+QString numericDate(const QDate& date, const QLocale& locale)
+{
+    QString order = dateOrder(locale);
+    if (order.startsWith(QLatin1Char('Y')))
+        order = QStringLiteral("YMD"); // a four-digit year first always reads as year, month, day
+    QStringList parts;
+    for (const QChar part : order) {
+        if (part == QLatin1Char('Y'))
+            parts.append(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+        else
+            parts.append(QStringLiteral("%1").arg(part == QLatin1Char('M') ? date.month() : date.day(), 2, 10,
+                                                  QLatin1Char('0')));
+    }
+    return parts.join(dateSeparator(locale));
 }
 
 QString shortDate(const QDate& date, const QLocale& locale)

@@ -46,6 +46,32 @@ private Q_SLOTS:
         QCOMPARE(text::numberFromText(input), expected);
     }
 
+    void numberFromTextInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("US comma ends") << "en_US"
+                                       << "0,25" << 0.0;
+        QTest::newRow("German quarter") << "de_DE"
+                                        << "0,25" << 0.25;
+        QTest::newRow("German group separator ends") << "de_DE"
+                                                     << "1.200,00" << 1.0;
+        QTest::newRow("German second comma ends") << "de_DE"
+                                                  << "1,2,3" << 1.2;
+        QTest::newRow("French group separator ends") << "fr_FR" << QStringLiteral("1\u202F200,50") << 1.0;
+        QTest::newRow("Japanese quarter") << "ja_JP"
+                                          << "0.25" << 0.25;
+    }
+
+    void numberFromTextInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, input);
+        QFETCH(double, expected);
+        QCOMPARE(text::numberFromText(input, QLocale(locale)), expected);
+    }
+
     void formatNumber_data()
     {
         QTest::addColumn<QString>("locale");
@@ -145,6 +171,32 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(text::formatDate(date, format, QLocale(locale)), expected);
+    }
+
+    void numericDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("US") << "en_US" << QDate(2027, 1, 5) << "01/05/2027";
+        QTest::newRow("British") << "en_GB" << QDate(2027, 1, 5) << "05/01/2027";
+        QTest::newRow("German") << "de_DE" << QDate(2027, 1, 5) << "05.01.2027";
+        QTest::newRow("Japanese") << "ja_JP" << QDate(2027, 1, 5) << "2027/01/05";
+        QTest::newRow("Hungarian") << "hu_HU" << QDate(2027, 1, 5) << "2027.01.05";
+        QTest::newRow("Dutch") << "nl_NL" << QDate(2999, 12, 31) << "31-12-2999";
+        QTest::newRow("Egyptian Arabic") << "ar_EG" << QDate(2027, 1, 5) << "05/01/2027";
+        QTest::newRow("early year") << "en_GB" << QDate(100, 2, 3) << "03/02/0100";
+    }
+
+    void numericDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        const QLocale loc(locale);
+        const QString written = text::numericDate(date, loc);
+        QCOMPARE(written, expected);
+        QCOMPARE(text::dateFromText(written, loc, QDate(2026, 12, 20)), std::optional<QDate>(date));
     }
 
     void shortDateKeepsFourDigitYears()
