@@ -48,8 +48,14 @@ QString dateOrder(const QLocale& locale)
     return order.size() == 3 ? order : QStringLiteral("MDY");
 }
 
-QString groupedDigits(const QString& digits, const QString& groupSeparator)
+// Digits with the locale's group separators. Some locales leave a number of four digits
+// ungrouped (1000 but 10 000), and read a grouped one as malformed.
+QString groupedDigits(const QString& digits, const QLocale& locale)
 {
+    const bool groupsFourDigits = locale.toString(1000).size() > 4;
+    if (digits.size() == 4 && !groupsFourDigits)
+        return digits;
+    const QString groupSeparator = locale.groupSeparator();
     QString grouped;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -96,6 +102,22 @@ RoundedDigits roundedDigits(double magnitude, int decimals)
     if (decimalPart.size() > decimals && decimalPart[decimals] >= QLatin1Char('5'))
         kept = incremented(kept);
     return {kept.left(kept.size() - decimals), kept.right(decimals)};
+}
+
+// `s` without the group separators of its integer part when every group after one has three
+// digits; otherwise empty.
+QString withoutGroupSeparators(const QString& s, const QLocale& locale)
+{
+    const QString separator = locale.groupSeparator();
+    const QString integerPart = s.section(locale.decimalPoint(), 0, 0);
+    const QStringList groups = integerPart.split(separator);
+    if (groups.size() < 2)
+        return {};
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3)
+            return {};
+    }
+    return groups.join(QString()) + s.mid(integerPart.size());
 }
 
 struct NumberFormat
@@ -303,6 +325,12 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
     double value = locale.toDouble(s, &ok);
     if (!ok)
         value = QLocale::c().toDouble(s, &ok);
+    if (!ok) {
+        // Qt refuses some well-grouped numbers of locales that leave four digits ungrouped.
+        const QString ungrouped = withoutGroupSeparators(s, locale);
+        if (!ungrouped.isEmpty())
+            value = locale.toDouble(ungrouped, &ok);
+    }
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -322,7 +350,7 @@ QString formatNumber(double value, QStringView format, const QLocale& locale)
     while (integerPart.size() < f.minIntegerDigits)
         integerPart.prepend(QLatin1Char('0'));
     if (f.grouping)
-        integerPart = groupedDigits(integerPart, locale.groupSeparator());
+        integerPart = groupedDigits(integerPart, locale);
 
     QString result = f.prefix + integerPart;
     if (!decimalPart.isEmpty())

@@ -114,6 +114,10 @@ private Q_SLOTS:
                                 << "1.200,50";
         QTest::newRow("German currency") << "de_DE" << 0.5 << "$##0.00"
                                          << "$0,50";
+        QTest::newRow("Polish four digits") << "pl_PL" << 1200.5 << "#,##0.00"
+                                            << "1200,50";
+        QTest::newRow("Polish five digits")
+            << "pl_PL" << 12345.5 << "#,##0.00" << QStringLiteral("12\u00A0345,50");
         QTest::newRow("half of a cent") << "en_US" << 0.145 << "#,##0.00"
                                         << "0.15";
         QTest::newRow("half above a whole") << "en_US" << 1.005 << "#,##0.00"
@@ -300,6 +304,8 @@ private Q_SLOTS:
                                 << " 3 " << 3.0;
         QTest::newRow("German") << "de_DE"
                                 << "1.200,50" << 1200.5;
+        QTest::newRow("Polish millions") << "pl_PL" << QStringLiteral("1\u00A0234\u00A0567,89") << 1234567.89;
+        QTest::newRow("Polish, badly grouped") << "pl_PL" << QStringLiteral("1\u00A023,5") << -1.0;
         QTest::newRow("letters") << "en_US"
                                  << "abc" << -1.0;
         QTest::newRow("empty") << "en_US"
