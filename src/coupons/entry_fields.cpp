@@ -47,7 +47,7 @@ QString EntryFields::formatted(const QString& text, Format format)
         return amount ? text::formatNumber(*amount, u"#,##0.00", locale) : text;
     }
     const auto date = text::dateFromText(text, locale, appClock().today());
-    return date ? text::formatDate(*date, u"mm/dd/yyyy", locale) : text;
+    return date ? text::numericDate(*date, locale) : text;
 }
 
 bool EntryFields::eventFilter(QObject* watched, QEvent* event)

@@ -25,8 +25,10 @@ public:
     void selectAllOnFocus(QLineEdit* box);
     void formatOnLeaving(QLineEdit* box, Format format);
 
-    // The text a box shows after leaving it: "#,##0.00" for an amount, "mm/dd/yyyy" for a date,
-    // when the text reads as one; otherwise the text unchanged.
+    // The text a box shows after leaving it, when the text reads as an amount or a date in the
+    // locale: "#,##0.00" for an amount; two-digit day and month and a four-digit year in the
+    // locale's order for a date ("mm/dd/yyyy" in en_US). Otherwise the text unchanged. Either
+    // form reads back as the same amount or date.
     static QString formatted(const QString& text, Format format);
 
 protected:

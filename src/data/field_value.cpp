@@ -13,19 +13,20 @@ constexpr double currencyScale = 10000.0;
 constexpr double currencyLimit = 922337203685477.0;
 const QString storedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// What a field of the type holds, as the end of an error description.
 QString typeName(FieldType type)
 {
     switch (type) {
     case FieldType::Boolean:
-        return QStringLiteral("Yes/No");
+        return QStringLiteral("a Yes/No value");
     case FieldType::Integer:
-        return QStringLiteral("whole number from -32,768 to 32,767");
+        return QStringLiteral("a whole number from -32,768 to 32,767");
     case FieldType::Long:
-        return QStringLiteral("whole number");
+        return QStringLiteral("a whole number");
     case FieldType::Currency:
-        return QStringLiteral("amount");
+        return QStringLiteral("an amount between -922,337,203,685,477 and 922,337,203,685,477");
     case FieldType::DateTime:
-        return QStringLiteral("date");
+        return QStringLiteral("a date");
     case FieldType::Text:
         break;
     }
@@ -35,8 +36,26 @@ QString typeName(FieldType type)
 [[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
 {
     throw EngineError(EngineError::ConversionFailed,
-                      QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds a %3.")
+                      QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
                           .arg(value.toString(), field.name, typeName(field.type)));
+}
+
+// A text as the field stores it: sizes count characters, so a character outside the Basic
+// Multilingual Plane counts once, and half of a surrogate pair has no character to store.
+QString storedText(const FieldDef& field, const QString& s)
+{
+    if (!s.isValidUtf16())
+        throw EngineError(
+            EngineError::ConversionFailed,
+            QStringLiteral("The text for the field '%1' holds an incomplete character and cannot be stored.")
+                .arg(field.name));
+    if (field.size > 0 && s.size() > field.size && s.toUcs4().size() > field.size)
+        throw EngineError(
+            EngineError::TextTooLong,
+            QStringLiteral("The text is too long for the field '%1', which holds at most %2 characters.")
+                .arg(field.name)
+                .arg(field.size));
+    return s;
 }
 
 bool isText(const QVariant& value)
@@ -123,16 +142,8 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
     if (value.isNull())
         return {};
     switch (field.type) {
-    case FieldType::Text: {
-        const QString s = value.toString();
-        if (field.size > 0 && s.size() > field.size)
-            throw EngineError(
-                EngineError::TextTooLong,
-                QStringLiteral("The text is too long for the field '%1', which holds at most %2 characters.")
-                    .arg(field.name)
-                    .arg(field.size));
-        return s;
-    }
+    case FieldType::Text:
+        return storedText(field, value.toString());
     case FieldType::Integer:
         return wholeNumber(field, value, -32768, 32767);
     case FieldType::Long:

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace text {
@@ -13,12 +14,21 @@ bool isSkippedBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// The characters that separate the parts of a date the program reads.
+bool isDateSeparator(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+           c == QLatin1Char(',');
+}
+
+// The separator of the locale's short date form, or a slash when the form uses one that dates
+// are not read with (such as the direction marks of Arabic).
 QChar dateSeparator(const QLocale& locale)
 {
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     for (const QChar c : format) {
         if (!c.isLetter() && c != QLatin1Char('\''))
-            return c;
+            return isDateSeparator(c) ? c : QLatin1Char('/');
     }
     return QLatin1Char('/');
 }
@@ -38,8 +48,14 @@ QString dateOrder(const QLocale& locale)
     return order.size() == 3 ? order : QStringLiteral("MDY");
 }
 
-QString groupedDigits(const QString& digits, const QString& groupSeparator)
+// Digits with the locale's group separators. Some locales leave a number of four digits
+// ungrouped (1000 but 10 000), and read a grouped one as malformed.
+QString groupedDigits(const QString& digits, const QLocale& locale)
 {
+    const bool groupsFourDigits = locale.toString(1000).size() > 4;
+    if (digits.size() == 4 && !groupsFourDigits)
+        return digits;
+    const QString groupSeparator = locale.groupSeparator();
     QString grouped;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -48,6 +64,60 @@ QString groupedDigits(const QString& digits, const QString& groupSeparator)
         grouped += digits[i];
     }
     return grouped;
+}
+
+bool hasNonZeroDigit(const QString& digits)
+{
+    return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); });
+}
+
+// Adds one to the last digit of a string of decimal digits, carrying as far as needed.
+QString incremented(QString digits)
+{
+    qsizetype i = digits.size() - 1;
+    while (i >= 0 && digits[i] == QLatin1Char('9'))
+        digits[i--] = QLatin1Char('0');
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    else
+        digits[i] = QChar(digits[i].unicode() + 1);
+    return digits;
+}
+
+struct RoundedDigits
+{
+    QString integerPart;
+    QString decimalPart; // exactly the number of decimals asked for
+};
+
+// A finite magnitude as decimal digits, rounded half away from zero to `decimals` places. The
+// rounding works on the shortest decimal form of the double, the number it was written as, so
+// 0.145 rounds up although its binary value lies just below.
+RoundedDigits roundedDigits(double magnitude, int decimals)
+{
+    const QString shortest = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+    const QString integerPart = shortest.section(QLatin1Char('.'), 0, 0);
+    const QString decimalPart = shortest.section(QLatin1Char('.'), 1, 1);
+    QString kept = integerPart + decimalPart.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (decimalPart.size() > decimals && decimalPart[decimals] >= QLatin1Char('5'))
+        kept = incremented(kept);
+    return {kept.left(kept.size() - decimals), kept.right(decimals)};
+}
+
+// `s` without the group separators of its integer part when every group after one has three
+// digits; otherwise empty.
+QString withoutGroupSeparators(const QString& s, const QLocale& locale)
+{
+    const QString separator = locale.groupSeparator();
+    const QString integerPart = s.section(locale.decimalPoint(), 0, 0);
+    const QStringList groups = integerPart.split(separator);
+    if (groups.size() < 2)
+        return {};
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3)
+            return {};
+    }
+    return groups.join(QString()) + s.mid(integerPart.size());
 }
 
 struct NumberFormat
@@ -115,14 +185,10 @@ struct DateToken
 std::optional<QList<DateToken>> tokenizeDate(QStringView text)
 {
     QList<DateToken> tokens;
-    auto isSeparator = [](QChar c) {
-        return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-               c == QLatin1Char(',');
-    };
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
-        if (isSeparator(c)) {
+        if (isDateSeparator(c)) {
             ++i;
         } else if (c.isDigit()) {
             DateToken token{QString(), true};
@@ -207,8 +273,9 @@ std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLoc
 
 } // namespace
 
-double numberFromText(QStringView text)
+double numberFromText(QStringView text, const QLocale& locale)
 {
+    const QString decimalPoint = locale.decimalPoint();
     QString compact;
     for (const QChar c : text) {
         if (!isSkippedBlank(c))
@@ -225,8 +292,9 @@ double numberFromText(QStringView text)
     if (i < compact.size() && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
         number += compact[i++];
     bool anyDigits = takeDigits();
-    if (i < compact.size() && compact[i] == QLatin1Char('.')) {
-        number += compact[i++];
+    if (QStringView(compact).mid(i).startsWith(decimalPoint)) {
+        number += QLatin1Char('.');
+        i += decimalPoint.size();
         anyDigits = takeDigits() || anyDigits;
     }
     if (!anyDigits)
@@ -257,6 +325,12 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
     double value = locale.toDouble(s, &ok);
     if (!ok)
         value = QLocale::c().toDouble(s, &ok);
+    if (!ok) {
+        // Qt refuses some well-grouped numbers of locales that leave four digits ungrouped.
+        const QString ungrouped = withoutGroupSeparators(s, locale);
+        if (!ungrouped.isEmpty())
+            value = locale.toDouble(ungrouped, &ok);
+    }
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -264,14 +338,11 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
 
 QString formatNumber(double value, QStringView format, const QLocale& locale)
 {
+    if (!std::isfinite(value))
+        return {};
     const NumberFormat f = parseNumberFormat(format);
-    const double scale = std::pow(10.0, f.maxDecimals);
-    const double rounded = std::round(std::fabs(value) * scale) / scale;
-    const bool negative = value < 0 && rounded != 0;
-
-    QString digits = QString::number(rounded, 'f', f.maxDecimals);
-    QString integerPart = digits.section(QLatin1Char('.'), 0, 0);
-    QString decimalPart = f.maxDecimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
+    auto [integerPart, decimalPart] = roundedDigits(std::fabs(value), f.maxDecimals);
+    const bool negative = value < 0 && (hasNonZeroDigit(integerPart) || hasNonZeroDigit(decimalPart));
     while (decimalPart.size() > f.minDecimals && decimalPart.endsWith(QLatin1Char('0')))
         decimalPart.chop(1);
     if (integerPart == QLatin1String("0") && f.minIntegerDigits == 0)
@@ -279,7 +350,7 @@ QString formatNumber(double value, QStringView format, const QLocale& locale)
     while (integerPart.size() < f.minIntegerDigits)
         integerPart.prepend(QLatin1Char('0'));
     if (f.grouping)
-        integerPart = groupedDigits(integerPart, locale.groupSeparator());
+        integerPart = groupedDigits(integerPart, locale);
 
     QString result = f.prefix + integerPart;
     if (!decimalPart.isEmpty())
@@ -317,6 +388,22 @@ QString formatDate(const QDate& date, QStringView format, const QLocale& locale)
         }
     }
     return result;
+}
+
+QString numericDate(const QDate& date, const QLocale& locale)
+{
+    QString order = dateOrder(locale);
+    if (order.startsWith(QLatin1Char('Y')))
+        order = QStringLiteral("YMD"); // a four-digit year first always reads as year, month, day
+    QStringList parts;
+    for (const QChar part : order) {
+        if (part == QLatin1Char('Y'))
+            parts.append(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+        else
+            parts.append(QStringLiteral("%1").arg(part == QLatin1Char('M') ? date.month() : date.day(), 2, 10,
+                                                  QLatin1Char('0')));
+    }
+    return parts.join(dateSeparator(locale));
 }
 
 QString shortDate(const QDate& date, const QLocale& locale)

@@ -11,10 +11,10 @@ namespace text {
 
 // The value of the longest leading part of `text` that reads as a decimal number. Blanks, tabs
 // and line feeds are skipped wherever they stand; then an optional sign, digits with at most one
-// period as the decimal point and an optional exponent ("e" or "E", optional sign, digits) are
-// taken; the first other character ends the number, a comma included. No number reads as 0.
-// The period is the decimal point whatever the locale.
-double numberFromText(QStringView text);
+// decimal point (the locale's: a period in en_US, a comma in de_DE) and an optional exponent
+// ("e" or "E", optional sign, digits) are taken; the first other character ends the number, the
+// group separator included. No number reads as 0.
+double numberFromText(QStringView text, const QLocale& locale = QLocale());
 
 // A whole text read as a number in the locale: group separators and surrounding blanks are
 // allowed. Empty when the text is not a number.
@@ -23,12 +23,18 @@ std::optional<double> numberFromLocaleText(QStringView text, const QLocale& loca
 // Formats with the number format strings the program uses: "#,##0.00", "##0.00", "$#,###0.00",
 // "$##,##0.00", "$##0.00", "00", "###". A "0" is a digit always shown, "#" a digit shown when
 // significant, "," asks for thousands grouping, "." is the decimal point; other characters stand
-// as they are. Separators come from the locale. Halves round away from zero.
+// as they are. Separators come from the locale. Halves round away from zero on the decimal value
+// the double stands for (its shortest form: 0.145 gives 0.15), so an amount kept in
+// ten-thousandths rounds as written. A value that is not finite gives an empty text.
 QString formatNumber(double value, QStringView format, const QLocale& locale = QLocale());
 
 // Formats with "mm/dd/yy", "mm/dd/yyyy" and the like: "mm"/"m" month, "dd"/"d" day, "yyyy"/"yy"
 // year; "/" stands for the locale's date separator.
 QString formatDate(const QDate& date, QStringView format, const QLocale& locale = QLocale());
+
+// Two-digit day and month and a four-digit year in the locale's order, joined by its date
+// separator (25.12.2026 in de_DE, 2026/12/25 in ja_JP); dateFromText reads it back as `date`.
+QString numericDate(const QDate& date, const QLocale& locale = QLocale());
 
 // The locale's short date form, always with a four-digit year so that any date reads back the same.
 QString shortDate(const QDate& date, const QLocale& locale = QLocale());

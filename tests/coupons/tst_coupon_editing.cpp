@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -495,6 +496,104 @@ private Q_SLOTS:
         form.type(form.box("txtValue"), QStringLiteral("1200"));
         form.f.click(QStringLiteral("cmdCSave"));
         QCOMPARE(form.coupons()->value(QStringLiteral("Value")).toDouble(), 1200.0);
+    }
+
+    void entriesReadBackInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("valueShown");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expiration");
+        QTest::addColumn<QString>("expirationShown");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("US") << "en_US"
+                            << "1200"
+                            << "1,200.00" << 1200.0 << "1/31/27"
+                            << "01/31/2027" << QDate(2027, 1, 31);
+        QTest::newRow("British") << "en_GB"
+                                 << ".25"
+                                 << "0.25" << 0.25 << "5/1/2027"
+                                 << "05/01/2027" << QDate(2027, 1, 5);
+        QTest::newRow("British, two-digit year") << "en_GB"
+                                                 << "1200.5"
+                                                 << "1,200.50" << 1200.5 << "31/1/27"
+                                                 << "31/01/2027" << QDate(2027, 1, 31);
+        QTest::newRow("German") << "de_DE"
+                                << "0,25"
+                                << "0,25" << 0.25 << "5.1.2027"
+                                << "05.01.2027" << QDate(2027, 1, 5);
+        QTest::newRow("German, grouped") << "de_DE"
+                                         << "1200,5"
+                                         << "1.200,50" << 1200.5 << "31/1/27"
+                                         << "31.01.2027" << QDate(2027, 1, 31);
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "0.25"
+                                  << "0.25" << 0.25 << "2027/1/5"
+                                  << "2027/01/05" << QDate(2027, 1, 5);
+        QTest::newRow("Japanese, month and day") << "ja_JP"
+                                                 << "1200"
+                                                 << "1,200.00" << 1200.0 << "12/31"
+                                                 << "2026/12/31" << QDate(2026, 12, 31);
+        QTest::newRow("French") << "fr_FR"
+                                << "1200,5" << QStringLiteral("1\u202F200,50") << 1200.5 << "5/1/2027"
+                                << "05/01/2027" << QDate(2027, 1, 5);
+    }
+
+    // What a box writes on leaving must read back as itself: stored as shown, and unchanged by
+    // any later pass through the box.
+    void entriesReadBackInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, value);
+        QFETCH(QString, valueShown);
+        QFETCH(double, amount);
+        QFETCH(QString, expiration);
+        QFETCH(QString, expirationShown);
+        QFETCH(QDate, date);
+        QLocale::setDefault(QLocale(locale));
+        const auto restoreLocale =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        Entry e;
+        e.value = value;
+        e.expiration = expiration;
+        form.fill(e);
+        QCOMPARE(form.box("txtValue")->text(), valueShown);
+        QCOMPARE(form.box("txtExpiration")->text(), expirationShown);
+        form.f.click(QStringLiteral("cmdCSave"));
+        QVERIFY(form.browsing());
+        const auto stored = [&form] {
+            auto rs = form.coupons();
+            return std::pair(rs->value(QStringLiteral("Value")).toDouble(),
+                             rs->value(QStringLiteral("Expiration")).toDateTime().date());
+        };
+        QCOMPARE(stored(), std::pair(amount, date));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* name : {"txtValue", "txtExpiration"}) {
+                form.box(name)->setFocus(Qt::TabFocusReason);
+                form.box("txtComments")->setFocus(Qt::TabFocusReason);
+            }
+            QCOMPARE(form.box("txtValue")->text(), valueShown);
+            QCOMPARE(form.box("txtExpiration")->text(), expirationShown);
+            form.f.click(QStringLiteral("datcouponsFirst")); // moving stores what the boxes show
+            QCOMPARE(stored(), std::pair(amount, date));
+        }
+    }
+
+    void tooLargeAValueIsRefusedWhenStored()
+    {
+        CouponForm form;
+        Entry e;
+        e.value = QStringLiteral("1e15");
+        form.f.dialogs.expectMessage(
+            QStringLiteral("Error Processing Coupon File:\r\n3421\r\nThe value \"1,000,000,000,000,000.00\" "
+                           "cannot be stored "
+                           "in the field 'Value', which holds an amount between -922,337,203,685,477 and "
+                           "922,337,203,685,477."));
+        form.addAndSave(e);
+        QCOMPARE(form.coupons()->RecordCount(), 0);
     }
 
     void openingDropsTheEntryCreatingKeepsIt()

@@ -184,6 +184,12 @@ private Q_SLOTS:
         QTest::newRow("quantity too big") << "Quantity" << QVariant("40000") << 3421;
         QTest::newRow("quantity as text") << "Quantity" << QVariant("12") << 0;
         QTest::newRow("no value") << "Value" << QVariant() << 3314;
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("20 emoji fit a location of 20") << "Location" << QVariant(smile.repeated(20)) << 0;
+        QTest::newRow("21 emoji do not") << "Location" << QVariant(smile.repeated(21)) << 3163;
+        QTest::newRow("lone surrogate") << "Comments" << QVariant(QString(QChar(0xD83D))) << 3421;
+        QTest::newRow("value beyond an amount") << "Value" << QVariant(1e300) << 3421;
+        QTest::newRow("infinite value") << "Value" << QVariant(qInf()) << 3421;
     }
 
     void couponFieldRules()
@@ -204,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(number, error);
         rs->Requery();
         QCOMPARE(rs->RecordCount(), error ? 0 : 1);
+        if (!error && value.typeId() == QMetaType::QString)
+            QCOMPARE(rs->value(field).toString(), value.toString());
     }
 
     void navigation()

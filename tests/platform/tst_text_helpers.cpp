@@ -1,6 +1,7 @@
 #include "platform/text_helpers.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace text;
 
@@ -45,6 +46,32 @@ private Q_SLOTS:
         QCOMPARE(text::numberFromText(input), expected);
     }
 
+    void numberFromTextInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("US comma ends") << "en_US"
+                                       << "0,25" << 0.0;
+        QTest::newRow("German quarter") << "de_DE"
+                                        << "0,25" << 0.25;
+        QTest::newRow("German group separator ends") << "de_DE"
+                                                     << "1.200,00" << 1.0;
+        QTest::newRow("German second comma ends") << "de_DE"
+                                                  << "1,2,3" << 1.2;
+        QTest::newRow("French group separator ends") << "fr_FR" << QStringLiteral("1\u202F200,50") << 1.0;
+        QTest::newRow("Japanese quarter") << "ja_JP"
+                                          << "0.25" << 0.25;
+    }
+
+    void numberFromTextInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, input);
+        QFETCH(double, expected);
+        QCOMPARE(text::numberFromText(input, QLocale(locale)), expected);
+    }
+
     void formatNumber_data()
     {
         QTest::addColumn<QString>("locale");
@@ -87,6 +114,22 @@ private Q_SLOTS:
                                 << "1.200,50";
         QTest::newRow("German currency") << "de_DE" << 0.5 << "$##0.00"
                                          << "$0,50";
+        QTest::newRow("Polish four digits") << "pl_PL" << 1200.5 << "#,##0.00"
+                                            << "1200,50";
+        QTest::newRow("Polish five digits")
+            << "pl_PL" << 12345.5 << "#,##0.00" << QStringLiteral("12\u00A0345,50");
+        QTest::newRow("half of a cent") << "en_US" << 0.145 << "#,##0.00"
+                                        << "0.15";
+        QTest::newRow("half above a whole") << "en_US" << 1.005 << "#,##0.00"
+                                            << "1.01";
+        QTest::newRow("negative half") << "en_US" << -2.675 << "#,##0.00"
+                                       << "-2.68";
+        QTest::newRow("ten-thousandths") << "en_US" << 10050 / 10000.0 << "$#,###0.00"
+                                         << "$1.01";
+        QTest::newRow("below a half") << "en_US" << 0.1449 << "#,##0.00"
+                                      << "0.14";
+        QTest::newRow("rounds up to a whole") << "en_US" << 999.995 << "#,##0.00"
+                                              << "1,000.00";
     }
 
     void formatNumber()
@@ -96,6 +139,15 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(text::formatNumber(value, format, QLocale(locale)), expected);
+    }
+
+    void largestNumberReadsBack()
+    {
+        const QLocale locale(QStringLiteral("en_US"));
+        const double largest = std::numeric_limits<double>::max();
+        const QString written = text::formatNumber(largest, u"#,##0.00", locale);
+        QVERIFY2(written.endsWith(QLatin1String(".00")), qPrintable(written));
+        QCOMPARE(text::numberFromLocaleText(written, locale), std::optional<double>(largest));
     }
 
     void formatDate_data()
@@ -123,6 +175,32 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(text::formatDate(date, format, QLocale(locale)), expected);
+    }
+
+    void numericDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("US") << "en_US" << QDate(2027, 1, 5) << "01/05/2027";
+        QTest::newRow("British") << "en_GB" << QDate(2027, 1, 5) << "05/01/2027";
+        QTest::newRow("German") << "de_DE" << QDate(2027, 1, 5) << "05.01.2027";
+        QTest::newRow("Japanese") << "ja_JP" << QDate(2027, 1, 5) << "2027/01/05";
+        QTest::newRow("Hungarian") << "hu_HU" << QDate(2027, 1, 5) << "2027.01.05";
+        QTest::newRow("Dutch") << "nl_NL" << QDate(2999, 12, 31) << "31-12-2999";
+        QTest::newRow("Egyptian Arabic") << "ar_EG" << QDate(2027, 1, 5) << "05/01/2027";
+        QTest::newRow("early year") << "en_GB" << QDate(100, 2, 3) << "03/02/0100";
+    }
+
+    void numericDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        const QLocale loc(locale);
+        const QString written = text::numericDate(date, loc);
+        QCOMPARE(written, expected);
+        QCOMPARE(text::dateFromText(written, loc, QDate(2026, 12, 20)), std::optional<QDate>(date));
     }
 
     void shortDateKeepsFourDigitYears()
@@ -226,6 +304,8 @@ private Q_SLOTS:
                                 << " 3 " << 3.0;
         QTest::newRow("German") << "de_DE"
                                 << "1.200,50" << 1200.5;
+        QTest::newRow("Polish millions") << "pl_PL" << QStringLiteral("1\u00A0234\u00A0567,89") << 1234567.89;
+        QTest::newRow("Polish, badly grouped") << "pl_PL" << QStringLiteral("1\u00A023,5") << -1.0;
         QTest::newRow("letters") << "en_US"
                                  << "abc" << -1.0;
         QTest::newRow("empty") << "en_US"
