@@ -7,6 +7,7 @@
 #include "app/main_shell.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
+#include "data/database.h"
 #include "data/engine_error.h"
 #include "data/error_report.h"
 #include "data/recordset_model.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -171,6 +173,8 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/snipkeeper.png")));
     setFont(windowFont());
 
+    Database::setIncompleteCloseHandler(
+        [this](const QString& file, const QString& log) { warnLogMustStay(file, log); });
     buildMenus();
     auto* client = new QWidget(this);
     client->setFixedSize(twips::toPixels(clientWidth, clientHeight - statusBarHeight, this));
@@ -221,7 +225,20 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     centreOnScreen(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    Database::setIncompleteCloseHandler(nullptr);
+}
+
+void frmMain::warnLogMustStay(const QString& fileName, const QString& logFileName)
+{
+    m_dialogs.message(QStringLiteral("Not all changes could be written into %1: the disk may be full.\r"
+                                     "They are kept in %2. Keep that file in the same folder as the data "
+                                     "file, and copy or move the two together; Snipkeeper takes the changes "
+                                     "in when it next opens the file.")
+                          .arg(QDir::toNativeSeparators(fileName), QFileInfo(logFileName).fileName()),
+                      QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+}
 
 void frmMain::buildMenus()
 {
@@ -651,4 +668,10 @@ void frmMain::unload()
         m_data.datcoupons.close();
     if (m_state.GotSFile)
         m_data.datShopping.close();
+    // The field list file is released here too, so that a file that cannot be closed completely
+    // is still reported while the window is up.
+    if (m_state.GotFields) {
+        for (DataSource* source : m_data.pickLists())
+            source->close();
+    }
 }

@@ -158,7 +158,42 @@ Database::Database(QString fileName, ConnectionHandle connection)
 {
 }
 
-Database::~Database() = default;
+namespace {
+
+Database::IncompleteCloseHandler& incompleteCloseHandler()
+{
+    static Database::IncompleteCloseHandler handler;
+    return handler;
+}
+
+// Whether a checkpoint failed for want of space or a failing disk, rather than because another
+// program still reads the file (then that program takes the log in when it closes).
+bool failedToWrite(int resultCode)
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+} // namespace
+
+void Database::setIncompleteCloseHandler(IncompleteCloseHandler handler)
+{
+    incompleteCloseHandler() = std::move(handler);
+}
+
+Database::~Database()
+{
+    const int rc =
+        sqlite3_wal_checkpoint_v2(connection(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    m_connection.reset();
+    if (failedToWrite(rc) && incompleteCloseHandler()) {
+        try {
+            incompleteCloseHandler()(m_fileName, m_fileName + QStringLiteral("-wal"));
+        } catch (...) {
+            // A destructor never throws; the log stays beside the file all the same.
+        }
+    }
+}
 
 std::shared_ptr<Database> Database::create(const QString& fileName)
 {

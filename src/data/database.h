@@ -29,6 +29,7 @@
 #include "data/sqlite_handles.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -49,7 +50,12 @@ public:
     // another program has locked, 3051 for a file or folder that cannot be written to.
     static std::shared_ptr<Database> open(const QString& fileName);
 
+    // Closing checkpoints the log into the file and removes it. When that fails (a full disk,
+    // say), the last records live only in the log beside the file, and the handler is told which
+    // log must stay with the data file.
     ~Database();
+    using IncompleteCloseHandler = std::function<void(const QString& fileName, const QString& logFileName)>;
+    static void setIncompleteCloseHandler(IncompleteCloseHandler handler);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 

@@ -493,6 +493,7 @@ void Recordset::Requery()
 void Recordset::Close()
 {
     m_statements.clear();
+    m_database.reset(); // the file closes with its last recordset
     m_closed = true;
     m_mode = EditMode::None;
     m_keys.clear();

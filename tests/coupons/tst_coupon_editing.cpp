@@ -2,6 +2,7 @@
 #include "app/frm_main.h"
 #include "data/database.h"
 #include "data/recordset.h"
+#include "support/full_disk.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -123,6 +125,7 @@ class TestCouponEditing : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> m_env;
+    QTemporaryDir m_copies;
 
 private Q_SLOTS:
     void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
@@ -594,6 +597,46 @@ private Q_SLOTS:
                            "922,337,203,685,477."));
         form.addAndSave(e);
         QCOMPARE(form.coupons()->RecordCount(), 0);
+    }
+
+    // The disk fills while the file is open: saves still reach the log, but closing cannot write
+    // them into the data file. The user is told that the log must stay with the file, and the two
+    // together hold every coupon.
+    void fullDiskAtCloseKeepsTheLogAndSaysSo()
+    {
+        fullDisk::install();
+        const QString copies = m_copies.path();
+        QString path;
+        {
+            CouponForm form;
+            path = form.f.filePath(QStringLiteral("coupons.cpn"));
+            fullDisk::setFull(true);
+            for (int i = 0; i < 5; ++i)
+                form.addAndSave(Entry{QStringLiteral("Brand %1").arg(i)});
+            QVERIFY(form.browsing());
+            form.f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                          QStringLiteral("Exit Snipkeeper?"), true);
+            form.f.dialogs.expectMessage(
+                QStringLiteral("Not all changes could be written into %1: the disk may be full.\rThey are "
+                               "kept in coupons.cpn-wal. Keep that file in the same folder as the data file, "
+                               "and copy or move the two together; Snipkeeper takes the changes in when it "
+                               "next opens the file.")
+                    .arg(path),
+                QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+            form.f.window().close();
+            fullDisk::setFull(false);
+            QVERIFY(QFile::copy(path, copies + QStringLiteral("/alone.cpn")));
+            QVERIFY(QFile::copy(path, copies + QStringLiteral("/together.cpn")));
+            QVERIFY(QFile::copy(path + QStringLiteral("-wal"), copies + QStringLiteral("/together.cpn-wal")));
+        }
+        auto count = [](const QString& file) {
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM Coupons")});
+            shell.waitForFinished();
+            return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+        };
+        QCOMPARE(count(copies + QStringLiteral("/together.cpn")), QStringLiteral("5"));
+        QVERIFY(count(copies + QStringLiteral("/alone.cpn")) != QStringLiteral("5"));
     }
 
     void openingDropsTheEntryCreatingKeepsIt()

@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <sqlite3.h>
@@ -353,6 +354,20 @@ private Q_SLOTS:
         mine->setValue(QStringLiteral("Comments"), QStringLiteral("again"));
         theirs->Delete();
         QCOMPARE(errorNumberOf([&] { mine->Update(); }), 3167);
+    }
+
+    // The log is taken into the file every few saves, so the data file itself stays nearly
+    // complete while it is open (should the disk fill before it is closed).
+    void logIsCheckpointedWhileOpen()
+    {
+        const QString path = newPath();
+        auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        const qint64 emptySize = QFileInfo(path).size();
+        for (int i = 0; i < 40; ++i)
+            addCoupon(*rs,
+                      {QStringLiteral("Brand %1").arg(i), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        QVERIFY(QFileInfo(path + QStringLiteral("-wal")).exists());
+        QVERIFY2(QFileInfo(path).size() > emptySize, "the data file took in none of the 40 saves");
     }
 
     void filesNotOurs_data()
