@@ -1,11 +1,11 @@
 #include "app/file_commands.h"
 
 #include "app/state/app_state.h"
+#include "app/state/error_report.h"
 #include "app/state/shell.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
-#include "data/error_report.h"
 #include "platform/dialogs.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "data/error_report.h"
+#include "app/state/error_report.h"
 
 #include "data/engine_error.h"
 #include "platform/dialogs.h"
