@@ -1,0 +1,190 @@
+#include "platform/qt/form_builder.h"
+
+#include "platform/qt/twips.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont boldFont()
+{
+    QFont font = windowFont();
+    font.setBold(true);
+    return font;
+}
+
+QFont fixedPitchFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+FormBuilder::FormBuilder(QWidget* parent, QPoint origin) : m_parent(parent), m_origin(origin) {}
+
+FormBuilder FormBuilder::inside(QGroupBox* frame) const
+{
+    return FormBuilder(frame);
+}
+
+QPoint FormBuilder::pixelsAt(int left, int top) const
+{
+    return QPoint(twips::toPixelsX(left, m_parent), twips::toPixelsY(top, m_parent)) - m_origin;
+}
+
+void FormBuilder::place(QWidget* widget, QRect twipsRect) const
+{
+    widget->setGeometry(QRect(pixelsAt(twipsRect.x(), twipsRect.y()),
+                              twips::toPixels(twipsRect.width(), twipsRect.height(), m_parent)));
+}
+
+QLabel* FormBuilder::label(const QString& text, int left, int top) const
+{
+    auto* l = new QLabel(text, m_parent);
+    l->adjustSize();
+    l->move(pixelsAt(left, top));
+    return l;
+}
+
+QLabel* FormBuilder::boldLabel(const QString& text, int left, int top) const
+{
+    QLabel* l = label(text, left, top);
+    l->setFont(boldFont());
+    l->adjustSize();
+    return l;
+}
+
+QGroupBox* FormBuilder::frame(const QString& name, const QString& caption, QRect twipsRect) const
+{
+    auto* box = control<QGroupBox>(name, twipsRect);
+    box->setTitle(caption);
+    return box;
+}
+
+QLineEdit* FormBuilder::textBox(const QString& name, QRect twipsRect) const
+{
+    return control<QLineEdit>(name, twipsRect);
+}
+
+QComboBox* FormBuilder::dropDown(const QString& name, QRect twipsRect) const
+{
+    auto* combo = control<QComboBox>(name, twipsRect);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Completion from the list never changes the letter case of what the user typed.
+    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    if (auto* list = qobject_cast<QListView*>(combo->view()))
+        list->setUniformItemSizes(true);
+    return combo;
+}
+
+QPushButton* FormBuilder::button(const QString& name, const QString& caption, QRect twipsRect) const
+{
+    auto* b = control<QPushButton>(name, twipsRect);
+    b->setText(caption);
+    b->setAutoDefault(true);
+    return b;
+}
+
+QCheckBox* FormBuilder::checkBox(const QString& name, QRect twipsRect) const
+{
+    return control<QCheckBox>(name, twipsRect);
+}
+
+QCheckBox* FormBuilder::checkBox(const QString& name, const QString& caption, int left, int top) const
+{
+    auto* box = new QCheckBox(caption, m_parent);
+    box->setObjectName(name);
+    box->adjustSize();
+    box->move(pixelsAt(left, top));
+    return box;
+}
+
+QTableView* FormBuilder::grid(const QString& name, QRect twipsRect) const
+{
+    auto* view = control<QTableView>(name, twipsRect);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setFixedWidth(12);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setWordWrap(false);
+    return view;
+}
+
+QButtonGroup* FormBuilder::optionGroup(const QString& name, const QStringList& captions, int left, int top,
+                                       int step) const
+{
+    auto* group = new QButtonGroup(m_parent);
+    group->setObjectName(name);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* option = new QRadioButton(captions[i], m_parent);
+        option->setObjectName(name + QString::number(i));
+        option->adjustSize();
+        option->move(pixelsAt(left, top + step * i));
+        group->addButton(option, i);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+QMenu* MenuBuilder::named(QMenu* menu, const QString& name) const
+{
+    menu->setObjectName(name);
+    return menu;
+}
+
+QMenu* MenuBuilder::menu(const QString& name, const QString& caption) const
+{
+    return named(m_bar->addMenu(caption), name);
+}
+
+QMenu* MenuBuilder::submenu(QMenu* parent, const QString& name, const QString& caption) const
+{
+    return named(parent->addMenu(caption), name);
+}
+
+QAction* MenuBuilder::item(QMenu* menu, const QString& name, const QString& caption) const
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QPoint pageOrigin(QTabWidget* tabs)
+{
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(tabs);
+    option.rect = tabs->rect();
+    option.shape = tabs->tabBar()->shape();
+    option.tabBarSize = tabs->tabBar()->sizeHint();
+    option.lineWidth = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    return tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, tabs).topLeft();
+}
