@@ -3,6 +3,7 @@
 #include "app/state/app_state.h"
 #include "app/state/error_report.h"
 #include "app/state/shell.h"
+#include "coupons/coupon_editor.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -10,14 +11,14 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
 
 const QString FileCommands::fileFilter = QStringLiteral(
     "Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
 
 FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
-                           Widgets widgets)
-    : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_widgets(widgets)
+                           QLineEdit* txtAutoload, CouponEditor& coupons)
+    : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_txtAutoload(txtAutoload),
+      m_coupons(coupons)
 {
 }
 
@@ -78,7 +79,7 @@ void FileCommands::CreateDataFile(const QString& fileName, DataFileKind kind)
             bindFieldLists(*database);
             m_dialogs.message(QStringLiteral("Fields List Database Created"));
             m_state.GotFields = true;
-            m_widgets.txtAutoload->setText(fileName);
+            m_txtAutoload->setText(fileName);
         }
         endOpening();
     } catch (const EngineError& error) {
@@ -94,8 +95,8 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         return;
     }
     const std::shared_ptr<Database> database = Database::open(fileName);
-    if (m_widgets.cmdCCancel->isEnabled())
-        m_widgets.cmdCCancel->click(); // drops the coupon being entered
+    if (m_coupons.isEntering())
+        m_coupons.cancelEntry();
     try {
         switch (kind) {
         case DataFileKind::Coupon:
@@ -109,7 +110,7 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
             if (m_state.GotInit)
                 m_dialogs.message(QStringLiteral("Fields List Database Opened"));
             m_state.GotFields = true;
-            m_widgets.txtAutoload->setText(fileName);
+            m_txtAutoload->setText(fileName);
             break;
         case DataFileKind::Other:
             if (isShoppingListAlias(fileName))

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
+class CouponEditor;
 class Database;
 class Dialogs;
 class QLineEdit;
-class QPushButton;
 class Shell;
 struct AppState;
 struct DataSources;
@@ -19,15 +19,12 @@ struct DataSources;
 class FileCommands
 {
 public:
-    struct Widgets
-    {
-        QLineEdit* txtAutoload;  // shows the path of the open field list file
-        QPushButton* cmdCCancel; // enabled while a coupon is being entered
-    };
-
     static const QString fileFilter;
 
-    FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets);
+    // `txtAutoload` shows the path of the open field list file; opening a file drops the coupon
+    // being entered in `coupons`.
+    FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, QLineEdit* txtAutoload,
+                 CouponEditor& coupons);
 
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
@@ -49,5 +46,6 @@ private:
     Shell& m_shell;
     Dialogs& m_dialogs;
     DataSources& m_data;
-    Widgets m_widgets;
+    QLineEdit* m_txtAutoload;
+    CouponEditor& m_coupons;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/app_state.h"
+#include "app/state/main_widgets.h"
 #include "data/data_sources.h"
 
 #include <QMainWindow>
@@ -15,25 +16,12 @@ class EngineError;
 class FileCommands;
 class GridColumns;
 class MainShell;
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 class QTimer;
 class RecordsetModel;
 class SettingsStore;
 
 // The main window: builds every control, owns the state and the data sources, and connects the
-// menus and buttons to the commands.
+// menus and buttons to the commands that hold the logic.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -42,6 +30,7 @@ public:
     ~frmMain() override;
 
     const AppState& state() const { return m_state; }
+    const MainWidgets& widgets() const { return m_ui; }
     DataSources& data() { return m_data; }
     FileCommands& files() { return *m_files; }
     const GridColumns& couponColumns() const { return *m_couponColumns; }
@@ -56,12 +45,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildCouponsTab(QWidget* page, QPoint origin);
-    void buildShoppingTab(QWidget* page, QPoint origin);
-    void buildQueryTab(QWidget* page, QPoint origin);
-    void buildOptionsTab(QWidget* page, QPoint origin);
-    void buildStatusBar();
+    void buildWidgets();
+    void startClock();
     void bindData();
     void setTabOrder();
     void connectCommands();
@@ -83,66 +68,7 @@ private:
     bool m_initStarted = false;
     bool m_shownOnce = false;
 
-public:
-    // Menus.
-    QMenu* mnuFile;
-    QAction* mnuFileNew;
-    QAction* mnuFileOpen;
-    QMenu* mnuFilePrint;
-    QAction* mnuFilePrintCoupons;
-    QAction* mnuFilePrintShopping;
-    QAction* mnuFilePrintQuery;
-    QAction* mnuFileGoShopping;
-    QAction* mnuFileExpCheck;
-    QAction* mnuFilePurge;
-    QAction* mnuFileExit;
-    QMenu* mnuOptions;
-    QAction* mnuOptionsClearUsed;
-    QAction* mnuOptionsRefresh;
-    QAction* mnuOptionsSettings;
-    QMenu* mnuWindow;
-    QAction* mnuWindowHelp;
-    QAction* mnuWindowAbout;
-
-    QTabWidget* SSTabMain;
-    // Coupons tab.
-    QComboBox* dbcBrand;
-    QComboBox* dbcProduct;
-    QComboBox* dbcCategory;
-    QComboBox* dbcSubCategory;
-    QLineEdit* txtValue;
-    QLineEdit* txtExpiration;
-    QLineEdit* txtQuantity;
-    QComboBox* dbcLocation;
-    QCheckBox* chkInUse;
-    QLineEdit* txtComments;
-    QPushButton* cmdCAdd;
-    QPushButton* cmdCDelete;
-    QPushButton* cmdCSave;
-    QPushButton* cmdCCancel;
-    QTableView* dbgCoupons;
-    // Shopping List tab.
-    QTableView* dbgShopping;
-    QGroupBox* fmSProcessing;
-    QComboBox* dbcItem;
-    QPushButton* cmdShoppingAdd;
-    QPushButton* cmdShoppingDelete;
-    // Query Output tab.
-    QListWidget* lstQuery;
-    QProgressBar* ProgressBar1;
-    // Options tab.
-    QLineEdit* txtDoubleLimit;
-    QCheckBox* chkNoDouble;
-    QLineEdit* txtTripleLimit;
-    QCheckBox* chkNoTriple;
-    QButtonGroup* optPurgeItem;
-    QButtonGroup* optPurgeMode;
-    QLineEdit* txtAutoload;
-    QCheckBox* chkAutoload;
-    // Status bar panels 1 to 4.
-    std::vector<QLabel*> StatusBarMain;
-
-private:
+    MainWidgets m_ui;
     QTimer* m_clockTimer;
     RecordsetModel* m_couponsModel;
     RecordsetModel* m_shoppingModel;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -22,28 +23,27 @@ qint32 countRecords(Recordset& rs)
 
 } // namespace
 
-MainShell::MainShell(AppState& state, DataSources& data, Controls controls, QLabel* couponsPanel,
-                     QLabel* itemsPanel, QWidget* window)
-    : m_state(state), m_data(data), m_controls(controls), m_couponsPanel(couponsPanel),
-      m_itemsPanel(itemsPanel), m_window(window)
+MainShell::MainShell(AppState& state, DataSources& data, const MainWidgets& widgets,
+                     CouponCommandsSetter setCouponCommands)
+    : m_state(state), m_data(data), m_w(widgets), m_setCouponCommands(std::move(setCouponCommands))
 {
 }
 
 void MainShell::SetMenus()
 {
     const CommandAvailability a = commandAvailability(m_state);
-    m_controls.mnuFilePrintCoupons->setEnabled(a.mnuFilePrintCoupons);
-    m_controls.mnuFileExpCheck->setEnabled(a.mnuFileExpCheck);
-    m_controls.mnuFilePurge->setEnabled(a.mnuFilePurge);
-    m_controls.mnuOptionsClearUsed->setEnabled(a.mnuOptionsClearUsed);
-    m_controls.mnuFilePrintShopping->setEnabled(a.mnuFilePrintShopping);
-    m_controls.mnuFilePrintQuery->setEnabled(a.mnuFilePrintQuery);
-    m_controls.mnuFileGoShopping->setEnabled(a.mnuFileGoShopping);
-    m_controls.mnuOptionsRefresh->setEnabled(a.mnuOptionsRefresh);
-    m_controls.cmdShoppingAdd->setEnabled(a.cmdShoppingAdd);
-    m_controls.cmdShoppingDelete->setEnabled(a.cmdShoppingDelete);
-    m_controls.cmdCAdd->setEnabled(a.cmdCAdd);
-    m_controls.cmdCDelete->setEnabled(a.cmdCDelete);
+    const MainMenus& m = m_w.menus;
+    m.mnuFilePrintCoupons->setEnabled(a.mnuFilePrintCoupons);
+    m.mnuFileExpCheck->setEnabled(a.mnuFileExpCheck);
+    m.mnuFilePurge->setEnabled(a.mnuFilePurge);
+    m.mnuOptionsClearUsed->setEnabled(a.mnuOptionsClearUsed);
+    m.mnuFilePrintShopping->setEnabled(a.mnuFilePrintShopping);
+    m.mnuFilePrintQuery->setEnabled(a.mnuFilePrintQuery);
+    m.mnuFileGoShopping->setEnabled(a.mnuFileGoShopping);
+    m.mnuOptionsRefresh->setEnabled(a.mnuOptionsRefresh);
+    m_w.shopping.cmdShoppingAdd->setEnabled(a.cmdShoppingAdd);
+    m_w.shopping.cmdShoppingDelete->setEnabled(a.cmdShoppingDelete);
+    m_setCouponCommands(a.cmdCAdd, a.cmdCDelete);
 }
 
 void MainShell::UpdateCounts()
@@ -52,8 +52,8 @@ void MainShell::UpdateCounts()
         m_state.numcoupons = countRecords(m_data.datcoupons.records());
     if (m_state.GotSFile)
         m_state.numshopping = countRecords(m_data.datShopping.records());
-    m_couponsPanel->setText(QStringLiteral("Total Coupons: %1").arg(m_state.numcoupons));
-    m_itemsPanel->setText(QStringLiteral("List Items: %1").arg(m_state.numshopping));
+    m_w.StatusBarMain[0]->setText(QStringLiteral("Total Coupons: %1").arg(m_state.numcoupons));
+    m_w.StatusBarMain[1]->setText(QStringLiteral("List Items: %1").arg(m_state.numshopping));
     SetMenus();
 }
 
@@ -71,5 +71,5 @@ void MainShell::RefreshData()
 
 void MainShell::repaintNow()
 {
-    m_window->repaint();
+    m_w.window->repaint();
 }

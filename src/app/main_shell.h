@@ -1,36 +1,22 @@
 #pragma once
 
 #include "app/state/app_state.h"
+#include "app/state/main_widgets.h"
 #include "app/state/shell.h"
 
+#include <functional>
+
 struct DataSources;
-class QAction;
-class QLabel;
-class QWidget;
 
 // SetMenus, UpdateCounts and RefreshData over the main window's state, data sources and controls.
 class MainShell final : public Shell
 {
 public:
-    // The twelve controls SetMenus decides on.
-    struct Controls
-    {
-        QAction* mnuFilePrintCoupons;
-        QAction* mnuFileExpCheck;
-        QAction* mnuFilePurge;
-        QAction* mnuOptionsClearUsed;
-        QAction* mnuFilePrintShopping;
-        QAction* mnuFilePrintQuery;
-        QAction* mnuFileGoShopping;
-        QAction* mnuOptionsRefresh;
-        QWidget* cmdShoppingAdd;
-        QWidget* cmdShoppingDelete;
-        QWidget* cmdCAdd;
-        QWidget* cmdCDelete;
-    };
+    // Enables or disables the coupon tab's Add and Delete: the coupon editor keeps its mode by them.
+    using CouponCommandsSetter = std::function<void(bool add, bool del)>;
 
-    MainShell(AppState& state, DataSources& data, Controls controls, QLabel* couponsPanel, QLabel* itemsPanel,
-              QWidget* window);
+    MainShell(AppState& state, DataSources& data, const MainWidgets& widgets,
+              CouponCommandsSetter setCouponCommands);
 
     void SetMenus() override;
     void UpdateCounts() override;
@@ -40,8 +26,6 @@ public:
 private:
     AppState& m_state;
     DataSources& m_data;
-    Controls m_controls;
-    QLabel* m_couponsPanel;
-    QLabel* m_itemsPanel;
-    QWidget* m_window;
+    const MainWidgets& m_w;
+    CouponCommandsSetter m_setCouponCommands;
 };

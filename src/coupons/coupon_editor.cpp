@@ -22,7 +22,7 @@ const QString couponFileError = QStringLiteral("Error Processing Coupon File:");
 } // namespace
 
 CouponEditor::CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
-                           Widgets widgets)
+                           const CouponsTab& widgets)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_w(widgets)
 {
 }
@@ -48,6 +48,15 @@ void CouponEditor::cmdCAdd_Click()
     m_w.cmdCSave->setEnabled(true);
     m_w.cmdCCancel->setEnabled(true);
     m_w.dbcBrand->setFocus();
+    m_mode = Mode::Adding;
+}
+
+void CouponEditor::setAddDeleteEnabled(bool add, bool del)
+{
+    m_w.cmdCAdd->setEnabled(add);
+    m_w.cmdCDelete->setEnabled(del);
+    if (m_mode == Mode::Adding && add)
+        m_mode = Mode::AddingOverCurrent;
 }
 
 void CouponEditor::cmdCSave_Click()
@@ -63,6 +72,7 @@ void CouponEditor::cmdCSave_Click()
         return;
     }
     m_data.datcoupons.showCurrent();
+    m_mode = Mode::Browsing;
     m_w.cmdCAdd->setEnabled(true);
     m_w.cmdCDelete->setEnabled(true);
     m_w.cmdCCancel->setEnabled(false);
@@ -82,8 +92,8 @@ void CouponEditor::cmdCSave_Click()
 void CouponEditor::writeCoupon()
 {
     Recordset& rs = m_data.datcoupons.records();
-    if (m_w.cmdCAdd->isEnabled())
-        rs.Edit(); // not adding: the current coupon is changed
+    if (m_mode != Mode::Adding)
+        rs.Edit(); // not the record begun by Add: the current coupon is changed
     rs.setValue(QStringLiteral("Brand"), m_w.dbcBrand->currentText());
     rs.setValue(QStringLiteral("Product"), m_w.dbcProduct->currentText());
     rs.setValue(QStringLiteral("Category"), m_w.dbcCategory->currentText());
@@ -160,6 +170,7 @@ bool CouponEditor::ValidateData()
 
 void CouponEditor::showBrowsing()
 {
+    m_mode = Mode::Browsing;
     m_w.cmdCAdd->setEnabled(true);
     m_w.cmdCSave->setEnabled(false);
     m_w.cmdCCancel->setEnabled(false);

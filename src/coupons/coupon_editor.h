@@ -1,46 +1,30 @@
 #pragma once
 
+#include "app/state/main_widgets.h"
+
 #include <QString>
 
 class Dialogs;
 class EngineError;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QWidget;
 class Shell;
 struct AppState;
 struct DataSources;
 
 // The coupon entry form's commands: Add, Save, Cancel and Delete, with the checks of the entries
-// and the upkeep of the pick lists. The state of the form (browsing or adding) is the enabled
-// state of its buttons.
+// and the upkeep of the pick lists.
 class CouponEditor
 {
 public:
-    struct Widgets
-    {
-        QComboBox* dbcBrand;
-        QComboBox* dbcProduct;
-        QComboBox* dbcCategory;
-        QComboBox* dbcSubCategory;
-        QLineEdit* txtValue;
-        QLineEdit* txtExpiration;
-        QLineEdit* txtQuantity;
-        QComboBox* dbcLocation;
-        QLineEdit* txtComments;
-        QCheckBox* chkInUse;
-        QPushButton* cmdCAdd;
-        QPushButton* cmdCDelete;
-        QPushButton* cmdCSave;
-        QPushButton* cmdCCancel;
-        QTableView* dbgCoupons;
-        QWidget* window;
-    };
+    CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
+                 const CouponsTab& widgets);
 
-    CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, Widgets widgets);
+    // Whether a coupon begun by Add is being entered (Save and Cancel are enabled).
+    bool isEntering() const { return m_mode != Mode::Browsing; }
+    // Abandons the coupon being entered, as Cancel does.
+    void cancelEntry() { cmdCCancel_Click(); }
+    // SetMenus's decision on Add and Delete. It is made from the state alone, also while a coupon
+    // is being entered; Add enabled then means a Save changes the current coupon.
+    void setAddDeleteEnabled(bool add, bool del);
 
     void cmdCAdd_Click();
     void cmdCSave_Click();
@@ -58,9 +42,17 @@ private:
     void showBrowsing();
     void reportError(const QString& context, const EngineError& error);
 
+    enum class Mode
+    {
+        Browsing,
+        Adding,           // a Save stores the record begun by Add
+        AddingOverCurrent // Add was enabled again meanwhile: a Save changes the current coupon
+    };
+
     AppState& m_state;
     Shell& m_shell;
     Dialogs& m_dialogs;
     DataSources& m_data;
-    Widgets m_w;
+    CouponsTab m_w;
+    Mode m_mode = Mode::Browsing;
 };

@@ -1,0 +1,196 @@
+#include "app/main_window_pages.h"
+
+#include "platform/qt/form_builder.h"
+#include "platform/qt/twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+MainMenus buildMainMenus(QMenuBar* bar)
+{
+    const MenuBuilder b(bar);
+    MainMenus m;
+    m.mnuFile = b.menu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    m.mnuFileNew = b.item(m.mnuFile, QStringLiteral("mnuFileNew"), QStringLiteral("&New"));
+    m.mnuFileOpen = b.item(m.mnuFile, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"));
+    m.mnuFilePrint = b.submenu(m.mnuFile, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print"));
+    m.mnuFilePrintCoupons =
+        b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("&Coupons"));
+    m.mnuFilePrintShopping =
+        b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintShopping"), QStringLiteral("&List Items"));
+    m.mnuFilePrintQuery =
+        b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintQuery"), QStringLiteral("&Query Output"));
+    m.mnuFileGoShopping =
+        b.item(m.mnuFile, QStringLiteral("mnuFileGoShopping"), QStringLiteral("&Go Shopping"));
+    m.mnuFileExpCheck = b.item(m.mnuFile, QStringLiteral("mnuFileExpCheck"), QStringLiteral("Exp. Chec&k"));
+    m.mnuFilePurge = b.item(m.mnuFile, QStringLiteral("mnuFilePurge"), QStringLiteral("P&urge"));
+    m.mnuFileExit = b.item(m.mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    m.mnuOptions = b.menu(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
+    m.mnuOptionsClearUsed =
+        b.item(m.mnuOptions, QStringLiteral("mnuOptionsClearUsed"), QStringLiteral("&Clear All In-Use"));
+    m.mnuOptionsRefresh =
+        b.item(m.mnuOptions, QStringLiteral("mnuOptionsRefresh"), QStringLiteral("&Refresh Databases"));
+    m.mnuOptionsSettings =
+        b.item(m.mnuOptions, QStringLiteral("mnuOptionsSettings"), QStringLiteral("&Settings"));
+    m.mnuWindow = b.menu(QStringLiteral("mnuWindow"), QStringLiteral("&Window"));
+    m.mnuWindowHelp = b.item(m.mnuWindow, QStringLiteral("mnuWindowHelp"), QStringLiteral("&Help"));
+    m.mnuWindowAbout =
+        b.item(m.mnuWindow, QStringLiteral("mnuWindowAbout"), QStringLiteral("&About Snipkeeper"));
+    return m;
+}
+
+CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
+                           const DataNavigator::ErrorHandler& onError)
+{
+    CouponsTab t;
+    page.boldLabel(QStringLiteral("Brand"), 240, 480);
+    t.dbcBrand = page.dropDown(QStringLiteral("dbcBrand"), {240, 720, 3705, 315});
+    page.boldLabel(QStringLiteral("Product"), 4470, 465);
+    t.dbcProduct = page.dropDown(QStringLiteral("dbcProduct"), {4455, 720, 3480, 315});
+    page.boldLabel(QStringLiteral("Category"), 240, 1200);
+    t.dbcCategory = page.dropDown(QStringLiteral("dbcCategory"), {240, 1440, 3705, 315});
+    page.label(QStringLiteral("Sub-Category"), 4455, 1200);
+    t.dbcSubCategory = page.dropDown(QStringLiteral("dbcSubCategory"), {4440, 1425, 3495, 315});
+    page.boldLabel(QStringLiteral("Value"), 270, 1920);
+    t.txtValue = page.textBox(QStringLiteral("txtValue"), {240, 2160, 975, 285});
+    page.boldLabel(QStringLiteral("Expiration"), 1530, 1920);
+    t.txtExpiration = page.textBox(QStringLiteral("txtExpiration"), {1530, 2160, 1095, 285});
+    page.boldLabel(QStringLiteral("Quantity"), 2985, 1890);
+    t.txtQuantity = page.textBox(QStringLiteral("txtQuantity"), {2970, 2160, 930, 285});
+    page.label(QStringLiteral("Location"), 4455, 1905);
+    t.dbcLocation = page.dropDown(QStringLiteral("dbcLocation"), {4440, 2160, 2775, 315});
+    page.label(QStringLiteral("In Use"), 7380, 2040);
+    t.chkInUse = page.checkBox(QStringLiteral("chkInUse"), {7545, 2250, 195, 255});
+    page.label(QStringLiteral("Comments"), 225, 2535);
+    t.txtComments = page.textBox(QStringLiteral("txtComments"), {240, 2775, 7695, 465});
+
+    const FormBuilder navigation = page.inside(
+        page.frame(QStringLiteral("fmCNavigation"), QStringLiteral("Navigation"), {240, 3360, 3615, 735}));
+    navigation.place(
+        new DataNavigator(datcoupons, QStringLiteral("Coupon File"), onError, navigation.parent()),
+        {120, 315, 3375, 300});
+
+    const FormBuilder processing = page.inside(
+        page.frame(QStringLiteral("fmCProcessing"), QStringLiteral("Processing"), {4080, 3360, 3855, 735}));
+    t.cmdCAdd = processing.button(QStringLiteral("cmdCAdd"), QStringLiteral("&Add"), {120, 240, 705, 375});
+    t.cmdCDelete =
+        processing.button(QStringLiteral("cmdCDelete"), QStringLiteral("&Delete"), {1080, 240, 735, 375});
+    t.cmdCSave = processing.button(QStringLiteral("cmdCSave"), QStringLiteral("Save"), {2040, 240, 735, 375});
+    t.cmdCCancel =
+        processing.button(QStringLiteral("cmdCCancel"), QStringLiteral("Cancel"), {3000, 240, 735, 375});
+    t.cmdCSave->setEnabled(false);
+    t.cmdCCancel->setEnabled(false);
+
+    t.dbgCoupons = page.grid(QStringLiteral("dbgCoupons"), {240, 4320, 7710, 1335});
+    return t;
+}
+
+ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
+                             const DataNavigator::ErrorHandler& onError)
+{
+    ShoppingTab t;
+    // The grid's caption bar stands above its rows, inside the grid's area.
+    constexpr int captionHeight = 255;
+    auto* caption =
+        page.control<QLabel>(QStringLiteral("dbgShoppingCaption"), {120, 720, 3375, captionHeight});
+    caption->setText(QStringLiteral("List Items"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    t.dbgShopping =
+        page.grid(QStringLiteral("dbgShopping"), {120, 720 + captionHeight, 3375, 4815 - captionHeight});
+
+    t.fmSProcessing =
+        page.frame(QStringLiteral("fmSProcessing"), QStringLiteral("Processing"), {3660, 645, 4095, 2415});
+    const FormBuilder processing = page.inside(t.fmSProcessing);
+    processing.label(QStringLiteral("Item to Add:"), 240, 480);
+    t.dbcItem = processing.dropDown(QStringLiteral("dbcItem"), {240, 720, 3615, 315});
+    t.dbcItem->setCompleter(nullptr); // one row per coupon: too many to complete from
+    t.cmdShoppingAdd =
+        processing.button(QStringLiteral("cmdShoppingAdd"), QStringLiteral("&Add"), {480, 1320, 1335, 855});
+    t.cmdShoppingDelete = processing.button(QStringLiteral("cmdShoppingDelete"), QStringLiteral("&Delete"),
+                                            {2280, 1320, 1335, 855});
+    t.cmdShoppingAdd->setFont(boldFont());
+    t.cmdShoppingDelete->setFont(boldFont());
+
+    page.place(new DataNavigator(datShopping, QStringLiteral("Shopping List"), onError, page.parent()),
+               {3840, 3210, 3855, 300});
+    return t;
+}
+
+QueryTab buildQueryTab(const FormBuilder& page)
+{
+    QueryTab t;
+    page.label(QStringLiteral("Coupon Results:"), 135, 480);
+    t.lstQuery = page.control<QListWidget>(QStringLiteral("lstQuery"), {120, 720, 7935, 4680});
+    t.lstQuery->setFont(fixedPitchFont());
+    t.lstQuery->setUniformItemSizes(true);
+    t.ProgressBar1 = page.control<QProgressBar>(QStringLiteral("ProgressBar1"), {135, 5490, 7905, 255});
+    t.ProgressBar1->setTextVisible(false);
+    t.ProgressBar1->setRange(0, 100);
+    t.ProgressBar1->setValue(0);
+    return t;
+}
+
+OptionsTab buildOptionsTab(const FormBuilder& page)
+{
+    OptionsTab t;
+    const FormBuilder limits = page.inside(
+        page.frame(QStringLiteral("fmLimits"), QStringLiteral("Limit Adjustments"), {195, 480, 7740, 1455}));
+    limits.label(QStringLiteral("Double Coupon Limit:"), 120, 480);
+    t.txtDoubleLimit = limits.textBox(QStringLiteral("txtDoubleLimit"), {1920, 480, 855, 285});
+    t.chkNoDouble = limits.checkBox(QStringLiteral("chkNoDouble"), QStringLiteral("No Doubling"), 3360, 480);
+    limits.label(QStringLiteral("Triple Coupon Limit:"), 120, 960);
+    t.txtTripleLimit = limits.textBox(QStringLiteral("txtTripleLimit"), {1920, 960, 855, 285});
+    t.chkNoTriple = limits.checkBox(QStringLiteral("chkNoTriple"), QStringLiteral("No Tripling"), 3360, 960);
+    t.txtDoubleLimit->setFont(boldFont());
+    t.txtTripleLimit->setFont(boldFont());
+
+    const FormBuilder purgeItem = page.inside(
+        page.frame(QStringLiteral("fmPurgeItem"), QStringLiteral("Purge Item:"), {210, 2160, 3645, 2295}));
+    t.optPurgeItem = purgeItem.optionGroup(QStringLiteral("optPurgeItem"),
+                                           {QStringLiteral("Expired Coupons"), QStringLiteral("Used Coupons"),
+                                            QStringLiteral("Expired && Used Coupons")},
+                                           480, 480, 480);
+    const FormBuilder purgeMode = page.inside(
+        page.frame(QStringLiteral("fmPurgeMode"), QStringLiteral("Purge Mode:"), {4335, 2160, 3615, 2295}));
+    t.optPurgeMode =
+        purgeMode.optionGroup(QStringLiteral("optPurgeMode"),
+                              {QStringLiteral("Manual"), QStringLiteral("Automatic - Remove One"),
+                               QStringLiteral("Automatic - Remove All")},
+                              600, 480, 480);
+
+    const FormBuilder fields = page.inside(
+        page.frame(QStringLiteral("fmFields"), QStringLiteral("Fields Database"), {240, 4680, 7710, 975}));
+    fields.label(QStringLiteral("Path:"), 120, 480);
+    t.txtAutoload = fields.textBox(QStringLiteral("txtAutoload"), {600, 480, 5535, 300});
+    t.txtAutoload->setEnabled(false);
+    t.chkAutoload = fields.checkBox(QStringLiteral("chkAutoload"), QStringLiteral("Autoload"), 6480, 480);
+    return t;
+}
+
+std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar)
+{
+    bar->setObjectName(QStringLiteral("StatusBarMain"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(twips::toPixelsY(270, bar));
+    const std::array<QString, 4> texts{QStringLiteral("Coupons:"), QStringLiteral("List Items:"), QString(),
+                                       QString()};
+    std::array<QLabel*, 4> panels;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        auto* panel = new QLabel(texts[i], bar);
+        panel->setObjectName(QStringLiteral("StatusBarMainPanel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setAlignment((i < 2 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+        panel->setIndent(3);
+        bar->addWidget(panel, 1);
+        panels[i] = panel;
+    }
+    return panels;
+}

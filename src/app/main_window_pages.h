@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/data_navigator.h"
+#include "app/state/main_widgets.h"
+
+class DataSource;
+class FormBuilder;
+class QMenuBar;
+class QStatusBar;
+
+// The main window's menus, pages and status bar, each built by one function from the window's
+// layout (twips relative to the tabbed control). The pages of tabs 0 and 1 hold the bars of their
+// data sources too.
+MainMenus buildMainMenus(QMenuBar* bar);
+CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
+                           const DataNavigator::ErrorHandler& onError);
+ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
+                             const DataNavigator::ErrorHandler& onError);
+QueryTab buildQueryTab(const FormBuilder& page);
+OptionsTab buildOptionsTab(const FormBuilder& page);
+// The four panels of the status bar, 270 twips high.
+std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar);
