@@ -132,6 +132,7 @@ void frmMain::buildWidgets()
     m_ui.query = buildQueryTab(FormBuilder(pages[2], origin));
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
     m_ui.StatusBarMain = buildStatusBar(statusBar());
+    setStatusPanelWidth(m_ui.StatusBarMain, client->width() / 4);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -319,9 +320,7 @@ bool frmMain::event(QEvent* event)
 
 void frmMain::InitMain()
 {
-    const int panelWidth = frameGeometry().width() / 4;
-    for (QLabel* panel : m_ui.StatusBarMain)
-        panel->setFixedWidth(panelWidth);
+    setStatusPanelWidth(m_ui.StatusBarMain, frameGeometry().width() / 4);
     try {
         m_shell->UpdateCounts();
     } catch (const EngineError&) {

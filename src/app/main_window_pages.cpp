@@ -189,8 +189,20 @@ std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar)
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         panel->setAlignment((i < 2 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
         panel->setIndent(3);
-        bar->addWidget(panel, 1);
         panels[i] = panel;
     }
     return panels;
+}
+
+// The status bar's own layout keeps margins and gaps between its widgets, so four panels of a
+// quarter each would run past its end: the panels are placed side by side instead, and the last
+// one ends at the status bar's end at the latest.
+void setStatusPanelWidth(const std::array<QLabel*, 4>& panels, int width)
+{
+    const QWidget* bar = panels[0]->parentWidget();
+    int left = 0;
+    for (QLabel* panel : panels) {
+        panel->setGeometry(left, 0, qMin(width, bar->width() - left), bar->height());
+        left += width;
+    }
 }

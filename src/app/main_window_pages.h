@@ -20,3 +20,6 @@ QueryTab buildQueryTab(const FormBuilder& page);
 OptionsTab buildOptionsTab(const FormBuilder& page);
 // The four panels of the status bar, 270 twips high.
 std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar);
+// Gives every panel the width, in pixels, one after the other from the status bar's left end;
+// the last one is cut at the status bar's end.
+void setStatusPanelWidth(const std::array<QLabel*, 4>& panels, int width);

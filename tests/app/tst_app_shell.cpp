@@ -6,14 +6,19 @@
 #include "support/test_environment.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -191,6 +196,71 @@ private Q_SLOTS:
                                 .arg(actual.width())
                                 .arg(actual.height())));
         QVERIFY(control->isVisible());
+    }
+
+    void statusPanelsFitTheWindow()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        int total = 0;
+        for (QLabel* panel : w.widgets().StatusBarMain) {
+            total += panel->width();
+            const int right = panel->mapTo(&w, QPoint(panel->width(), 0)).x();
+            QVERIFY2(right <= w.width(), qPrintable(QStringLiteral("%1 ends at %2 of %3")
+                                                        .arg(panel->objectName())
+                                                        .arg(right)
+                                                        .arg(w.width())));
+        }
+        QVERIFY(total >= w.width() - 4); // the four panels share the width
+    }
+
+    void checkBoxFitsItsPlace()
+    {
+        MainWindowFixture f;
+        f.start();
+        auto* box = f.widget<QCheckBox>(QStringLiteral("chkInUse"));
+        QVERIFY(box->width() >= box->sizeHint().width());
+        QVERIFY(box->height() >= box->sizeHint().height());
+    }
+
+    void menusDropDownInTheMenuBarFont()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QList<QMenu*> menus = w.findChildren<QMenu*>(QRegularExpression(QStringLiteral("^mnu")));
+        QCOMPARE(menus.size(), 4);
+        for (QMenu* menu : menus) {
+            QCOMPARE(menu->font(), w.menuBar()->font());
+            QCOMPARE(QFontInfo(menu->font()).pointSizeF(), QFontInfo(w.menuBar()->font()).pointSizeF());
+        }
+    }
+
+    // The controls of a frame stand below the frame's line, inside the area it encloses.
+    void framesHoldTheirControls()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QList<QGroupBox*> frames = w.findChildren<QGroupBox*>();
+        QCOMPARE(frames.size(), 7);
+        for (QGroupBox* frame : frames) {
+            QStyleOptionGroupBox option;
+            option.initFrom(frame);
+            option.text = frame->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect contents = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                  QStyle::SC_GroupBoxContents, frame);
+            for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(contents.contains(control->geometry()),
+                         qPrintable(QStringLiteral("%1 in %2: %3,%4 outside %5,%6 %7x%8")
+                                        .arg(control->objectName(), frame->title())
+                                        .arg(control->x())
+                                        .arg(control->y())
+                                        .arg(contents.x())
+                                        .arg(contents.y())
+                                        .arg(contents.width())
+                                        .arg(contents.height())));
+        }
     }
 
     void closing_data()

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleFactory>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,6 +87,12 @@ QGroupBox* FormBuilder::frame(const QString& name, const QString& caption, QRect
 {
     auto* box = control<QGroupBox>(name, twipsRect);
     box->setTitle(caption);
+    // The classic frame draws its line through the middle of the caption, so controls placed just
+    // below the caption stay inside the frame; the frame's children keep the application's style.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        style->setParent(box);
+        box->setStyle(style);
+    }
     return box;
 }
 
@@ -117,7 +124,9 @@ QPushButton* FormBuilder::button(const QString& name, const QString& caption, QR
 
 QCheckBox* FormBuilder::checkBox(const QString& name, QRect twipsRect) const
 {
-    return control<QCheckBox>(name, twipsRect);
+    auto* box = control<QCheckBox>(name, twipsRect);
+    box->resize(box->size().expandedTo(box->sizeHint()));
+    return box;
 }
 
 QCheckBox* FormBuilder::checkBox(const QString& name, const QString& caption, int left, int top) const
@@ -158,6 +167,7 @@ QButtonGroup* FormBuilder::optionGroup(const QString& name, const QStringList& c
 QMenu* MenuBuilder::named(QMenu* menu, const QString& name) const
 {
     menu->setObjectName(name);
+    menu->setFont(m_bar->font());
     return menu;
 }
 

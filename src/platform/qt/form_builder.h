@@ -50,14 +50,14 @@ public:
 
     QLabel* label(const QString& text, int left, int top) const;
     QLabel* boldLabel(const QString& text, int left, int top) const;
-    // A frame with its caption.
+    // A frame with its caption on its top line, as the controls inside it expect.
     QGroupBox* frame(const QString& name, const QString& caption, QRect twipsRect) const;
     QLineEdit* textBox(const QString& name, QRect twipsRect) const;
     // An editable drop-down list that keeps the letter case the user typed.
     QComboBox* dropDown(const QString& name, QRect twipsRect) const;
     // A button that Enter presses as Space does.
     QPushButton* button(const QString& name, const QString& caption, QRect twipsRect) const;
-    // A check box without caption at the rectangle.
+    // A check box without caption at the rectangle, grown where its box would not fit.
     QCheckBox* checkBox(const QString& name, QRect twipsRect) const;
     // A check box sized to its caption.
     QCheckBox* checkBox(const QString& name, const QString& caption, int left, int top) const;
@@ -75,7 +75,8 @@ private:
     QPoint m_origin;
 };
 
-// A menu bar's menus and their items, named.
+// A menu bar's menus and their items, named, in the menu bar's font (menus drop down as windows of
+// their own and would take the application's menu font otherwise).
 class MenuBuilder
 {
 public:
