@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
+#include "app/grid_binding.h"
 #include "app/state/command_availability.h"
 #include "platform/qt/twips.h"
 #include "support/main_window_fixture.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 class TestAppShell : public QObject
@@ -261,6 +264,33 @@ private Q_SLOTS:
                                         .arg(contents.width())
                                         .arg(contents.height())));
         }
+    }
+
+    // A column the user widens by dragging its header edge keeps its width when the grid's model is
+    // reset: by Refresh Databases and by a new coupon file.
+    void gridColumnKeepsTheUsersWidth()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QHeaderView* header = grid->horizontalHeader();
+        constexpr int column = 2;
+        const int widened = header->sectionSize(column) + 40;
+        const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        QCOMPARE(header->sectionSize(column), widened);
+
+        f.trigger(QStringLiteral("mnuOptionsRefresh"));
+        QCOMPARE(header->sectionSize(column), widened);
+        f.createFile(QStringLiteral("other.cpn"), QStringLiteral("Coupon Database Created"));
+        QCOMPARE(header->sectionSize(column), widened);
+        QCOMPARE(w.couponColumns().widthTwips(column), twips::fromPixelsX(widened, grid));
+        QVERIFY(w.couponColumns().isHidden(0));
+        QVERIFY(header->isSectionHidden(0));
     }
 
     void closing_data()

@@ -654,6 +654,38 @@ private Q_SLOTS:
         QCOMPARE(form.combo("dbcBrand")->currentText(), QString());
     }
 
+    // A walk over the coupons, as the commands make, redisplays the current record once the command
+    // has returned to the event loop. What the user typed meanwhile stays when that is the record
+    // the box already showed, and gives way to another record's value.
+    void typedTextSurvivesADeferredRedisplay_data()
+    {
+        QTest::addColumn<bool>("endsOnTheShownRecord");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("same record") << true << QStringLiteral("typed meanwhile");
+        QTest::newRow("another record") << false << QStringLiteral("double on Tuesdays");
+    }
+
+    void typedTextSurvivesADeferredRedisplay()
+    {
+        QFETCH(bool, endsOnTheShownRecord);
+        QFETCH(QString, shown);
+        CouponForm form;
+        form.addAndSave(Entry{});
+        Entry second;
+        second.comments = QStringLiteral("second coupon");
+        form.addAndSave(second);
+        QCOMPARE(form.box("txtComments")->text(), QStringLiteral("second coupon"));
+
+        Recordset& rs = form.f.window().data().datcoupons.records();
+        rs.MoveFirst();
+        if (endsOnTheShownRecord)
+            rs.MoveLast();
+        form.type(form.box("txtComments"), QStringLiteral("typed meanwhile"));
+        settle();
+        QCOMPARE(form.box("txtComments")->text(), shown);
+        QCOMPARE(form.box("txtQuantity")->text(), QStringLiteral("2"));
+    }
+
     void mixedStateSaveChangesTheCurrentCoupon()
     {
         CouponForm form;
