@@ -29,7 +29,7 @@ sqlite3* openConnection(const QString& fileName, int flags)
 {
     sqlite3* connection = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
-                                   flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         ConnectionHandle owner(connection);
         throw sqliteError(nullptr, rc);
@@ -182,6 +182,18 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_database.execute(QStringLiteral("COMMIT"));
+    end(QStringLiteral("COMMIT"));
+}
+
+void Transaction::rollback()
+{
+    end(QStringLiteral("ROLLBACK"));
+}
+
+void Transaction::end(const QString& sql)
+{
+    if (m_done)
+        throw EngineError(EngineError::NoTransaction, QStringLiteral("The transaction has already ended."));
+    m_database.execute(sql);
     m_done = true;
 }

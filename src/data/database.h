@@ -72,7 +72,8 @@ private:
     sqlite3* m_connection;
 };
 
-// Rolls back unless committed; never throws from its destructor.
+// Rolls back unless committed or rolled back; never throws from its destructor. Ending it twice
+// throws EngineError 3034.
 class Transaction
 {
 public:
@@ -81,8 +82,11 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    void rollback();
 
 private:
+    void end(const QString& sql);
+
     Database& m_database;
     bool m_done = false;
 };
