@@ -174,8 +174,9 @@ void Recordset::loadKeys()
     m_keysChanges = totalChanges();
     const PreparedUse select(fixed(Keys));
     std::vector<qint64> keys;
+    keys.reserve(m_keys.size());
     while (select->step())
-        keys.push_back(select->column(0).toLongLong());
+        keys.push_back(select->integer(0));
     m_keys = std::move(keys);
     m_removed.assign(m_keys.size(), false);
     m_removedCount = 0;
@@ -333,6 +334,11 @@ void Recordset::dropAhead() const
 
 std::optional<qsizetype> Recordset::aheadSlot(qint64 key) const
 {
+    // A walk asks for a neighbour of the row it had.
+    for (const qsizetype near : {m_aheadLast + 1, m_aheadLast - 1}) {
+        if (near >= 0 && near < m_ahead->size() && m_ahead->integer(near, 0) == key)
+            return near;
+    }
     qsizetype low = 0;
     qsizetype high = m_ahead->size();
     while (low < high) {
@@ -398,6 +404,7 @@ Recordset::RowRef Recordset::currentRow() const
     }
     if (!row)
         throw recordDeletedByOthers();
+    m_aheadLast = *row;
     m_currentRow = RowRef{m_ahead.get(), *row};
     return *m_currentRow;
 }
@@ -639,7 +646,7 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
             m_noMatch = true;
             return;
         }
-        from = select->column(0).toLongLong();
+        from = select->integer(0);
         if (const auto index = indexOfKey(from)) {
             m_single->clear();
             select->appendRow(*m_single);
@@ -719,7 +726,7 @@ std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) cons
     select->bind(1, keyAt(first)).bind(2, keyAt(last));
     qsizetype slot = first;
     while (select->step() && slot <= last) {
-        const qint64 key = select->column(0).toLongLong();
+        const qint64 key = select->integer(0);
         while (slot <= last && keyAt(slot) < key)
             ++slot;
         if (slot > last || keyAt(slot) != key)

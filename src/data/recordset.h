@@ -189,6 +189,7 @@ private:
     std::unique_ptr<RawRows> m_single;
     std::unique_ptr<RawRows> m_ahead;
     mutable std::vector<bool> m_aheadForgotten;
+    mutable qsizetype m_aheadLast = -1; // the row of the block last made current
     mutable qint64 m_aheadChanges = -1;
     // Statements of a fixed text prepared once; those whose text varies (an update of some
     // fields, a find) by their SQL. Both are kept for the life of the recordset.

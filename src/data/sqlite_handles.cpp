@@ -211,6 +211,11 @@ qint64 RawRows::integer(qsizetype row, int column) const
     return cell(row, column).integer;
 }
 
+qint64 Statement::integer(int index) const
+{
+    return sqlite3_column_int64(m_statement.get(), index);
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(m_statement.get());

@@ -67,6 +67,7 @@ public:
     // Runs one step; true while it delivers a row.
     bool step();
     QVariant column(int index) const;
+    qint64 integer(int index) const;
     // Appends the row the last step delivered.
     void appendRow(RawRows& rows) const;
     int columnCount() const;
