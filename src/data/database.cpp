@@ -176,8 +176,10 @@ Transaction::Transaction(Database& database) : m_database(database)
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
+        ++m_database.m_rollbacks;
         sqlite3_exec(m_database.connection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Transaction::commit()
@@ -187,6 +189,8 @@ void Transaction::commit()
 
 void Transaction::rollback()
 {
+    if (!m_done)
+        ++m_database.m_rollbacks;
     end(QStringLiteral("ROLLBACK"));
 }
 

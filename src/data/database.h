@@ -63,6 +63,8 @@ public:
 
     void execute(const QString& sql);
     sqlite3* connection() const { return m_connection; }
+    // Transactions rolled back on the connection: SQLite's change counts do not show them.
+    quint64 rollbacks() const { return m_rollbacks; }
 
 private:
     Database(QString fileName, sqlite3* connection);
@@ -70,6 +72,8 @@ private:
 
     QString m_fileName;
     sqlite3* m_connection;
+    quint64 m_rollbacks = 0;
+    friend class Transaction;
 };
 
 // Rolls back unless committed or rolled back; never throws from its destructor. Ending it twice

@@ -129,9 +129,9 @@ Statement& Recordset::fixed(Fixed which) const
     return *statement;
 }
 
-qint64 Recordset::totalChanges() const
+Recordset::ChangeCount Recordset::changeCount() const
 {
-    return sqlite3_total_changes64(m_database->connection());
+    return {sqlite3_total_changes64(m_database->connection()), m_database->rollbacks()};
 }
 
 qint64 Recordset::dataVersion() const
@@ -143,9 +143,9 @@ qint64 Recordset::dataVersion() const
 // A write of this recordset keeps what it has read valid: the keyset and the block follow it.
 void Recordset::ownWrite(const std::function<void()>& write)
 {
-    const qint64 before = totalChanges();
+    const ChangeCount before = changeCount();
     write();
-    const qint64 after = totalChanges();
+    const ChangeCount after = changeCount();
     if (m_keysChanges == before)
         m_keysChanges = after;
     if (m_aheadChanges == before)
@@ -171,7 +171,7 @@ void Recordset::loadKeys()
 {
     dropAhead();
     m_keysDataVersion = dataVersion();
-    m_keysChanges = totalChanges();
+    m_keysChanges = changeCount();
     const PreparedUse select(fixed(Keys));
     std::vector<qint64> keys;
     keys.reserve(m_keys.size());
@@ -185,7 +185,7 @@ void Recordset::loadKeys()
 
 bool Recordset::keysStillStand() const
 {
-    return totalChanges() == m_keysChanges && dataVersion() == m_keysDataVersion;
+    return changeCount() == m_keysChanges && dataVersion() == m_keysDataVersion;
 }
 
 qsizetype Recordset::nextLive(qsizetype from) const
@@ -355,7 +355,7 @@ std::optional<qsizetype> Recordset::aheadSlot(qint64 key) const
 
 std::optional<qsizetype> Recordset::aheadRow(qint64 key) const
 {
-    if (m_aheadChanges != totalChanges())
+    if (m_aheadChanges != changeCount())
         dropAhead();
     const auto row = aheadSlot(key);
     if (!row || m_aheadForgotten[static_cast<size_t>(*row)])
@@ -371,7 +371,7 @@ void Recordset::readAhead(qint64 key, Step step) const
     while (select->step())
         select->appendRow(*m_ahead);
     m_aheadForgotten.assign(static_cast<size_t>(m_ahead->size()), false);
-    m_aheadChanges = totalChanges();
+    m_aheadChanges = changeCount();
 }
 
 void Recordset::forgetAhead(qint64 key)

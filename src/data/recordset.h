@@ -132,7 +132,14 @@ private:
 
     QString fixedSql(Fixed which) const;
     Statement& fixed(Fixed which) const;
-    qint64 totalChanges() const;
+    // Rows changed and transactions rolled back on the connection so far.
+    struct ChangeCount
+    {
+        qint64 rows = -1;
+        quint64 rollbacks = 0;
+        bool operator==(const ChangeCount&) const = default;
+    };
+    ChangeCount changeCount() const;
     qint64 dataVersion() const;
     void ownWrite(const std::function<void()>& write);
     qint64 keyAt(qsizetype slot) const { return m_keys[static_cast<size_t>(slot)]; }
@@ -175,7 +182,7 @@ private:
     mutable qsizetype m_position = -1; // a slot of m_keys
     // What was read from the file still stands while the connection's change count is the one
     // noted here (own writes move the note along) and no other connection has committed.
-    qint64 m_keysChanges = -1;
+    ChangeCount m_keysChanges;
     qint64 m_keysDataVersion = 0;
     Step m_lastStep = Step::Jump;
     bool m_currentDeleted = false;
@@ -190,7 +197,7 @@ private:
     std::unique_ptr<RawRows> m_ahead;
     mutable std::vector<bool> m_aheadForgotten;
     mutable qsizetype m_aheadLast = -1; // the row of the block last made current
-    mutable qint64 m_aheadChanges = -1;
+    mutable ChangeCount m_aheadChanges;
     // Statements of a fixed text prepared once; those whose text varies (an update of some
     // fields, a find) by their SQL. Both are kept for the life of the recordset.
     mutable std::array<std::unique_ptr<Statement>, FixedCount> m_fixed;
