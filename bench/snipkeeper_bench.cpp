@@ -8,9 +8,13 @@
 #include "data/schema.h"
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
+#include "platform/text_helpers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -116,6 +120,106 @@ double rawRowCommits(const QString& path, const char* journal, const char* synch
     return rows / seconds;
 }
 
+// A walk from the first record to the end reading three fields of each.
+void engineWalk(Recordset& rs)
+{
+    const int brand = rs.table().fieldIndex(QStringLiteral("Brand"));
+    const int value = rs.table().fieldIndex(QStringLiteral("Value"));
+    const int expiration = rs.table().fieldIndex(QStringLiteral("Expiration"));
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+        (void)rs.value(brand);
+        (void)rs.value(value);
+        (void)rs.value(expiration);
+    }
+}
+
+void rawWalk(sqlite3* db)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Brand, Value, Expiration FROM Coupons ORDER BY rowid", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        (void)sqlite3_column_text(s, 0);
+        (void)sqlite3_column_int64(s, 1);
+        (void)sqlite3_column_text(s, 2);
+    }
+    sqlite3_finalize(s);
+}
+
+// Deletes every tenth coupon (the first of each ten) in one walk, inside one transaction.
+void engineDeleteEveryTenth(const QString& path)
+{
+    auto database = Database::open(path);
+    auto rs = database->openRecordset(QStringLiteral("Coupons"));
+    Transaction transaction(*database);
+    int n = 0;
+    for (rs->MoveFirst(); !rs->eof(); rs->MoveNext()) {
+        if (++n % 10 == 1)
+            rs->Delete();
+    }
+    transaction.commit();
+}
+
+void rawDeleteEveryTenth(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM Coupons ORDER BY rowid", -1, &keys, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM Coupons WHERE rowid = ?1", -1, &remove, nullptr);
+    std::vector<sqlite3_int64> all;
+    while (sqlite3_step(keys) == SQLITE_ROW)
+        all.push_back(sqlite3_column_int64(keys, 0));
+    for (size_t i = 0; i < all.size(); i += 10) {
+        sqlite3_bind_int64(remove, 1, all[i]);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
+    }
+    sqlite3_finalize(keys);
+    sqlite3_finalize(remove);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+double timedOnce(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Add, fill in and Save one coupon in the main window; only the Save is timed.
+double windowSaveMs(frmMain& window, int runs)
+{
+    auto* add = window.findChild<QPushButton*>(QStringLiteral("cmdCAdd"));
+    auto* save = window.findChild<QPushButton*>(QStringLiteral("cmdCSave"));
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        add->click();
+        QCoreApplication::processEvents();
+        for (const char* name : {"dbcBrand", "dbcProduct", "dbcCategory"})
+            window.findChild<QComboBox*>(QLatin1String(name))->setEditText(QStringLiteral("Bench %1").arg(i));
+        window.findChild<QLineEdit*>(QStringLiteral("txtValue"))->setText(QStringLiteral("0.50"));
+        window.findChild<QLineEdit*>(QStringLiteral("txtExpiration"))
+            ->setText(text::shortDate(QDate(2027, 12, 31)));
+        window.findChild<QLineEdit*>(QStringLiteral("txtQuantity"))->setText(QStringLiteral("1"));
+        times.push_back(timedOnce([&] {
+            save->click();
+            QCoreApplication::processEvents();
+        }));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void rawInsertOne(sqlite3* db)
+{
+    exec(db, "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+             "VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -146,6 +250,14 @@ int main(int argc, char* argv[])
     });
     report("File Open of the coupon file (main window)", windowOpen,
            medianMs(9, [&] { rawOpenAndCount(path); }));
+    {
+        const double save = windowSaveMs(window, 9);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        exec(db, "PRAGMA synchronous=NORMAL");
+        report("Save of an added coupon (main window)", save, medianMs(9, [&] { rawInsertOne(db); }));
+        sqlite3_close(db);
+    }
 
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
     sqlite3* raw = nullptr;
@@ -163,6 +275,8 @@ int main(int argc, char* argv[])
                }
                sqlite3_finalize(s);
            }));
+    report("walk MoveFirst..EOF reading three fields", medianMs(5, [&] { engineWalk(*rs); }),
+           medianMs(5, [&] { rawWalk(raw); }));
     auto findAll = [&](const QString& category) {
         int found = 0;
         const Conditions conditions{{QStringLiteral("Category"), category},
@@ -219,6 +333,15 @@ int main(int argc, char* argv[])
         std::printf("%-48s %10.3f ms %10.3f ms %8.1fx\n", "store a pick-list value with an accent", accented,
                     plain, accented / plain);
         std::printf("%-48s (the second column: the same value without the accent)\n", "");
+    }
+
+    {
+        const QString ours = dir.filePath(QStringLiteral("purge-ours.cpn"));
+        const QString theirs = dir.filePath(QStringLiteral("purge-raw.cpn"));
+        buildCouponFile(ours, records);
+        buildCouponFile(theirs, records);
+        report("delete every tenth coupon in one walk", timedOnce([&] { engineDeleteEveryTenth(ours); }),
+               timedOnce([&] { rawDeleteEveryTenth(theirs); }));
     }
 
     const int rows = 3000;

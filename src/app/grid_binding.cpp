@@ -11,6 +11,23 @@
 #include <QTableView>
 #include <memory>
 
+namespace {
+
+// The column of the current cell: a view scrolls to no cell of a hidden column.
+int shownColumn(const QTableView* grid)
+{
+    const int current = grid->currentIndex().column();
+    if (current >= 0 && !grid->isColumnHidden(current))
+        return current;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (!grid->isColumnHidden(column))
+            return column;
+    }
+    return 0;
+}
+
+} // namespace
+
 void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
               std::function<void(const EngineError&)> onError)
 {
@@ -25,8 +42,7 @@ void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
         if (index < 0) {
             grid->selectionModel()->clear();
         } else {
-            const QModelIndex cell =
-                grid->model()->index(static_cast<int>(index), qMax(grid->currentIndex().column(), 0));
+            const QModelIndex cell = grid->model()->index(static_cast<int>(index), shownColumn(grid));
             grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
                                                               QItemSelectionModel::Rows);
             grid->scrollTo(cell);

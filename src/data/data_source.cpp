@@ -65,9 +65,35 @@ void DataSource::bindControl(BoundControl* control)
 
 void DataSource::onRecordsetChange(Recordset::Change change)
 {
-    if (change != Recordset::Change::Position)
+    switch (change) {
+    case Recordset::Change::Position:
+        break;
+    case Recordset::Change::Record:
+        m_changedRecords.push_back(m_recordset->position());
+        break;
+    case Recordset::Change::Appended:
+        m_recordsAppended = true;
+        break;
+    case Recordset::Change::Keyset:
         m_recordsDirty = true;
+        break;
+    }
     scheduleSync();
+}
+
+void DataSource::emitRecordChanges()
+{
+    if (m_recordsDirty) {
+        Q_EMIT recordsReset();
+    } else {
+        if (m_recordsAppended)
+            Q_EMIT recordsAppended();
+        for (qsizetype index : m_changedRecords)
+            Q_EMIT recordChanged(index);
+    }
+    m_recordsDirty = false;
+    m_recordsAppended = false;
+    m_changedRecords.clear();
 }
 
 void DataSource::scheduleSync()
@@ -94,10 +120,7 @@ void DataSource::showCurrent()
 void DataSource::sync(bool force)
 {
     m_syncPending = false;
-    if (m_recordsDirty) {
-        m_recordsDirty = false;
-        Q_EMIT recordsReset();
-    }
+    emitRecordChanges();
     const bool adding = m_recordset && m_recordset->editMode() == Recordset::EditMode::Adding;
     const bool showsRecord = m_recordset && (adding || m_recordset->hasCurrent());
     const ShownRecord shown{showsRecord ? m_recordset.get() : nullptr, adding,

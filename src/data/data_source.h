@@ -63,12 +63,17 @@ public:
 Q_SIGNALS:
     // The records or the recordset changed: views read everything anew.
     void recordsReset();
+    // Records joined the end of the keyset; the rows before them stand as they were.
+    void recordsAppended();
+    // The record at `index` was stored.
+    void recordChanged(qsizetype index);
     // The current record, -1 when there is none or a new record is being added.
     void currentIndexChanged(qsizetype index);
 
 private:
     void onRecordsetChange(Recordset::Change change);
     void scheduleSync();
+    void emitRecordChanges();
     void sync(bool force);
     void storeBoundEdits();
     void userMove(const std::function<qsizetype(const Recordset&)>& target);
@@ -84,5 +89,9 @@ private:
     };
     ShownRecord m_shown;
     bool m_syncPending = false;
+    // What views must read again at the next redisplay: everything, or the appended and the
+    // stored records.
     bool m_recordsDirty = false;
+    bool m_recordsAppended = false;
+    std::vector<qsizetype> m_changedRecords;
 };

@@ -33,7 +33,7 @@ ConnectionHandle openConnection(const QString& fileName, int flags)
 {
     sqlite3* connection = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
-                                   flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionHandle owner(connection);
     if (rc != SQLITE_OK)
         throw sqliteError(nullptr, rc);
@@ -312,12 +312,28 @@ Transaction::Transaction(Database& database) : m_database(database)
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
+        ++m_database.m_rollbacks;
         sqlite3_exec(m_database.connection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Transaction::commit()
 {
-    m_database.execute(QStringLiteral("COMMIT"));
+    end(QStringLiteral("COMMIT"));
+}
+
+void Transaction::rollback()
+{
+    if (!m_done)
+        ++m_database.m_rollbacks;
+    end(QStringLiteral("ROLLBACK"));
+}
+
+void Transaction::end(const QString& sql)
+{
+    if (m_done)
+        throw EngineError(EngineError::NoTransaction, QStringLiteral("The transaction has already ended."));
+    m_database.execute(sql);
     m_done = true;
 }

@@ -72,6 +72,8 @@ public:
 
     void execute(const QString& sql);
     sqlite3* connection() const { return m_connection.get(); }
+    // Transactions rolled back on the connection: SQLite's change counts do not show them.
+    quint64 rollbacks() const { return m_rollbacks; }
 
 private:
     Database(QString fileName, ConnectionHandle connection);
@@ -79,9 +81,12 @@ private:
 
     QString m_fileName;
     ConnectionHandle m_connection;
+    quint64 m_rollbacks = 0;
+    friend class Transaction;
 };
 
-// Rolls back unless committed; never throws from its destructor.
+// Rolls back unless committed or rolled back; never throws from its destructor. Ending it twice
+// throws EngineError 3034.
 class Transaction
 {
 public:
@@ -90,8 +95,11 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    void rollback();
 
 private:
+    void end(const QString& sql);
+
     Database& m_database;
     bool m_done = false;
 };

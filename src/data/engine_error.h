@@ -14,6 +14,7 @@ public:
         DuplicateKey = 3022,
         FileNotFound = 3024,
         DiskFull = 3026,
+        NoTransaction = 3034,
         DiskError = 3043,
         FileDamaged = 3049,
         CannotOpen = 3051,

@@ -126,13 +126,21 @@ bool booleanOf(const FieldDef& field, const QVariant& value)
 }
 
 // Reads "yyyy-MM-dd HH:mm:ss" by hand: a grid shows many of them, and the general parser is slow.
-QDateTime storedDateTime(const QString& s)
+// A date without a time of day stays a QDate, which needs no time zone; null when it is no date.
+QVariant storedDate(const QString& s)
 {
-    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' '))
-        return QDateTime::fromString(s, storedDateFormat);
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')) {
+        const QDateTime dateTime = QDateTime::fromString(s, storedDateFormat);
+        if (!dateTime.isValid())
+            return {};
+        return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
+    }
     auto number = [&s](int from, int length) { return QStringView(s).mid(from, length).toInt(); };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2)));
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
 }
 
 } // namespace
@@ -180,8 +188,8 @@ QVariant fieldValue(const FieldDef& field, const QVariant& stored)
     case FieldType::Currency:
         return stored.toLongLong() / currencyScale;
     case FieldType::DateTime: {
-        const QDateTime dateTime = storedDateTime(stored.toString());
-        return dateTime.isValid() ? QVariant(dateTime) : stored;
+        const QVariant date = storedDate(stored.toString());
+        return date.isNull() ? stored : date;
     }
     case FieldType::Boolean:
         return stored.toLongLong() != 0;
@@ -199,6 +207,8 @@ QString boundText(const QVariant& value)
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(value.toDouble(), 'g', 15);
     }
+    case QMetaType::QDate:
+        return text::shortDate(value.toDate());
     case QMetaType::QDateTime:
         return text::generalDate(value.toDateTime());
     case QMetaType::Bool:

@@ -12,7 +12,7 @@
 QVariant storedValue(const FieldDef& field, const QVariant& value);
 
 // The value callers see for what the file stores: QString, int, qlonglong, double (currency),
-// QDateTime or bool; null stays null.
+// QDate (QDateTime when a time of day is stored) or bool; null stays null.
 QVariant fieldValue(const FieldDef& field, const QVariant& stored);
 
 // How a bound text box shows a field value: plain numbers without grouping, dates in the short

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Records a walk reads ahead at a time; the grid reads blocks of the same size.
+constexpr qsizetype aheadRows = 256;
+
 bool isAscii(const QString& s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 128; });
@@ -18,10 +21,15 @@ bool isAscii(const QString& s)
 
 // Compares a column's Unicode case fold with a folded value. The length test is cheap in SQLite and
 // spares the fold of most rows: a case fold keeps the number of characters.
-QString foldedEquals(const QString& column, const QString& placeholder, const QString& value)
+QString foldedEquals(const QString& column, const QString& lengthPlaceholder, const QString& foldPlaceholder)
 {
     return QStringLiteral("length(%1) = %2 AND snip_fold(%1) = %3")
-        .arg(column, QString::number(value.toUcs4().size()), placeholder);
+        .arg(column, lengthPlaceholder, foldPlaceholder);
+}
+
+qlonglong characterCount(const QString& text)
+{
+    return text.toUcs4().size();
 }
 
 EngineError notEditing()
@@ -72,8 +80,81 @@ Recordset::PreparedUse Recordset::prepared(const QString& sql) const
     return PreparedUse(*found->second);
 }
 
+QString Recordset::fixedSql(Fixed which) const
+{
+    const QString table = quotedIdentifier(m_table.name);
+    switch (which) {
+    case Keys:
+        return QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table);
+    case DataVersion:
+        return QStringLiteral("PRAGMA data_version");
+    case SelectRow:
+        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?1").arg(m_columns, table);
+    case ReadForward:
+        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2")
+            .arg(m_columns, table);
+    case ReadBackward:
+        return QStringLiteral("SELECT * FROM (SELECT rowid, %1 FROM %2 WHERE rowid <= ?1 ORDER BY rowid DESC "
+                              "LIMIT ?2) ORDER BY rowid")
+            .arg(m_columns, table);
+    case SelectRange:
+        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+            .arg(m_columns, table);
+    case Insert: {
+        QStringList columns, placeholders;
+        for (const FieldDef& f : m_table.fields) {
+            if (f.autoIncrement)
+                continue;
+            columns.append(quotedIdentifier(f.name));
+            placeholders.append(QStringLiteral("?%1").arg(columns.size()));
+        }
+        if (columns.isEmpty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    }
+    case Remove:
+        return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table);
+    case FixedCount:
+        break;
+    }
+    return {};
+}
+
+Statement& Recordset::fixed(Fixed which) const
+{
+    std::unique_ptr<Statement>& statement = m_fixed[which];
+    if (!statement)
+        statement = std::make_unique<Statement>(m_database->connection(), fixedSql(which));
+    return *statement;
+}
+
+Recordset::ChangeCount Recordset::changeCount() const
+{
+    return {sqlite3_total_changes64(m_database->connection()), m_database->rollbacks()};
+}
+
+qint64 Recordset::dataVersion() const
+{
+    const PreparedUse version(fixed(DataVersion));
+    return version->step() ? version->column(0).toLongLong() : 0;
+}
+
+// A write of this recordset keeps what it has read valid: the keyset and the block follow it.
+void Recordset::ownWrite(const std::function<void()>& write)
+{
+    const ChangeCount before = changeCount();
+    write();
+    const ChangeCount after = changeCount();
+    if (m_keysChanges == before)
+        m_keysChanges = after;
+    if (m_aheadChanges == before)
+        m_aheadChanges = after;
+}
+
 Recordset::Recordset(std::shared_ptr<Database> database, TableDef table)
-    : m_database(std::move(database)), m_table(std::move(table))
+    : m_database(std::move(database)), m_table(std::move(table)), m_single(std::make_unique<RawRows>()),
+      m_ahead(std::make_unique<RawRows>())
 {
     QStringList columns;
     for (const FieldDef& f : m_table.fields)
@@ -85,16 +166,61 @@ Recordset::Recordset(std::shared_ptr<Database> database, TableDef table)
 
 Recordset::~Recordset() = default;
 
+// The data version first: a commit of others between the two reads then shows at the next check.
 void Recordset::loadKeys()
 {
-    Statement statement(
-        m_database->connection(),
-        QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quotedIdentifier(m_table.name)));
+    dropAhead();
+    m_keysDataVersion = dataVersion();
+    m_keysChanges = changeCount();
+    const PreparedUse select(fixed(Keys));
     std::vector<qint64> keys;
-    while (statement.step())
-        keys.push_back(statement.column(0).toLongLong());
+    keys.reserve(m_keys.size());
+    while (select->step())
+        keys.push_back(select->integer(0));
     m_keys = std::move(keys);
+    m_removed.assign(m_keys.size(), false);
+    m_removedCount = 0;
     m_currentRow.reset();
+}
+
+bool Recordset::keysStillStand() const
+{
+    return changeCount() == m_keysChanges && dataVersion() == m_keysDataVersion;
+}
+
+qsizetype Recordset::nextLive(qsizetype from) const
+{
+    const auto slots = static_cast<qsizetype>(m_keys.size());
+    while (from < slots && removedAt(from))
+        ++from;
+    return from;
+}
+
+qsizetype Recordset::previousLive(qsizetype from) const
+{
+    while (from >= 0 && removedAt(from))
+        --from;
+    return from;
+}
+
+// Drops the deleted keys; a deleted current record then stands at the index of the next record.
+void Recordset::compactKeys() const
+{
+    if (m_removedCount == 0)
+        return;
+    const auto slots = static_cast<qsizetype>(m_keys.size());
+    qsizetype live = 0;
+    qsizetype position = m_position < 0 ? -1 : -2;
+    for (qsizetype slot = 0; slot < slots; ++slot) {
+        if (slot == m_position)
+            position = live;
+        if (!removedAt(slot))
+            m_keys[static_cast<size_t>(live++)] = keyAt(slot);
+    }
+    m_position = position == -2 ? live : position;
+    m_keys.resize(static_cast<size_t>(live));
+    m_removed.assign(m_keys.size(), false);
+    m_removedCount = 0;
 }
 
 void Recordset::checkOpen() const
@@ -103,9 +229,24 @@ void Recordset::checkOpen() const
         throw EngineError(EngineError::ObjectClosed, QStringLiteral("The recordset has been closed."));
 }
 
+bool Recordset::eof() const
+{
+    const auto slots = static_cast<qsizetype>(m_keys.size());
+    if (size() == 0 || m_position >= slots)
+        return true;
+    return m_position >= 0 && removedAt(m_position) && nextLive(m_position) >= slots;
+}
+
+qsizetype Recordset::position() const
+{
+    compactKeys();
+    return m_position;
+}
+
 bool Recordset::hasCurrent() const
 {
-    return !m_closed && !m_currentDeleted && m_position >= 0 && m_position < size();
+    return !m_closed && !m_currentDeleted && m_position >= 0 &&
+           m_position < static_cast<qsizetype>(m_keys.size());
 }
 
 void Recordset::requireCurrent() const
@@ -132,24 +273,29 @@ void Recordset::leaveRecord()
     m_currentRow.reset();
 }
 
+void Recordset::land(qsizetype slot, Step step, std::optional<RowRef> row)
+{
+    leaveRecord();
+    m_position = slot;
+    m_lastStep = step;
+    m_currentRow = row;
+    notify(Change::Position);
+}
+
 void Recordset::MoveFirst()
 {
     checkOpen();
-    if (m_keys.empty())
+    if (size() == 0)
         throw noCurrentRecord();
-    leaveRecord();
-    m_position = 0;
-    notify(Change::Position);
+    land(nextLive(0), Step::Jump);
 }
 
 void Recordset::MoveLast()
 {
     checkOpen();
-    if (m_keys.empty())
+    if (size() == 0)
         throw noCurrentRecord();
-    leaveRecord();
-    m_position = size() - 1;
-    notify(Change::Position);
+    land(previousLive(static_cast<qsizetype>(m_keys.size()) - 1), Step::Jump);
 }
 
 void Recordset::MoveNext()
@@ -157,11 +303,8 @@ void Recordset::MoveNext()
     checkOpen();
     if (eof())
         throw noCurrentRecord();
-    const bool onDeleted = m_currentDeleted;
-    leaveRecord();
-    if (!onDeleted)
-        ++m_position; // after a delete the next record already stands at the position
-    notify(Change::Position);
+    // After a delete the next record may already stand at the position.
+    land(nextLive(m_currentDeleted ? m_position : m_position + 1), Step::Forward);
 }
 
 void Recordset::MovePrevious()
@@ -169,36 +312,115 @@ void Recordset::MovePrevious()
     checkOpen();
     if (bof())
         throw noCurrentRecord();
-    leaveRecord();
-    --m_position;
-    notify(Change::Position);
+    land(previousLive(m_position - 1), Step::Backward);
 }
 
 void Recordset::moveTo(qsizetype index)
 {
     checkOpen();
+    compactKeys();
     if (index < 0 || index >= size())
         throw noCurrentRecord();
-    leaveRecord();
-    m_position = index;
-    notify(Change::Position);
+    land(index, Step::Jump);
 }
 
-const QVariantList& Recordset::currentRow() const
+void Recordset::dropAhead() const
+{
+    if (m_currentRow && m_currentRow->rows == m_ahead.get())
+        m_currentRow.reset();
+    m_ahead->clear();
+    m_aheadForgotten.clear();
+}
+
+std::optional<qsizetype> Recordset::aheadSlot(qint64 key) const
+{
+    // A walk asks for a neighbour of the row it had.
+    for (const qsizetype near : {m_aheadLast + 1, m_aheadLast - 1}) {
+        if (near >= 0 && near < m_ahead->size() && m_ahead->integer(near, 0) == key)
+            return near;
+    }
+    qsizetype low = 0;
+    qsizetype high = m_ahead->size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (m_ahead->integer(middle, 0) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == m_ahead->size() || m_ahead->integer(low, 0) != key)
+        return std::nullopt;
+    return low;
+}
+
+std::optional<qsizetype> Recordset::aheadRow(qint64 key) const
+{
+    if (m_aheadChanges != changeCount())
+        dropAhead();
+    const auto row = aheadSlot(key);
+    if (!row || m_aheadForgotten[static_cast<size_t>(*row)])
+        return std::nullopt;
+    return row;
+}
+
+void Recordset::readAhead(qint64 key, Step step) const
+{
+    dropAhead();
+    const PreparedUse select(fixed(step == Step::Backward ? ReadBackward : ReadForward));
+    select->bind(1, key).bind(2, aheadRows);
+    while (select->step())
+        select->appendRow(*m_ahead);
+    m_aheadForgotten.assign(static_cast<size_t>(m_ahead->size()), false);
+    m_aheadChanges = changeCount();
+}
+
+void Recordset::forgetAhead(qint64 key)
+{
+    if (const auto row = aheadSlot(key))
+        m_aheadForgotten[static_cast<size_t>(*row)] = true;
+}
+
+// Where the current record's stored values are: the block a walk read ahead, or the record read
+// alone after a jump.
+Recordset::RowRef Recordset::currentRow() const
 {
     requireCurrent();
-    if (!m_currentRow) {
-        const PreparedUse select = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                                .arg(m_columns, quotedIdentifier(m_table.name)));
-        select->bind(1, m_keys[static_cast<size_t>(m_position)]);
-        if (!select->step())
-            throw recordDeletedByOthers();
-        QVariantList row;
-        for (int i = 0; i < select->columnCount(); ++i)
-            row.append(select->column(i));
-        m_currentRow = std::move(row);
+    if (m_currentRow)
+        return *m_currentRow;
+    const qint64 key = keyAt(m_position);
+    std::optional<qsizetype> row = aheadRow(key);
+    if (!row && m_lastStep != Step::Jump) {
+        readAhead(key, m_lastStep);
+        row = aheadRow(key);
+    } else if (!row) {
+        m_single->clear();
+        const PreparedUse select(fixed(SelectRow));
+        select->bind(1, key);
+        if (select->step()) {
+            select->appendRow(*m_single);
+            m_currentRow = RowRef{m_single.get(), 0};
+            return *m_currentRow;
+        }
     }
+    if (!row)
+        throw recordDeletedByOthers();
+    m_aheadLast = *row;
+    m_currentRow = RowRef{m_ahead.get(), *row};
     return *m_currentRow;
+}
+
+QVariant Recordset::storedAt(int fieldIndex) const
+{
+    const RowRef row = currentRow();
+    return row.rows->value(row.row, fieldIndex + 1);
+}
+
+QVariantList Recordset::storedRow(RowRef row) const
+{
+    QVariantList values;
+    for (int i = 0; i < static_cast<int>(m_table.fields.size()); ++i)
+        values.append(row.rows->value(row.row, i + 1));
+    return values;
 }
 
 int Recordset::requireField(const QString& field) const
@@ -222,7 +444,7 @@ QVariant Recordset::value(int fieldIndex) const
     const FieldDef& field = m_table.fields[static_cast<size_t>(fieldIndex)];
     if (m_mode != EditMode::None)
         return fieldValue(field, m_buffer[fieldIndex]);
-    return fieldValue(field, currentRow()[fieldIndex]);
+    return fieldValue(field, storedAt(fieldIndex));
 }
 
 void Recordset::setValue(const QString& field, const QVariant& value)
@@ -249,7 +471,7 @@ void Recordset::AddNew()
 void Recordset::Edit()
 {
     requireCurrent();
-    m_buffer = currentRow();
+    m_buffer = storedRow(currentRow());
     m_original = m_buffer;
     m_dirty.assign(m_table.fields.size(), false);
     m_mode = EditMode::Editing;
@@ -277,41 +499,36 @@ void Recordset::checkFoldedUnique(qint64 ownKey) const
         const QString text = m_buffer[i].toString();
         if (isAscii(text))
             continue;
-        Statement probe(
-            m_database->connection(),
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ?2 LIMIT 1")
-                .arg(quotedIdentifier(m_table.name),
-                     foldedEquals(quotedIdentifier(index.fields.first()), QStringLiteral("?1"), text)));
-        probe.bind(1, text.toCaseFolded()).bind(2, ownKey);
-        if (probe.step())
+        const PreparedUse probe =
+            prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ?2 LIMIT 1")
+                         .arg(quotedIdentifier(m_table.name),
+                              foldedEquals(quotedIdentifier(index.fields.first()), QStringLiteral("?3"),
+                                           QStringLiteral("?1"))));
+        probe->bind(1, text.toCaseFolded()).bind(2, ownKey).bind(3, characterCount(text));
+        if (probe->step())
             throw EngineError::duplicateKey(index.fields.first());
     }
 }
 
-void Recordset::insertBuffer()
+// True when the record joined the end of the keyset.
+bool Recordset::insertBuffer()
 {
-    QStringList columns, placeholders;
-    QVariantList values;
-    for (size_t i = 0; i < m_table.fields.size(); ++i) {
-        if (m_table.fields[i].autoIncrement)
-            continue;
-        columns.append(quotedIdentifier(m_table.fields[i].name));
-        placeholders.append(QStringLiteral("?%1").arg(values.size() + 1));
-        values.append(m_buffer[static_cast<int>(i)]);
-    }
-    const QString table = quotedIdentifier(m_table.name);
-    const PreparedUse insert =
-        prepared(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table, columns.join(QStringLiteral(", ")),
-                                              placeholders.join(QStringLiteral(", "))));
-    for (int i = 0; i < values.size(); ++i)
-        insert->bind(i + 1, values[i]);
-    insert->step();
+    ownWrite([this] {
+        const PreparedUse insert(fixed(Insert));
+        int parameter = 0;
+        for (size_t i = 0; i < m_table.fields.size(); ++i) {
+            if (!m_table.fields[i].autoIncrement)
+                insert->bind(++parameter, m_buffer[static_cast<int>(i)]);
+        }
+        insert->step();
+    });
     const qint64 key = sqlite3_last_insert_rowid(m_database->connection());
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+    const bool atEnd = at == m_keys.end();
     m_position = at - m_keys.begin();
     m_keys.insert(at, key);
+    m_removed.insert(m_removed.begin() + m_position, false);
+    return atEnd;
 }
 
 // Stores the edited fields only while the record still holds what was read before the edit, so
@@ -342,13 +559,14 @@ void Recordset::updateBuffer()
                           unchanged.join(QStringLiteral(" AND "))));
     for (int i = 0; i < values.size(); ++i)
         update->bind(i + 1, values[i]);
-    const qint64 key = m_keys[static_cast<size_t>(m_position)];
+    const qint64 key = keyAt(m_position);
     update->bind(static_cast<int>(keyParameter), key);
     for (int i = 0; i < m_original.size(); ++i)
         update->bind(static_cast<int>(keyParameter) + 1 + i, m_original[i]);
-    update->step();
+    ownWrite([&update] { update->step(); });
     if (sqlite3_changes(m_database->connection()) > 0)
         return;
+    dropAhead(); // the record is read anew from the file
     m_currentRow.reset();
     if (!stillStored(key))
         throw recordDeletedByOthers();
@@ -370,29 +588,37 @@ void Recordset::Update()
     checkOpen();
     if (m_mode == EditMode::None)
         throw notEditing();
-    const bool adding = m_mode == EditMode::Adding;
-    if (adding) {
+    Change change = Change::Record;
+    if (m_mode == EditMode::Adding) {
         checkFoldedUnique(0);
-        insertBuffer();
+        change = insertBuffer() ? Change::Appended : Change::Keyset;
     } else {
         requireCurrent();
-        checkFoldedUnique(m_keys[static_cast<size_t>(m_position)]);
+        const qint64 key = keyAt(m_position);
+        checkFoldedUnique(key);
+        forgetAhead(key);
         updateBuffer();
     }
     m_mode = EditMode::None;
     m_currentRow.reset();
-    notify(adding ? Change::Keyset : Change::Record);
+    notify(change);
 }
 
 void Recordset::Delete()
 {
     requireCurrent();
-    const PreparedUse remove =
-        prepared(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedIdentifier(m_table.name)));
-    remove->bind(1, m_keys[static_cast<size_t>(m_position)]);
-    remove->step();
-    const bool wasStored = sqlite3_changes(m_database->connection()) > 0;
-    m_keys.erase(m_keys.begin() + m_position);
+    const qint64 key = keyAt(m_position);
+    bool wasStored = false;
+    ownWrite([&] {
+        const PreparedUse remove(fixed(Remove));
+        remove->bind(1, key);
+        remove->step();
+        wasStored = sqlite3_changes(m_database->connection()) > 0;
+    });
+    m_removed[static_cast<size_t>(m_position)] = true;
+    ++m_removedCount;
+    if (m_removedCount * 2 > static_cast<qsizetype>(m_keys.size()))
+        compactKeys(); // keeps the walks over marked keys short
     m_mode = EditMode::None;
     m_currentDeleted = true;
     m_currentRow.reset();
@@ -404,39 +630,40 @@ void Recordset::Delete()
 std::optional<qsizetype> Recordset::indexOfKey(qint64 key) const
 {
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-    if (at == m_keys.end() || *at != key)
+    if (at == m_keys.end() || *at != key || removedAt(at - m_keys.begin()))
         return std::nullopt;
     return at - m_keys.begin();
 }
 
+// The record found is read by the find itself.
 void Recordset::find(qint64 afterKey, const Conditions& conditions)
 {
     QStringList tests{QStringLiteral("rowid > ?1")};
     QVariantList values;
+    const auto nextPlaceholder = [&values](const QVariant& value) {
+        values.append(value);
+        return QStringLiteral("?%1").arg(values.size() + 1);
+    };
     for (const Condition& condition : conditions) {
         const int index = requireField(condition.field);
         const FieldDef& field = m_table.fields[static_cast<size_t>(index)];
         const QVariant value = comparisonValue(field, condition.value);
         const QString column = quotedIdentifier(field.name);
-        const QString placeholder = QStringLiteral("?%1").arg(values.size() + 2);
         if (value.isNull()) {
             tests.append(column + QStringLiteral(" IS NULL"));
-            continue;
-        }
-        if (field.type == FieldType::Text && !isAscii(value.toString())) {
-            tests.append(foldedEquals(column, placeholder, value.toString()));
-            values.append(value.toString().toCaseFolded());
+        } else if (field.type == FieldType::Text && !isAscii(value.toString())) {
+            const QString length = nextPlaceholder(characterCount(value.toString()));
+            tests.append(foldedEquals(column, length, nextPlaceholder(value.toString().toCaseFolded())));
         } else {
             tests.append(
                 QStringLiteral("%1 = %2%3")
-                    .arg(column, placeholder,
+                    .arg(column, nextPlaceholder(value),
                          field.type == FieldType::Text ? QStringLiteral(" COLLATE NOCASE") : QString()));
-            values.append(value);
         }
     }
     const PreparedUse select =
-        prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
-                     .arg(quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
+        prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid LIMIT 1")
+                     .arg(m_columns, quotedIdentifier(m_table.name), tests.join(QStringLiteral(" AND "))));
     qint64 from = afterKey;
     while (true) {
         select->reset();
@@ -447,12 +674,12 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
             m_noMatch = true;
             return;
         }
-        from = select->column(0).toLongLong();
+        from = select->integer(0);
         if (const auto index = indexOfKey(from)) {
-            leaveRecord();
-            m_position = *index;
+            m_single->clear();
+            select->appendRow(*m_single);
             m_noMatch = false;
-            notify(Change::Position);
+            land(*index, Step::Jump, RowRef{m_single.get(), 0});
             return;
         }
     }
@@ -468,8 +695,9 @@ void Recordset::FindNext(const Conditions& conditions)
 {
     checkOpen();
     if (m_currentDeleted || m_position < 0) {
-        const qsizetype start = std::max<qsizetype>(m_position, 0);
-        find(start < size() ? m_keys[static_cast<size_t>(start)] - 1 : std::numeric_limits<qint64>::max(),
+        const qsizetype start = nextLive(std::max<qsizetype>(m_position, 0));
+        find(start < static_cast<qsizetype>(m_keys.size()) ? keyAt(start) - 1
+                                                           : std::numeric_limits<qint64>::max(),
              conditions);
         return;
     }
@@ -477,48 +705,60 @@ void Recordset::FindNext(const Conditions& conditions)
         m_noMatch = true;
         return;
     }
-    find(m_keys[static_cast<size_t>(m_position)], conditions);
+    find(keyAt(m_position), conditions);
 }
 
+// Reads the keys again only when the file changed since they were read; either way the first
+// record becomes current.
 void Recordset::Requery()
 {
     checkOpen();
-    loadKeys();
+    const bool reread = !keysStillStand();
+    if (reread)
+        loadKeys();
+    else
+        compactKeys();
     m_mode = EditMode::None;
     m_currentDeleted = false;
+    m_lastStep = Step::Jump;
+    m_currentRow.reset();
     m_position = m_keys.empty() ? -1 : 0;
-    notify(Change::Keyset);
+    notify(reread ? Change::Keyset : Change::Position);
 }
 
 void Recordset::Close()
 {
+    dropAhead();
     m_statements.clear();
+    for (auto& statement : m_fixed)
+        statement.reset();
     m_database.reset(); // the file closes with its last recordset
     m_closed = true;
     m_mode = EditMode::None;
     m_keys.clear();
+    m_removed.clear();
+    m_removedCount = 0;
     m_position = -1;
 }
 
 std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) const
 {
     checkOpen();
+    compactKeys();
     std::vector<QVariantList> result;
     first = std::max<qsizetype>(first, 0);
     const qsizetype last = std::min(first + count, size()) - 1;
     if (last < first)
         return result;
     result.resize(static_cast<size_t>(last - first + 1));
-    const PreparedUse select =
-        prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
-                     .arg(m_columns, quotedIdentifier(m_table.name)));
-    select->bind(1, m_keys[static_cast<size_t>(first)]).bind(2, m_keys[static_cast<size_t>(last)]);
+    const PreparedUse select(fixed(SelectRange));
+    select->bind(1, keyAt(first)).bind(2, keyAt(last));
     qsizetype slot = first;
     while (select->step() && slot <= last) {
-        const qint64 key = select->column(0).toLongLong();
-        while (slot <= last && m_keys[static_cast<size_t>(slot)] < key)
+        const qint64 key = select->integer(0);
+        while (slot <= last && keyAt(slot) < key)
             ++slot;
-        if (slot > last || m_keys[static_cast<size_t>(slot)] != key)
+        if (slot > last || keyAt(slot) != key)
             continue;
         QVariantList row;
         for (size_t i = 0; i < m_table.fields.size(); ++i)

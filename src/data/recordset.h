@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class Database;
+class RawRows;
 class Statement;
 
 // An equality test on a field; a find matches records for which all of its conditions hold.
@@ -23,8 +25,13 @@ struct Condition
 using Conditions = QList<Condition>;
 
 // An updatable keyset over a whole table in record order (the order of the row key). The keys are
-// read when the recordset opens or is requeried; field values are read live from the file. A
-// record added here joins the end of the keyset; records added by others appear after Requery().
+// read when the recordset opens, and again by Requery() when the file has changed since. A record
+// added here joins the end of the keyset; records added by others appear after Requery().
+// Field values are read from the file when a record becomes current. A walk (MoveNext,
+// MovePrevious) reads ahead a block of records at a time; the block is dropped by any write on the
+// connection not made through this recordset, and a write through it drops that one record.
+// Deleted keys are only marked and are dropped from the keyset when an index is next asked for,
+// so a walk that deletes as it goes stays linear; every index always means the same live record.
 // Every failure throws EngineError.
 class Recordset
 {
@@ -37,9 +44,10 @@ public:
     };
     enum class Change
     {
-        Position,
-        Record,
-        Keyset
+        Position, // another record is current
+        Record,   // the current record was stored
+        Appended, // a new record joined the end of the keyset and is current
+        Keyset    // records were removed or the keys were read anew
     };
     using Observer = std::function<void(Change)>;
 
@@ -52,8 +60,8 @@ public:
     const std::shared_ptr<Database>& database() const { return m_database; }
 
     // Both are true when the recordset is empty.
-    bool bof() const { return m_position < 0 || m_keys.empty(); }
-    bool eof() const { return m_position >= size() || m_keys.empty(); }
+    bool bof() const { return m_position < 0 || size() == 0; }
+    bool eof() const;
     void MoveFirst();
     void MoveLast();
     void MoveNext();
@@ -61,13 +69,13 @@ public:
     // Makes the record at `index` of the keyset current.
     void moveTo(qsizetype index);
     // Index of the current record in the keyset: -1 before the first, size() after the last.
-    qsizetype position() const { return m_position; }
+    qsizetype position() const;
     // True while a current record exists (not before the first, after the last or deleted).
     bool hasCurrent() const;
     // The row key of the current record; 0 when there is none.
-    qint64 currentKey() const { return hasCurrent() ? m_keys[static_cast<size_t>(m_position)] : 0; }
+    qint64 currentKey() const { return hasCurrent() ? keyAt(m_position) : 0; }
     qint32 RecordCount() const { return static_cast<qint32>(size()); }
-    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()); }
+    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()) - m_removedCount; }
 
     // The current record's value, or the pending one while adding or editing. Null is distinct
     // from an empty text.
@@ -98,16 +106,66 @@ public:
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
 private:
+    enum Fixed : size_t
+    {
+        Keys,
+        DataVersion,
+        SelectRow,
+        ReadForward,
+        ReadBackward,
+        SelectRange,
+        Insert,
+        Remove,
+        FixedCount
+    };
+    enum class Step
+    {
+        Jump,
+        Forward,
+        Backward
+    };
+    struct RowRef
+    {
+        const RawRows* rows;
+        qsizetype row;
+    };
+
+    QString fixedSql(Fixed which) const;
+    Statement& fixed(Fixed which) const;
+    // Rows changed and transactions rolled back on the connection so far.
+    struct ChangeCount
+    {
+        qint64 rows = -1;
+        quint64 rollbacks = 0;
+        bool operator==(const ChangeCount&) const = default;
+    };
+    ChangeCount changeCount() const;
+    qint64 dataVersion() const;
+    void ownWrite(const std::function<void()>& write);
+    qint64 keyAt(qsizetype slot) const { return m_keys[static_cast<size_t>(slot)]; }
+    bool removedAt(qsizetype slot) const { return m_removed[static_cast<size_t>(slot)]; }
+    qsizetype nextLive(qsizetype from) const;
+    qsizetype previousLive(qsizetype from) const;
+    void compactKeys() const;
+    bool keysStillStand() const;
+    void land(qsizetype slot, Step step, std::optional<RowRef> row = std::nullopt);
+    void dropAhead() const;
+    void readAhead(qint64 key, Step step) const;
+    std::optional<qsizetype> aheadSlot(qint64 key) const;
+    std::optional<qsizetype> aheadRow(qint64 key) const;
+    void forgetAhead(qint64 key);
+    QVariant storedAt(int fieldIndex) const;
     void loadKeys();
     void checkOpen() const;
     void requireCurrent() const;
     void leaveRecord();
     void notify(Change change) const;
-    const QVariantList& currentRow() const;
+    RowRef currentRow() const;
+    QVariantList storedRow(RowRef row) const;
     std::optional<qsizetype> indexOfKey(qint64 key) const;
     void find(qint64 afterKey, const Conditions& conditions);
     void checkFoldedUnique(qint64 ownKey) const;
-    void insertBuffer();
+    bool insertBuffer();
     void updateBuffer();
     bool stillStored(qint64 key) const;
     int requireField(const QString& field) const;
@@ -117,8 +175,17 @@ private:
     std::shared_ptr<Database> m_database;
     TableDef m_table;
     QString m_columns;
-    std::vector<qint64> m_keys;
-    qsizetype m_position = -1;
+    // The keyset in key order; deleted keys stay marked until compactKeys() drops them. Dropping
+    // them changes no index a caller can see, hence mutable.
+    mutable std::vector<qint64> m_keys;
+    mutable std::vector<bool> m_removed;
+    mutable qsizetype m_removedCount = 0;
+    mutable qsizetype m_position = -1; // a slot of m_keys
+    // What was read from the file still stands while the connection's change count is the one
+    // noted here (own writes move the note along) and no other connection has committed.
+    ChangeCount m_keysChanges;
+    qint64 m_keysDataVersion = 0;
+    Step m_lastStep = Step::Jump;
     bool m_currentDeleted = false;
     bool m_closed = false;
     bool m_noMatch = false;
@@ -126,8 +193,16 @@ private:
     QVariantList m_buffer;   // stored form of the record being added or edited
     QVariantList m_original; // the edited record as it was read before the edit
     std::vector<bool> m_dirty;
-    mutable std::optional<QVariantList> m_currentRow;
-    // Prepared statements by their SQL, kept for the life of the recordset.
+    mutable std::optional<RowRef> m_currentRow;
+    // The current record read alone, and the block a walk reads ahead (rowid first).
+    std::unique_ptr<RawRows> m_single;
+    std::unique_ptr<RawRows> m_ahead;
+    mutable std::vector<bool> m_aheadForgotten;
+    mutable qsizetype m_aheadLast = -1; // the row of the block last made current
+    mutable ChangeCount m_aheadChanges;
+    // Statements of a fixed text prepared once; those whose text varies (an update of some
+    // fields, a find) by their SQL. Both are kept for the life of the recordset.
+    mutable std::array<std::unique_ptr<Statement>, FixedCount> m_fixed;
     mutable std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
     Observer m_observer;
 };

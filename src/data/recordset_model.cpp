@@ -29,6 +29,8 @@ RecordsetModel::RecordsetModel(DataSource& source, QStringList fields, QObject* 
         reload();
         endResetModel();
     });
+    connect(&source, &DataSource::recordsAppended, this, &RecordsetModel::appendRows);
+    connect(&source, &DataSource::recordChanged, this, &RecordsetModel::rereadRow);
     reload();
 }
 
@@ -54,6 +56,54 @@ void RecordsetModel::reload()
         }
     }
     m_rowCount = rs->RecordCount();
+}
+
+// A block that ended with the old last row grows by the new rows; the others are read when shown.
+void RecordsetModel::appendRows()
+{
+    const Recordset* rs = m_source.recordset();
+    const int count = rs ? rs->RecordCount() : 0;
+    if (count <= m_rowCount)
+        return;
+    std::vector<QVariantList> added;
+    try {
+        added = rs->rows(m_rowCount, count - m_rowCount);
+    } catch (const EngineError&) {
+        added.clear();
+    }
+    beginInsertRows({}, m_rowCount, count - 1);
+    for (int index = m_rowCount; index < count; ++index) {
+        const auto found = m_blocks.find(index / blockSize);
+        if (found == m_blocks.end())
+            continue;
+        const auto offset = static_cast<size_t>(index - m_rowCount);
+        if (found->size() == static_cast<size_t>(index % blockSize) && offset < added.size())
+            found->push_back(added[offset]);
+        else
+            m_blocks.erase(found);
+    }
+    m_rowCount = count;
+    endInsertRows();
+}
+
+void RecordsetModel::rereadRow(qsizetype index)
+{
+    const Recordset* rs = m_source.recordset();
+    if (!rs || index < 0 || index >= m_rowCount)
+        return;
+    const auto found = m_blocks.find(static_cast<int>(index / blockSize));
+    if (found != m_blocks.end()) {
+        const auto offset = static_cast<size_t>(index % blockSize);
+        try {
+            std::vector<QVariantList> fresh = rs->rows(index, 1);
+            if (offset < found->size() && !fresh.empty())
+                (*found)[offset] = std::move(fresh.front());
+        } catch (const EngineError&) {
+            m_blocks.erase(found);
+        }
+    }
+    const int row = static_cast<int>(index);
+    Q_EMIT dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
 }
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const

@@ -8,7 +8,8 @@
 class DataSource;
 
 // A read-only table model over a data source's recordset that fetches rows in blocks as a view
-// asks for them, so a large table is never loaded whole. Column captions are the field names;
+// asks for them, so a large table is never loaded whole; a stored or appended record is read
+// alone, the blocks already read stay. Column captions are the field names;
 // currency shows in the locale's currency form and dates in the general date form.
 class RecordsetModel : public QAbstractTableModel
 {
@@ -24,6 +25,8 @@ public:
 
 private:
     void reload();
+    void appendRows();
+    void rereadRow(qsizetype index);
     const QVariantList* row(int index) const;
 
     DataSource& m_source;

@@ -153,6 +153,70 @@ QVariant Statement::column(int index) const
     }
 }
 
+void Statement::appendRow(RawRows& rows) const
+{
+    sqlite3_stmt* s = m_statement.get();
+    const int columns = sqlite3_column_count(s);
+    rows.m_columns = columns;
+    for (int i = 0; i < columns; ++i) {
+        RawRows::Cell cell{sqlite3_column_type(s, i), 0, 0.0, 0, 0};
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            cell.integer = sqlite3_column_int64(s, i);
+            break;
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_column_double(s, i);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(
+                cell.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, i))
+                                         : sqlite3_column_blob(s, i));
+            cell.bytes = sqlite3_column_bytes(s, i);
+            cell.offset = rows.m_bytes.size();
+            rows.m_bytes.append(bytes, cell.bytes);
+            break;
+        }
+        default:
+            break;
+        }
+        rows.m_cells.push_back(cell);
+    }
+}
+
+void RawRows::clear()
+{
+    m_cells.clear();
+    m_bytes.resize(0); // keeps the capacity for the next block
+}
+
+QVariant RawRows::value(qsizetype row, int column) const
+{
+    const Cell& c = cell(row, column);
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(c.integer);
+    case SQLITE_FLOAT:
+        return c.real;
+    case SQLITE_TEXT:
+        return QString::fromUtf8(m_bytes.constData() + c.offset, c.bytes);
+    case SQLITE_BLOB:
+        return m_bytes.mid(c.offset, c.bytes);
+    default:
+        return {};
+    }
+}
+
+qint64 RawRows::integer(qsizetype row, int column) const
+{
+    return cell(row, column).integer;
+}
+
+qint64 Statement::integer(int index) const
+{
+    return sqlite3_column_int64(m_statement.get(), index);
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(m_statement.get());

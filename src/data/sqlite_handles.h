@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,6 +27,36 @@ struct StatementFinalizer
 // The engine error for a failed SQLite call, from its result code and the connection's message.
 EngineError sqliteError(sqlite3* connection, int resultCode);
 
+// Rows of a result kept as SQLite delivered them: a value becomes a QVariant only when it is read,
+// so a block read ahead costs little more than the steps themselves.
+class RawRows
+{
+public:
+    void clear();
+    qsizetype size() const { return m_columns == 0 ? 0 : static_cast<qsizetype>(m_cells.size()) / m_columns; }
+    QVariant value(qsizetype row, int column) const;
+    qint64 integer(qsizetype row, int column) const;
+
+private:
+    friend class Statement;
+    struct Cell
+    {
+        int type;
+        qint64 integer;
+        double real;
+        qsizetype offset;
+        qsizetype bytes;
+    };
+    const Cell& cell(qsizetype row, int column) const
+    {
+        return m_cells[static_cast<size_t>(row * m_columns + column)];
+    }
+
+    int m_columns = 0;
+    std::vector<Cell> m_cells;
+    QByteArray m_bytes;
+};
+
 class Statement
 {
 public:
@@ -36,6 +67,9 @@ public:
     // Runs one step; true while it delivers a row.
     bool step();
     QVariant column(int index) const;
+    qint64 integer(int index) const;
+    // Appends the row the last step delivered.
+    void appendRow(RawRows& rows) const;
     int columnCount() const;
     void reset();
 

@@ -451,6 +451,22 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Acme"));
     }
 
+    void gridShowsTheLastCouponAfterOpening()
+    {
+        MainWindowFixture f;
+        f.start();
+        QStringList brands;
+        for (int i = 0; i < 300; ++i)
+            brands.append(QStringLiteral("Brand %1").arg(i));
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")), brands);
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->currentIndex().row(), 299);
+        QCoreApplication::processEvents();
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        QCOMPARE(grid->currentIndex().sibling(299, 1).data().toString(), QStringLiteral("Brand 299"));
+    }
+
     void refreshShowsRecordsOfOthers()
     {
         MainWindowFixture f;

@@ -1,9 +1,12 @@
+#include "data/data_source.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset.h"
+#include "data/recordset_model.h"
 #include "engine_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +23,23 @@ int errorNumberOf(const std::function<void()>& action)
         return error.number();
     }
     return 0;
+}
+
+// A shopping list of `count` items named "Item 0", "Item 1" ...
+std::unique_ptr<Recordset> numberedList(const QString& path, int count)
+{
+    auto rs =
+        createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+    Transaction transaction(*rs->database());
+    for (int i = 0; i < count; ++i)
+        addValue(*rs, QStringLiteral("Item"), QStringLiteral("Item %1").arg(i));
+    transaction.commit();
+    return rs;
+}
+
+QString itemAt(const QAbstractItemModel& model, int row)
+{
+    return model.index(row, 0).data().toString();
 }
 
 QString shell(const QString& file, const QString& sql)
@@ -307,6 +327,158 @@ private Q_SLOTS:
             rs->FindNext(conditions);
         }
         QCOMPARE(found, expectedBrands);
+    }
+
+    void findNextAfterDelete_data()
+    {
+        QTest::addColumn<QStringList>("categories");
+        QTest::newRow("adjacent matches") << QStringList{"Dairy", "Dairy", "Soap", "Dairy", "Dairy", "Soap"};
+        QTest::newRow("matches at both ends") << QStringList{"Dairy", "Soap", "Soap", "Dairy"};
+        // Most records deleted: the marked keys are dropped in the middle of the walk.
+        QTest::newRow("nearly all match")
+            << QStringList{"Dairy", "Dairy", "Dairy", "Soap", "Dairy", "Dairy", "Dairy", "Dairy"};
+    }
+
+    void findNextAfterDelete()
+    {
+        QFETCH(QStringList, categories);
+        const QString path = newPath();
+        auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        QStringList expected;
+        for (int i = 0; i < categories.size(); ++i) {
+            const QString brand = QStringLiteral("Brand %1").arg(i);
+            addCoupon(*rs, {brand, QStringLiteral("Any"), categories[i]});
+            if (categories[i] == QLatin1String("Dairy"))
+                expected.append(brand);
+        }
+        const Conditions dairy{{QStringLiteral("Category"), QStringLiteral("dairy")}};
+        QStringList visited;
+        rs->MoveFirst();
+        for (rs->FindFirst(dairy); !rs->NoMatch(); rs->FindNext(dairy)) {
+            visited.append(rs->value(QStringLiteral("Brand")).toString());
+            rs->Delete();
+        }
+        QCOMPARE(visited, expected);
+        QCOMPARE(rs->RecordCount(), categories.count(QStringLiteral("Soap")));
+        auto other = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        QCOMPARE(other->RecordCount(), rs->RecordCount());
+        for (other->MoveFirst(); !other->eof(); other->MoveNext())
+            QCOMPARE(other->value(QStringLiteral("Category")).toString(), QStringLiteral("Soap"));
+    }
+
+    void walkThatDeletesVisitsEveryRecord()
+    {
+        auto rs = numberedList(newPath(QStringLiteral(".shl")), 700);
+        QStringList kept;
+        int n = 0;
+        for (rs->MoveFirst(); !rs->eof(); rs->MoveNext()) {
+            const QString item = rs->value(QStringLiteral("Item")).toString();
+            QCOMPARE(item, QStringLiteral("Item %1").arg(n));
+            if (n++ % 3 != 0)
+                rs->Delete();
+            else
+                kept.append(item);
+            if (rs->eof())
+                break;
+        }
+        QCOMPARE(n, 700);
+        QCOMPARE(rs->RecordCount(), kept.size());
+        rs->moveTo(kept.size() - 1);
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(), kept.last());
+        rs->MoveFirst();
+        for (const QString& item : kept) {
+            QCOMPARE(rs->value(QStringLiteral("Item")).toString(), item);
+            rs->MoveNext();
+        }
+        QVERIFY(rs->eof());
+    }
+
+    void gridRowsBeyondOneBlock()
+    {
+        DataSource source(QStringLiteral("datShopping"));
+        source.setRecordset(numberedList(newPath(QStringLiteral(".shl")), 600));
+        RecordsetModel model(source, {QStringLiteral("Item")});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 600);
+        for (int row : {0, 255, 256, 511, 512, 599})
+            QCOMPARE(itemAt(model, row), QStringLiteral("Item %1").arg(row));
+        QCOMPARE(model.index(600, 0).data(), QVariant());
+
+        Recordset& rs = source.records();
+        addValue(rs, QStringLiteral("Item"), QStringLiteral("Added"));
+        rs.moveTo(300);
+        rs.Edit();
+        rs.setValue(QStringLiteral("Item"), QStringLiteral("Edited"));
+        rs.Update();
+        source.showCurrent();
+        QCOMPARE(model.rowCount(), 601);
+        QCOMPARE(itemAt(model, 599), QStringLiteral("Item 599"));
+        QCOMPARE(itemAt(model, 600), QStringLiteral("Added"));
+        QCOMPARE(itemAt(model, 300), QStringLiteral("Edited"));
+        QCOMPARE(itemAt(model, 301), QStringLiteral("Item 301"));
+    }
+
+    void gridRowsAfterAnotherProgramDeleted()
+    {
+        const QString path = newPath(QStringLiteral(".shl"));
+        DataSource source(QStringLiteral("datShopping"));
+        source.setRecordset(numberedList(path, 300));
+        auto theirs = Database::open(path)->openRecordset(QStringLiteral("Shopping List"));
+        for (int index : {270, 5}) {
+            theirs->moveTo(index);
+            theirs->Delete();
+        }
+        RecordsetModel model(source, {QStringLiteral("Item")});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Until a refresh the rows keep their places; the deleted ones are empty.
+        QCOMPARE(model.rowCount(), 300);
+        QCOMPARE(itemAt(model, 4), QStringLiteral("Item 4"));
+        QCOMPARE(itemAt(model, 5), QString());
+        QCOMPARE(itemAt(model, 6), QStringLiteral("Item 6"));
+        QCOMPARE(itemAt(model, 270), QString());
+        QCOMPARE(itemAt(model, 271), QStringLiteral("Item 271"));
+        source.Refresh();
+        QCOMPARE(model.rowCount(), 298);
+        QCOMPARE(itemAt(model, 5), QStringLiteral("Item 6"));
+        QCOMPARE(itemAt(model, 269), QStringLiteral("Item 271"));
+    }
+
+    void transactionEnds_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("commit") << "commit" << 2;
+        QTest::newRow("rollback") << "rollback" << 1;
+        QTest::newRow("left unended") << "scope" << 1;
+    }
+
+    void transactionEnds()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, stored);
+        const QString path = newPath(QStringLiteral(".shl"));
+        auto rs =
+            createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+        addValue(*rs, QStringLiteral("Item"), QStringLiteral("Before"));
+        {
+            Transaction transaction(*rs->database());
+            addValue(*rs, QStringLiteral("Item"), QStringLiteral("Inside"));
+            QCOMPARE(rs->value(QStringLiteral("Item")).toString(), QStringLiteral("Inside"));
+            if (ending == QLatin1String("commit"))
+                transaction.commit();
+            else if (ending == QLatin1String("rollback"))
+                transaction.rollback();
+            if (ending != QLatin1String("scope")) {
+                QCOMPARE(errorNumberOf([&] { transaction.commit(); }), 3034);
+                QCOMPARE(errorNumberOf([&] { transaction.rollback(); }), 3034);
+            }
+        }
+        rs->Requery();
+        QCOMPARE(rs->RecordCount(), stored);
+        rs->MoveLast();
+        QCOMPARE(rs->value(QStringLiteral("Item")).toString(),
+                 stored == 2 ? QStringLiteral("Inside") : QStringLiteral("Before"));
+        QCOMPARE(Database::open(path)->openRecordset(QStringLiteral("Shopping List"))->RecordCount(), stored);
     }
 
     void recordsOfOthersAppearAfterRequery()
