@@ -90,13 +90,6 @@ QString Recordset::fixedSql(Fixed which) const
         return QStringLiteral("PRAGMA data_version");
     case SelectRow:
         return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?1").arg(m_columns, table);
-    case ReadForward:
-        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2")
-            .arg(m_columns, table);
-    case ReadBackward:
-        return QStringLiteral("SELECT * FROM (SELECT rowid, %1 FROM %2 WHERE rowid <= ?1 ORDER BY rowid DESC "
-                              "LIMIT ?2) ORDER BY rowid")
-            .arg(m_columns, table);
     case SelectRange:
         return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
             .arg(m_columns, table);
@@ -287,6 +280,7 @@ void Recordset::MoveFirst()
     checkOpen();
     if (size() == 0)
         throw noCurrentRecord();
+    m_fieldsRead = 0; // a walk begins: its block will hold the fields it reads
     land(nextLive(0), Step::Jump);
 }
 
@@ -295,6 +289,7 @@ void Recordset::MoveLast()
     checkOpen();
     if (size() == 0)
         throw noCurrentRecord();
+    m_fieldsRead = 0;
     land(previousLive(static_cast<qsizetype>(m_keys.size()) - 1), Step::Jump);
 }
 
@@ -363,13 +358,32 @@ std::optional<qsizetype> Recordset::aheadRow(qint64 key) const
     return row;
 }
 
+// The block of a walk holds only the fields read on the way (NULL stands in for the others, so
+// that a field keeps its place): a walk that reads three fields costs little more than a SELECT
+// of them. A field first read later in the walk reads the block again with it.
+QString Recordset::aheadSql(Step step, quint64 fields) const
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (size_t i = 0; i < m_table.fields.size(); ++i)
+        columns.append(fields & fieldBit(static_cast<int>(i)) ? quotedIdentifier(m_table.fields[i].name)
+                                                              : QStringLiteral("NULL"));
+    const QString select = QStringLiteral("SELECT %1 FROM %2")
+                               .arg(columns.join(QStringLiteral(", ")), quotedIdentifier(m_table.name));
+    if (step == Step::Backward)
+        return QStringLiteral(
+                   "SELECT * FROM (%1 WHERE rowid <= ?1 ORDER BY rowid DESC LIMIT ?2) ORDER BY rowid")
+            .arg(select);
+    return QStringLiteral("%1 WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2").arg(select);
+}
+
 void Recordset::readAhead(qint64 key, Step step) const
 {
     dropAhead();
-    const PreparedUse select(fixed(step == Step::Backward ? ReadBackward : ReadForward));
+    const PreparedUse select = prepared(aheadSql(step, m_fieldsRead));
     select->bind(1, key).bind(2, aheadRows);
     while (select->step())
         select->appendRow(*m_ahead);
+    m_aheadFields = m_fieldsRead;
     m_aheadForgotten.assign(static_cast<size_t>(m_ahead->size()), false);
     m_aheadChanges = changeCount();
 }
@@ -411,12 +425,24 @@ Recordset::RowRef Recordset::currentRow() const
 
 QVariant Recordset::storedAt(int fieldIndex) const
 {
-    const RowRef row = currentRow();
+    m_fieldsRead |= fieldBit(fieldIndex);
+    RowRef row = currentRow();
+    if (row.rows == m_ahead.get() && !(m_aheadFields & fieldBit(fieldIndex))) {
+        dropAhead();
+        row = currentRow();
+    }
     return row.rows->value(row.row, fieldIndex + 1);
 }
 
-QVariantList Recordset::storedRow(RowRef row) const
+// Every field of the current record, read alone when the walk's block holds only some.
+QVariantList Recordset::storedRow() const
 {
+    RowRef row = currentRow();
+    if (row.rows == m_ahead.get() && m_aheadFields != allFields()) {
+        m_fieldsRead = allFields();
+        dropAhead();
+        row = currentRow();
+    }
     QVariantList values;
     for (int i = 0; i < static_cast<int>(m_table.fields.size()); ++i)
         values.append(row.rows->value(row.row, i + 1));
@@ -471,7 +497,7 @@ void Recordset::AddNew()
 void Recordset::Edit()
 {
     requireCurrent();
-    m_buffer = storedRow(currentRow());
+    m_buffer = storedRow();
     m_original = m_buffer;
     m_dirty.assign(m_table.fields.size(), false);
     m_mode = EditMode::Editing;

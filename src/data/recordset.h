@@ -111,8 +111,6 @@ private:
         Keys,
         DataVersion,
         SelectRow,
-        ReadForward,
-        ReadBackward,
         SelectRange,
         Insert,
         Remove,
@@ -150,7 +148,10 @@ private:
     bool keysStillStand() const;
     void land(qsizetype slot, Step step, std::optional<RowRef> row = std::nullopt);
     void dropAhead() const;
+    QString aheadSql(Step step, quint64 fields) const;
     void readAhead(qint64 key, Step step) const;
+    static quint64 fieldBit(int fieldIndex) { return quint64(1) << fieldIndex; }
+    quint64 allFields() const { return (quint64(1) << m_table.fields.size()) - 1; }
     std::optional<qsizetype> aheadSlot(qint64 key) const;
     std::optional<qsizetype> aheadRow(qint64 key) const;
     void forgetAhead(qint64 key);
@@ -161,7 +162,7 @@ private:
     void leaveRecord();
     void notify(Change change) const;
     RowRef currentRow() const;
-    QVariantList storedRow(RowRef row) const;
+    QVariantList storedRow() const;
     std::optional<qsizetype> indexOfKey(qint64 key) const;
     void find(qint64 afterKey, const Conditions& conditions);
     void checkFoldedUnique(qint64 ownKey) const;
@@ -200,6 +201,9 @@ private:
     mutable std::vector<bool> m_aheadForgotten;
     mutable qsizetype m_aheadLast = -1; // the row of the block last made current
     mutable ChangeCount m_aheadChanges;
+    // The fields read since the walk began, and those the block holds.
+    mutable quint64 m_fieldsRead = 0;
+    mutable quint64 m_aheadFields = 0;
     // Statements of a fixed text prepared once; those whose text varies (an update of some
     // fields, a find) by their SQL. Both are kept for the life of the recordset.
     mutable std::array<std::unique_ptr<Statement>, FixedCount> m_fixed;

@@ -393,6 +393,41 @@ private Q_SLOTS:
         QVERIFY(rs->eof());
     }
 
+    // A walk's blocks hold the fields read so far: a field first read halfway, and an edit (which
+    // needs the whole record), must still see the stored values, forwards and backwards.
+    void walkReadsFieldsFirstAskedOnTheWay()
+    {
+        const QString path = newPath();
+        auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        for (int i = 0; i < 700; ++i)
+            addCoupon(*rs, {QStringLiteral("Brand %1").arg(i), QStringLiteral("Product %1").arg(i),
+                            QStringLiteral("Category %1").arg(i % 7)});
+        int n = 0;
+        for (rs->MoveFirst(); !rs->eof(); rs->MoveNext(), ++n) {
+            QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Brand %1").arg(n));
+            if (n >= 300)
+                QCOMPARE(rs->value(QStringLiteral("Product")).toString(),
+                         QStringLiteral("Product %1").arg(n));
+            if (n == 450) {
+                rs->Edit(); // stores over the whole record as read: the block must not stand in for it
+                rs->setValue(QStringLiteral("Comments"), QStringLiteral("edited"));
+                rs->Update();
+            }
+        }
+        QCOMPARE(n, 700);
+        for (rs->MoveLast(), n = 699; !rs->bof(); rs->MovePrevious(), --n) {
+            QCOMPARE(rs->value(QStringLiteral("Category")).toString(),
+                     QStringLiteral("Category %1").arg(n % 7));
+            if (n < 400)
+                QCOMPARE(rs->value(QStringLiteral("Comments")).toString(),
+                         n == 450 ? QStringLiteral("edited") : QString(""));
+        }
+        QCOMPARE(n, -1);
+        rs->moveTo(450);
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("edited"));
+        QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Product 450"));
+    }
+
     void gridRowsBeyondOneBlock()
     {
         DataSource source(QStringLiteral("datShopping"));
