@@ -76,11 +76,15 @@ void buildCouponFile(const QString& path, int records)
             .arg(records));
 }
 
+// Opening as the least a careful program does: open, check the file, count, read the last record.
 void rawOpenAndCount(const QString& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
     sqlite3_prepare_v2(db, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
     sqlite3_step(s);
     sqlite3_finalize(s);
@@ -237,8 +241,8 @@ int main(int argc, char* argv[])
     std::printf("Coupon file of %d records built in %.0f ms\n\n", records, build.nsecsElapsed() / 1e6);
     std::printf("%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
 
-    report("open, count, read the last record (engine)", medianMs(9, [&] { engineOpenAndCount(path); }),
-           medianMs(9, [&] { rawOpenAndCount(path); }));
+    report("open, check, count, read the last record (engine)",
+           medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
 
     SilentDialogs dialogs;
     SettingsStore settings;
@@ -256,6 +260,8 @@ int main(int argc, char* argv[])
         sqlite3_open(path.toUtf8().constData(), &db);
         exec(db, "PRAGMA synchronous=NORMAL");
         report("Save of an added coupon (main window)", save, medianMs(9, [&] { rawInsertOne(db); }));
+        std::printf("%-48s %10.3f ms   (what a Save's painting costs at most)\n",
+                    "  a full repaint of the main window alone", medianMs(9, [&] { window.repaint(); }));
         sqlite3_close(db);
     }
 

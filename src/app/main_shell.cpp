@@ -1,5 +1,7 @@
 #include "app/main_shell.h"
 
+#include <QCoreApplication>
+
 #include "app/state/command_availability.h"
 #include "data/data_sources.h"
 
@@ -69,7 +71,9 @@ void MainShell::RefreshData()
     }
 }
 
+// Paints what has changed since the last paint, at once: the window then shows its current state,
+// as a full repaint would, at the cost of the changed parts only.
 void MainShell::repaintNow()
 {
-    m_w.window->repaint();
+    QCoreApplication::sendPostedEvents(m_w.window, QEvent::UpdateRequest);
 }
