@@ -6,7 +6,9 @@
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "platform/collecting_printer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
 #include "platform/text_helpers.h"
 
@@ -15,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
+#include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -224,6 +228,65 @@ void rawInsertOne(sqlite3* db)
              "VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
 }
 
+// A report of `count` lines as the coupon report lays them out.
+QStringList reportLines(int count)
+{
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("BRAND %1..........PRODUCT %2.......$0.50...02.....06/12/98.....Drawer")
+                         .arg(i % 500, 3, 10, QLatin1Char('0'))
+                         .arg(i, 6, 10, QLatin1Char('0')));
+    return lines;
+}
+
+// The same text written straight with QPainter: a line after the other, a new page when one is full.
+void plainPdfLoop(const QStringList& lines, const QFont& font, const QString& fileName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    QPainter painter(&printer);
+    painter.setFont(font);
+    const QFontMetricsF metrics(painter.font(), &printer);
+    const qreal bottom = printer.pageRect(QPrinter::DevicePixel).height();
+    qreal y = 0;
+    for (const QString& line : lines) {
+        if (y + metrics.lineSpacing() > bottom) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.drawText(QPointF(0, y + metrics.ascent()), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+// A report printed through the Printer interface into a PDF file, beside the plain QPainter loop.
+void benchPdfExport(const QTemporaryDir& dir)
+{
+    const QStringList lines = reportLines(100000);
+    const Printer::Font font{QStringLiteral("Courier New"), 10};
+    const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
+    int pagesSeen = 0;
+    const double ours = medianMs(3, [&] {
+        QtPrinter output;
+        output.setPageProgress([&](int page, int) { pagesSeen = page; });
+        CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
+        printer.setFont(font);
+        for (const QString& line : lines)
+            printer.printLine(line);
+        printer.endDocument();
+    });
+    QFont plainFont(font.name);
+    plainFont.setPointSizeF(font.size);
+    const QString plainFileName = dir.filePath(QStringLiteral("plain.pdf"));
+    const double plain = medianMs(3, [&] { plainPdfLoop(lines, plainFont, plainFileName); });
+    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "QPainter", "ratio");
+    report("PDF of 100,000 lines", ours, plain);
+    std::printf("%-48s (%d pages, progress reported for each)\n", "", pagesSeen);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -371,5 +434,7 @@ int main(int argc, char* argv[])
                 rawRowCommits(dir.filePath(QStringLiteral("wal.db")), "WAL", "NORMAL", rows));
     std::printf("  SQLite, rollback journal + synchronous=FULL: %10.0f\n",
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
+
+    benchPdfExport(dir);
     return 0;
 }

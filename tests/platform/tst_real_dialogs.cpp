@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -204,6 +205,31 @@ class TestRealDialogs : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fontDialogAnswersTheChoiceOrNothing_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void fontDialogAnswersTheChoiceOrNothing()
+    {
+        QFETCH(bool, accept);
+        const Dialogs::FontChoice initial{QStringLiteral("Liberation Mono"), 12, true, false, true};
+        QtDialogs dialogs;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answered = qobject_cast<QFontDialog*>(dialog) != nullptr;
+            accept&& answered ? dialog->accept() : dialog->reject();
+        });
+        const std::optional<Dialogs::FontChoice> chosen = dialogs.chooseFont(initial);
+        QVERIFY2(answered, "the font dialog was not the window shown");
+        QCOMPARE(chosen, accept ? std::optional(initial) : std::nullopt);
+    }
+
     // Closing any descriptor of a file drops every lock the process holds on it; a dialog that
     // read the open file would let the shell below take itself for the last user and delete the
     // log the program goes on writing.

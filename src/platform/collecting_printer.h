@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/printer.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// A printed document as a value: its lines, and the font they all print in.
+struct PrintJob
+{
+    Printer::Font font;
+    QStringList lines;
+    bool operator==(const PrintJob&) const = default;
+};
+
+// A printer that collects each document as a PrintJob and hands it to `deliver` when the document
+// ends, so one drawing of the whole document serves the printer, the preview and the PDF file.
+// A document prints in the last font set; the reports set theirs once, before their first text.
+class CollectingPrinter final : public Printer
+{
+public:
+    using Deliver = std::function<void(const PrintJob&)>;
+
+    explicit CollectingPrinter(Deliver deliver);
+
+    void print(const QString& text) override;
+    void printLine(const QString& text) override;
+    void setFont(const Font& font) override;
+    // Ends a line left open, delivers the document and starts the next one. What `deliver`
+    // throws (a PrinterError) comes out here.
+    void endDocument() override;
+
+private:
+    Deliver m_deliver;
+    PrintJob m_job;
+    std::optional<QString> m_openLine; // printed, and the line not ended yet
+};

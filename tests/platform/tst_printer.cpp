@@ -1,0 +1,355 @@
+#include "platform/collecting_printer.h"
+#include "platform/qt/qt_printer.h"
+#include "support/recording_printer.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const Printer::Font courier{QStringLiteral("Courier New"), 10};
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2")
+            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The page the PDF export draws on, to work out what fits on it.
+struct PdfPage
+{
+    QPrinter printer{QPrinter::HighResolution};
+    QFontMetricsF metrics;
+    QRectF area;
+
+    explicit PdfPage(const Printer::Font& font) : metrics(QFont(), &printer)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point); // half an inch
+        QFont qfont(font.name);
+        qfont.setPointSizeF(font.size);
+        metrics = QFontMetricsF(qfont, &printer);
+        area = printer.pageRect(QPrinter::DevicePixel);
+    }
+    int linesPerPage() const { return static_cast<int>(area.height() / metrics.lineSpacing()); }
+    int charactersPerLine() const
+    {
+        return static_cast<int>(area.width() / metrics.horizontalAdvance(QLatin1Char('M')));
+    }
+    qreal points(qreal devicePixels) const { return devicePixels * 72 / printer.resolution(); }
+    qreal pitchPoints() const { return points(metrics.horizontalAdvance(QLatin1Char('M'))); }
+    qreal lineSpacingPoints() const { return points(metrics.lineSpacing()); }
+};
+
+// The text of each page of a PDF file printed in the fixed-pitch `font`, a list of lines per page,
+// the left margin taken off. pdftotext keeps every blank at its column in fixed-pitch layout, but
+// starts each page at its first text, so empty lines at the top of a page do not show.
+QList<QStringList> pdfPages(const QString& fileName, const Printer::Font& font)
+{
+    const PdfPage page(font);
+    const QString pitch = QString::number(page.pitchPoints(), 'f', 5);
+    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"),
+                                                          pitch, fileName, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
+    pages.removeLast(); // after the last page's form feed
+    const int marginColumns = qRound(36 / page.pitchPoints());
+    QList<QStringList> result;
+    for (const QString& text : pages) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (QString& line : lines) {
+            if (line.left(marginColumns).trimmed().isEmpty())
+                line.remove(0, marginColumns);
+        }
+        result.append(lines);
+    }
+    return result;
+}
+
+// Where the first word of a PDF file stands from the top of its page, in points.
+qreal topOfFirstWord(const QString& fileName)
+{
+    const QString boxes =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
+    const qsizetype at = boxes.indexOf(QLatin1String("yMin=\""));
+    return at < 0 ? -1 : boxes.mid(at + 6).section(QLatin1Char('"'), 0, 0).toDouble();
+}
+
+// The names of the fonts embedded in a PDF file, without their subset tags.
+QStringList pdfFontNames(const QString& fileName)
+{
+    QStringList names;
+    const QStringList rows = run(QStringLiteral("pdffonts"), {fileName}).split(QLatin1Char('\n'));
+    for (const QString& row : rows.mid(2)) {
+        const QString name = row.section(QLatin1Char(' '), 0, 0);
+        if (!name.isEmpty())
+            names.append(name.section(QLatin1Char('+'), -1));
+    }
+    return names;
+}
+
+std::optional<QString> printerErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const PrinterError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+QStringList numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("%1.....line %1").arg(i, 5, 10, QLatin1Char('0')));
+    return lines;
+}
+
+} // namespace
+
+class TestPrinter : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString pdfFile(const QString& name) const { return m_dir.filePath(name + QStringLiteral(".pdf")); }
+
+private Q_SLOTS:
+    void collectingPrinterBuildsLines_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("print stays on the line")
+            << QStringList{"print:COUPON FILE CONTENTS - ", "print:c.cpn", "line: 12/20/26"}
+            << QStringList{"COUPON FILE CONTENTS - c.cpn 12/20/26"};
+        QTest::newRow("empty lines") << QStringList{"empty", "line:ITEM#......ITEM", "empty"}
+                                     << QStringList{"", "ITEM#......ITEM", ""};
+        QTest::newRow("the end ends an open line")
+            << QStringList{"line:first", "print:Total: ", "print:3"} << QStringList{"first", "Total: 3"};
+        QTest::newRow("an open empty text is a line") << QStringList{"print:"} << QStringList{""};
+        QTest::newRow("nothing printed") << QStringList{} << QStringList{};
+    }
+
+    void collectingPrinterBuildsLines()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, lines);
+        auto play = [&](Printer& printer) {
+            for (const QString& step : script) {
+                const QString text = step.section(QLatin1Char(':'), 1);
+                if (step.startsWith(QLatin1String("print:")))
+                    printer.print(text);
+                else if (step.startsWith(QLatin1String("line:")))
+                    printer.printLine(text);
+                else
+                    printer.printEmptyLine();
+            }
+        };
+        QList<PrintJob> delivered;
+        CollectingPrinter printer([&](const PrintJob& job) { delivered.append(job); });
+        play(printer);
+        QVERIFY(delivered.isEmpty()); // nothing goes out before the document ends
+        printer.endDocument();
+        RecordingPrinter recorder;
+        play(recorder);
+        recorder.endDocument();
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.first().lines, lines);
+        QCOMPARE(recorder.lines(), lines);
+        QCOMPARE(recorder.transcript(), lines + QStringList{RecordingPrinter::endNote});
+    }
+
+    void eachDocumentIsDeliveredWithTheFontSet()
+    {
+        const Printer::Font bold{QStringLiteral("Liberation Mono"), 12, true};
+        QList<PrintJob> delivered;
+        CollectingPrinter printer([&](const PrintJob& job) { delivered.append(job); });
+        printer.printEmptyLine();
+        printer.setFont(bold);
+        printer.printLine(QStringLiteral("one"));
+        printer.endDocument();
+        printer.printLine(QStringLiteral("two"));
+        printer.endDocument();
+        QCOMPARE(delivered, (QList<PrintJob>{{bold, {QString(), QStringLiteral("one")}},
+                                             {bold, {QStringLiteral("two")}}}));
+    }
+
+    void recorderNotesFontChangesWhereTheyHappen()
+    {
+        RecordingPrinter printer;
+        printer.printEmptyLine();
+        printer.setFont({QStringLiteral("Courier New"), 8.25, true, true, true});
+        printer.printLine(QStringLiteral("SHOPPING LIST - 12/20/26"));
+        printer.endDocument();
+        QCOMPARE(printer.transcript(), (QStringList{"", "[font Courier New 8.25 bold italic underline]",
+                                                    "SHOPPING LIST - 12/20/26", RecordingPrinter::endNote}));
+        QCOMPARE(printer.documentsEnded(), 1);
+    }
+
+    // Dot leaders and blanks come back character for character from a fixed-pitch font.
+    void pdfHoldsTheLinesExactly()
+    {
+        const PrintJob job{
+            courier,
+            {QStringLiteral("COUPON FILE CONTENTS - c.cpn 12/20/26"), QString(),
+             QStringLiteral(
+                 "BRAND................PRODUCT.....................VALUE..QNTY...EXPIRATION....LOCATION"),
+             QStringLiteral(
+                 "ACME.................DISH SOAP...................$0.50...02.....06/12/98.....Kitchen"),
+             QStringLiteral("....................MILK........................$12.50...10.....01/"
+                            "01/27.....n/a"),
+             QString(), QStringLiteral("Total number of coupons:  2")}};
+        const QString file = pdfFile(QStringLiteral("exact"));
+        QtPrinter().exportPdf(job, file);
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines});
+        QCOMPARE(pdfFontNames(file), QStringList{QStringLiteral("LiberationMono")}); // fixed pitch
+    }
+
+    void pagesFlowOnWhenOneIsFull()
+    {
+        const PdfPage page(courier);
+        const int perPage = page.linesPerPage();
+        QVERIFY2(perPage > 40, "a page holds a report's worth of lines");
+        const PrintJob job{courier, numberedLines(2 * perPage + perPage / 2)};
+        QList<std::pair<int, int>> progress;
+        QtPrinter printer;
+        printer.setPageProgress([&](int pageNumber, int pageCount) {
+            progress.append({pageNumber, pageCount});
+        });
+        const QString file = pdfFile(QStringLiteral("flow"));
+        printer.exportPdf(job, file);
+
+        const QList<QStringList> pages = pdfPages(file, courier);
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(pages[0], job.lines.mid(0, perPage));
+        QCOMPARE(pages[1], job.lines.mid(perPage, perPage));
+        QCOMPARE(pages[2], job.lines.mid(2 * perPage));
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    }
+
+    void longLineContinuesOnTheNextLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        const int width = PdfPage(courier).charactersPerLine();
+        QTest::newRow("dot leader") << QStringLiteral("START") + QString(2 * width, QLatin1Char('.')) +
+                                           QStringLiteral("END");
+        QString words;
+        for (int i = 0; words.size() < width + 10; ++i)
+            words += QStringLiteral("WORD%1...").arg(i);
+        QTest::newRow("just over the edge") << words;
+    }
+
+    void longLineContinuesOnTheNextLine()
+    {
+        QFETCH(QString, line);
+        const int width = PdfPage(courier).charactersPerLine();
+        const PrintJob job{courier, {QStringLiteral("before"), line, QStringLiteral("after")}};
+        const QString file = pdfFile(QStringLiteral("wrap"));
+        QtPrinter().exportPdf(job, file);
+
+        QStringList expected{QStringLiteral("before")};
+        for (qsizetype at = 0; at < line.size(); at += width)
+            expected.append(line.mid(at, width));
+        expected.append(QStringLiteral("after"));
+        QVERIFY(expected.size() > 3);
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{expected});
+    }
+
+    void boldAndItalicReachThePdf_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("fontName");
+        QTest::newRow("regular") << false << false << "LiberationMono";
+        QTest::newRow("bold") << true << false << "LiberationMono-Bold";
+        QTest::newRow("italic") << false << true << "LiberationMono-Italic";
+        QTest::newRow("bold italic") << true << true << "LiberationMono-BoldItalic";
+    }
+
+    void boldAndItalicReachThePdf()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, fontName);
+        const PrintJob job{{QStringLiteral("Courier New"), 12, bold, italic},
+                           {QStringLiteral("ACME.....$0.50")}};
+        const QString file = pdfFile(QStringLiteral("style"));
+        QtPrinter().exportPdf(job, file);
+        QCOMPARE(pdfFontNames(file), QStringList{fontName});
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines});
+    }
+
+    void noPrinterIsToldBeforePrinting()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty() || !QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a printer");
+        QVERIFY(!QtPrinter::printerInstalled());
+        const PrintJob job{courier, {QStringLiteral("line")}};
+        QCOMPARE(printerErrorOf([&] { QtPrinter().printOnPrinter(job); }),
+                 QStringLiteral("No printer is installed on this computer."));
+    }
+
+    void pdfThatCannotBeWrittenIsAnError()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("no such folder/report.pdf"));
+        const PrintJob job{courier, {QStringLiteral("line")}};
+        QCOMPARE(printerErrorOf([&] { QtPrinter().exportPdf(job, file); }),
+                 QStringLiteral("Cannot write the file %1.").arg(file));
+    }
+
+    void collectedDocumentGoesToThePdf()
+    {
+        const QString file = pdfFile(QStringLiteral("collected"));
+        QtPrinter output;
+        CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, file); });
+        printer.printEmptyLine();
+        printer.setFont(courier);
+        printer.print(QStringLiteral("SHOPPING LIST - "));
+        printer.printLine(QStringLiteral("12/20/26"));
+        printer.printEmptyLine();
+        printer.printLine(QStringLiteral("[ ] MILK"));
+        printer.endDocument();
+        QCOMPARE(pdfPages(file, courier), (QList<QStringList>{{"SHOPPING LIST - 12/20/26", "", "[ ] MILK"}}));
+        // The first empty line takes its room at the top of the page, under the top margin.
+        QCOMPARE(qRound(100 * topOfFirstWord(file)),
+                 qRound(100 * (36 + PdfPage(courier).lineSpacingPoints())));
+    }
+
+    // The preview draws the same pages as the PDF file.
+    void previewShowsThePages()
+    {
+        const PrintJob job{courier, numberedLines(2 * PdfPage(courier).linesPerPage() + 1)};
+        int previewPages = -1;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (qobject_cast<QPrintPreviewDialog*>(dialog))
+                previewPages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
+            dialog->reject();
+        });
+        QtPrinter().preview(job);
+        QCOMPARE(previewPages, 3);
+        const QString file = pdfFile(QStringLiteral("previewed"));
+        QtPrinter().exportPdf(job, file);
+        QCOMPARE(pdfPages(file, courier).size(), previewPages);
+    }
+};
+
+QTEST_MAIN(TestPrinter)
+#include "tst_printer.moc"
