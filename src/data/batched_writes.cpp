@@ -7,10 +7,33 @@
 
 #include <sqlite3.h>
 
-BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table,
-                             std::chrono::milliseconds interval)
-    : m_database(std::move(database)), m_table(table), m_interval(interval)
+namespace {
+
+const FieldDef& requireField(const TableDef& table, const QString& field)
 {
+    const FieldDef* found = table.field(field);
+    if (!found)
+        throw EngineError(
+            EngineError::FieldNotFound,
+            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, table.name));
+    return *found;
+}
+
+} // namespace
+
+BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table, const QString& field,
+                             std::chrono::milliseconds interval)
+    : m_database(std::move(database)), m_field(requireField(table, field)), m_interval(interval)
+{
+    const QString tableName = quotedIdentifier(table.name);
+    const QString column = quotedIdentifier(m_field.name);
+    m_set = std::make_unique<Statement>(
+        m_database->connection(),
+        QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2").arg(tableName, column));
+    m_replace = std::make_unique<Statement>(
+        m_database->connection(),
+        QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid BETWEEN ?2 AND ?3 AND %2 = ?4")
+            .arg(tableName, column));
     begin();
 }
 
@@ -39,24 +62,10 @@ void BatchedWrites::commit()
     // Otherwise SQLite itself rolled the transaction back (a full disk, say): nothing is pending.
 }
 
-const FieldDef& BatchedWrites::requireField(const QString& field) const
-{
-    const FieldDef* found = m_table.field(field);
-    if (!found)
-        throw EngineError(
-            EngineError::FieldNotFound,
-            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, m_table.name));
-    return *found;
-}
-
-qint64 BatchedWrites::write(const QString& sql, const QVariantList& values)
+qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
 {
     if (!m_transaction)
         throw EngineError(EngineError::Generic, QStringLiteral("The changes have already been committed."));
-    auto found = m_statements.find(sql);
-    if (found == m_statements.end())
-        found = m_statements.emplace(sql, std::make_unique<Statement>(m_database->connection(), sql)).first;
-    Statement& statement = *found->second;
     statement.reset();
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
@@ -70,23 +79,15 @@ qint64 BatchedWrites::write(const QString& sql, const QVariantList& values)
     return changed;
 }
 
-void BatchedWrites::setValue(qint64 key, const QString& field, const QVariant& value)
+void BatchedWrites::setValue(qint64 key, const QVariant& value)
 {
-    const FieldDef& f = requireField(field);
-    const qint64 changed = write(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2")
-                                     .arg(quotedIdentifier(m_table.name), quotedIdentifier(f.name)),
-                                 {storedValue(f, value), key});
-    if (changed == 0)
+    if (write(*m_set, {storedValue(m_field, value), key}) == 0)
         throw EngineError(EngineError::RecordDeleted,
                           QStringLiteral("The record has been deleted by another program."));
 }
 
-qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QString& field,
-                                     const QVariant& from, const QVariant& to)
+qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVariant& from,
+                                     const QVariant& to)
 {
-    const FieldDef& f = requireField(field);
-    const QString column = quotedIdentifier(f.name);
-    return write(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid BETWEEN ?2 AND ?3 AND %2 = ?4")
-                     .arg(quotedIdentifier(m_table.name), column),
-                 {storedValue(f, to), firstKey, lastKey, storedValue(f, from)});
+    return write(*m_replace, {storedValue(m_field, to), firstKey, lastKey, storedValue(m_field, from)});
 }

@@ -41,7 +41,7 @@ std::vector<TableScan::Record> TableScan::nextBlock(int count)
             record.key = m_select->column(0).toLongLong();
             record.values.reserve(static_cast<qsizetype>(m_fields.size()));
             for (size_t i = 0; i < m_fields.size(); ++i)
-                record.values.append(fieldValue(m_fields[i], m_select->column(static_cast<int>(i) + 1)));
+                record.values.append(valueOf(i, m_select->column(static_cast<int>(i) + 1)));
             block.push_back(std::move(record));
         }
     } catch (...) {
@@ -52,4 +52,16 @@ std::vector<TableScan::Record> TableScan::nextBlock(int count)
     if (!block.empty())
         m_lastKey = block.back().key;
     return block;
+}
+
+QVariant TableScan::valueOf(size_t field, const QVariant& stored)
+{
+    const FieldDef& f = m_fields[field];
+    if (f.type != FieldType::DateTime || stored.isNull())
+        return fieldValue(f, stored);
+    const QString text = stored.toString();
+    auto found = m_dates.constFind(text);
+    if (found == m_dates.constEnd())
+        found = m_dates.insert(text, fieldValue(f, stored));
+    return *found;
 }

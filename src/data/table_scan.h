@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -34,8 +35,13 @@ public:
     std::vector<Record> nextBlock(int count = 4096);
 
 private:
+    QVariant valueOf(size_t field, const QVariant& stored);
+
     std::shared_ptr<Database> m_database;
     std::vector<FieldDef> m_fields;
     std::unique_ptr<Statement> m_select;
     qint64 m_lastKey;
+    // Dates by their stored text: a file holds few distinct dates, and each conversion to the local
+    // time of a QDateTime costs microseconds.
+    QHash<QString, QVariant> m_dates;
 };

@@ -35,13 +35,13 @@ std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
         Product,
         Location
     };
-    BatchedWrites marks(coupons.database(), coupons.table(), m_commitInterval);
+    BatchedWrites marks(coupons.database(), coupons.table(), inUseField, m_commitInterval);
     TableScan scan(
         coupons.database(), coupons.table(),
         {inUseField, QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Location")});
     qint32 cleared = 0;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        marks.replaceInRange(block.front().key, block.back().key, inUseField, true, false);
+        marks.replaceInRange(block.front().key, block.back().key, true, false);
         for (const TableScan::Record& record : block) {
             const QVariantList& v = record.values;
             if (v[InUse].toBool()) {

@@ -44,15 +44,30 @@ QString itemLine(const QString& item)
 
 QString couponLine(const CouponLineFields& coupon, const QLocale& locale)
 {
-    const QString value = text::formatNumber(coupon.value, u"$#,###0.00", locale);
-    if (value.size() > valueColumnWidth)
+    return CouponLineWriter(locale).line(coupon);
+}
+
+CouponLineWriter::CouponLineWriter(const QLocale& locale) : m_locale(locale) {}
+
+QString CouponLineWriter::line(const CouponLineFields& coupon)
+{
+    auto value = m_values.constFind(coupon.value);
+    if (value == m_values.constEnd())
+        value = m_values.insert(coupon.value, text::formatNumber(coupon.value, u"$#,###0.00", m_locale));
+    if (value->size() > valueColumnWidth)
         throw EngineError(
             EngineError::Generic,
-            QStringLiteral("The coupon value %1 is too large for the value column of the list.").arg(value));
+            QStringLiteral("The coupon value %1 is too large for the value column of the list.").arg(*value));
+    auto quantity = m_quantities.constFind(coupon.quantity);
+    if (quantity == m_quantities.constEnd())
+        quantity = m_quantities.insert(coupon.quantity, text::formatNumber(coupon.quantity, u"00", m_locale));
+    auto date = m_dates.constFind(coupon.expiration.toJulianDay());
+    if (date == m_dates.constEnd())
+        date = m_dates.insert(coupon.expiration.toJulianDay(),
+                              text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale));
     return QStringLiteral("  ") + padded(coupon.brand.toUpper()) + padded(coupon.product.toUpper()) +
-           dots(valueColumnWidth - value.size()) + value + dots(3) +
-           text::formatNumber(coupon.quantity, u"00", locale) + dots(5) +
-           text::formatDate(coupon.expiration, u"mm/dd/yy", locale) + dots(5) + locationText(coupon.location);
+           dots(valueColumnWidth - value->size()) + *value + dots(3) + *quantity + dots(5) + *date + dots(5) +
+           locationText(coupon.location);
 }
 
 QString locatedLine(qint32 located)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
@@ -30,6 +31,21 @@ QString itemLine(const QString& item);
 // mm/dd/yy and the location as stored ("n/a" when not set), the columns joined by dots. A value
 // whose text is wider than its 12 characters (one million or more) throws EngineError.
 QString couponLine(const CouponLineFields& coupon, const QLocale& locale = QLocale());
+
+// Builds the coupon lines of one search as couponLine() does, formatting each distinct value,
+// quantity and date once: a file holds few of each, and formatting costs microseconds.
+class CouponLineWriter
+{
+public:
+    explicit CouponLineWriter(const QLocale& locale = QLocale());
+    QString line(const CouponLineFields& coupon);
+
+private:
+    QLocale m_locale;
+    QHash<double, QString> m_values;
+    QHash<int, QString> m_quantities;
+    QHash<qint64, QString> m_dates; // by Julian day
+};
 QString locatedLine(qint32 located);
 QString savingsLine(double savings, const QLocale& locale = QLocale());
 

@@ -104,12 +104,13 @@ CouponSearch::CouponSearch(Recordset& coupons, Recordset& items, QueryOutput& ou
 CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progressMaximum)
 {
     const QLocale locale;
+    CouponLineWriter lines(locale);
     m_output.clear();
     m_output.setProgressMaximum(progressMaximum);
     m_output.addLine(searchHeaderLine());
     m_output.addLine(QString());
 
-    BatchedWrites marks(m_coupons.database(), m_coupons.table(), m_commitInterval);
+    BatchedWrites marks(m_coupons.database(), m_coupons.table(), inUseField, m_commitInterval);
     const QStringList items = listItems(m_items);
     Groups groups = candidatesFor(items, m_coupons);
     Totals totals;
@@ -120,8 +121,8 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
         for (Candidate& coupon : groups[item.toCaseFolded()]) {
             if (coupon.listed || !matchesItem(coupon, asciiItem, itemLength))
                 continue;
-            m_output.addLine(couponLine(coupon.line, locale));
-            marks.setValue(coupon.key, inUseField, true);
+            m_output.addLine(lines.line(coupon.line));
+            marks.setValue(coupon.key, true);
             coupon.listed = true;
             totals.savings += couponSavings(coupon.line.value, limits);
             ++totals.located;
