@@ -3,6 +3,7 @@
 
 #include "app/file_commands.h"
 #include "app/frm_main.h"
+#include "app/list_query_output.h"
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -11,16 +12,22 @@
 #include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
 #include "platform/text_helpers.h"
+#include "shopping/clear_in_use.h"
+#include "shopping/coupon_search.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -287,6 +294,132 @@ void benchPdfExport(const QTemporaryDir& dir)
     std::printf("%-48s (%d pages, progress reported for each)\n", "", pagesSeen);
 }
 
+// The median of `runs` timings of `work`, each after an untimed `setup`.
+double medianMsAfter(int runs, const std::function<void()>& setup, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void runAll(sqlite3* db, sqlite3_stmt* statement)
+{
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            (void)sqlite3_column_text(statement, c);
+    }
+    sqlite3_finalize(statement);
+    (void)db;
+}
+
+void rawSearch(sqlite3* db)
+{
+    exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT c.rowid, s.Item, c.Brand, c.Product, c.Value, c.Quantity, c.Expiration, "
+                       "c.Location FROM list.\"Shopping List\" s JOIN Coupons c ON c.Category = s.Item "
+                       "COLLATE NOCASE WHERE c.\"In Use\" = 0 ORDER BY s.rowid, c.rowid",
+                       -1, &s, nullptr);
+    runAll(db, s);
+    exec(db, "UPDATE Coupons SET \"In Use\" = 1 WHERE \"In Use\" = 0 AND Category IN (SELECT Item FROM "
+             "list.\"Shopping List\")");
+    exec(db, "COMMIT");
+}
+
+void rawClearInUse(sqlite3* db)
+{
+    exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Brand, Product, Location FROM Coupons WHERE \"In Use\" = 1 ORDER BY rowid",
+                       -1, &s, nullptr);
+    runAll(db, s);
+    exec(db, "UPDATE Coupons SET \"In Use\" = 0 WHERE \"In Use\" = 1");
+    exec(db, "COMMIT");
+}
+
+// The search over `records` coupons in 1,000 categories with a list of those 1,000 items, every
+// coupon found and marked, and the clearing of all those marks, written into a real list box.
+void benchShopping(const QTemporaryDir& dir, int records)
+{
+    constexpr int categories = 1000;
+    const QString couponPath = dir.filePath(QStringLiteral("shopping.cpn"));
+    const QString listPath = dir.filePath(QStringLiteral("shopping.shl"));
+    {
+        auto coupons = Database::create(couponPath);
+        coupons->createTable(couponsTable());
+        coupons->execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
+                "Quantity, Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, "
+                "'Category ' || (i % %2), '', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
+                "'Drawer', '', 0 FROM n")
+                .arg(records)
+                .arg(categories));
+        auto list = Database::create(listPath);
+        list->createTable(shoppingListTable());
+        list->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
+                .arg(categories - 1));
+    }
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget;
+    auto* lstQuery = new QListWidget;
+    lstQuery->setUniformItemSizes(true);
+    auto* progress = new QProgressBar;
+    tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
+    layout->addWidget(tabs);
+    layout->addWidget(progress);
+    window.show();
+    ListQueryOutput output(tabs, 0, lstQuery, progress, &window);
+
+    DataSource datcoupons(QStringLiteral("datcoupons"));
+    datcoupons.setRecordset(Database::open(couponPath)->openRecordset(QStringLiteral("Coupons")));
+    auto items = Database::open(listPath)->openRecordset(QStringLiteral("Shopping List"));
+    sqlite3* raw = nullptr;
+    sqlite3_open(couponPath.toUtf8().constData(), &raw);
+    sqlite3_busy_timeout(raw, 5000);
+    exec(raw, ("ATTACH '" + listPath.toStdString() + "' AS list").c_str());
+    auto markNone = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 0"); };
+    auto markAll = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 1"); };
+    const SavingsLimits limits{0.35f, 0.50f};
+
+    int located = 0;
+    const double ours = medianMsAfter(3, markNone, [&] {
+        located = CouponSearch(datcoupons.records(), *items, output).run(limits, categories).located;
+        QCoreApplication::processEvents();
+    });
+    const double rawMs = medianMsAfter(3, markNone, [&] { rawSearch(raw); });
+    std::printf("\n");
+    report(qPrintable(QStringLiteral("coupon search, %1 items, %2 found").arg(categories).arg(located)), ours,
+           rawMs);
+    const double clearOurs = medianMsAfter(3, markAll, [&] {
+        ClearInUse(datcoupons, output).run(records);
+        QCoreApplication::processEvents();
+    });
+    report("clear in-use marks, all in use", clearOurs,
+           medianMsAfter(3, markAll, [&] { rawClearInUse(raw); }));
+    report("clear in-use marks, none in use",
+           medianMsAfter(3, markNone,
+                         [&] {
+                             ClearInUse(datcoupons, output).run(records);
+                             QCoreApplication::processEvents();
+                         }),
+           medianMsAfter(3, markNone, [&] { rawClearInUse(raw); }));
+    std::printf("%-48s (SQLite: one SELECT of what the lines show and one UPDATE, in one transaction)\n", "");
+    sqlite3_close(raw);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -435,6 +568,7 @@ int main(int argc, char* argv[])
     std::printf("  SQLite, rollback journal + synchronous=FULL: %10.0f\n",
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
 
+    benchShopping(dir, records);
     benchPdfExport(dir);
     return 0;
 }

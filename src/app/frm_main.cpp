@@ -4,6 +4,7 @@
 #include "app/data_navigator.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
+#include "app/list_query_output.h"
 #include "app/main_shell.h"
 #include "app/main_window_pages.h"
 #include "app/state/error_report.h"
@@ -18,6 +19,9 @@
 #include "platform/qt/twips.h"
 #include "platform/settings_store.h"
 #include "platform/text_helpers.h"
+#include "shopping/coupon_limits.h"
+#include "shopping/shopping_commands.h"
+#include "shopping/shopping_list_editor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -77,6 +81,15 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_coupons = std::make_unique<CouponEditor>(m_state, *m_shell, m_dialogs, m_data, m_ui.coupons);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data, m_ui.options.txtAutoload,
                                              *m_coupons);
+    m_queryOutput =
+        new ListQueryOutput(m_ui.SSTabMain, 2, m_ui.query.lstQuery, m_ui.query.ProgressBar1, this);
+    m_limits = new CouponLimits(m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit,
+                                m_ui.options.chkNoDouble, m_ui.options.chkNoTriple, m_dialogs, this);
+    m_shoppingList = std::make_unique<ShoppingListEditor>(m_state, *m_shell, m_dialogs, m_data.datShopping,
+                                                          m_ui.shopping.dbcItem);
+    m_shopping = std::make_unique<ShoppingCommands>(
+        m_state, *m_shell, m_dialogs, m_data, *m_queryOutput,
+        ShoppingCommands::Widgets{m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit});
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -87,6 +100,12 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_shell->SetMenus();
     m_ui.query.lstQuery->clear();
     m_state.fileindex = 0;
+
+    // The load handler restores the limits as they were typed (the rest of the settings follow).
+    m_ui.options.txtDoubleLimit->setText(
+        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("DCLim"), QStringLiteral(".50")));
+    m_ui.options.txtTripleLimit->setText(
+        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("TCLim"), QStringLiteral(".35")));
 
     // The load handler's placement: the window's final size is known once its layout has run.
     layout()->activate();
@@ -253,6 +272,14 @@ void frmMain::connectCommands()
     connect(m_ui.coupons.cmdCSave, &QPushButton::clicked, this, [this] { m_coupons->cmdCSave_Click(); });
     connect(m_ui.coupons.cmdCCancel, &QPushButton::clicked, this, [this] { m_coupons->cmdCCancel_Click(); });
     connect(m_ui.coupons.cmdCDelete, &QPushButton::clicked, this, [this] { m_coupons->cmdCDelete_Click(); });
+    connect(m_ui.shopping.cmdShoppingAdd, &QPushButton::clicked, this,
+            [this] { m_shoppingList->cmdShoppingAdd_Click(); });
+    connect(m_ui.shopping.cmdShoppingDelete, &QPushButton::clicked, this,
+            [this] { m_shoppingList->cmdShoppingDelete_Click(); });
+    connect(m_ui.menus.mnuFileGoShopping, &QAction::triggered, this,
+            [this] { m_shopping->mnuFileGoShopping_Click(); });
+    connect(m_ui.menus.mnuOptionsClearUsed, &QAction::triggered, this,
+            [this] { m_shopping->mnuOptionsClearUsed_Click(); });
     connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
     connect(m_ui.menus.mnuFilePrintCoupons, &QAction::triggered, this,

@@ -10,6 +10,10 @@
 
 class BoundControl;
 class CouponEditor;
+class CouponLimits;
+class ListQueryOutput;
+class ShoppingCommands;
+class ShoppingListEditor;
 class EntryFields;
 class Dialogs;
 class EngineError;
@@ -78,5 +82,9 @@ private:
     std::unique_ptr<MainShell> m_shell;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<CouponEditor> m_coupons;
+    ListQueryOutput* m_queryOutput;
+    CouponLimits* m_limits;
+    std::unique_ptr<ShoppingListEditor> m_shoppingList;
+    std::unique_ptr<ShoppingCommands> m_shopping;
     EntryFields* m_entryFields;
 };

@@ -1,0 +1,80 @@
+#include "app/list_query_output.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <algorithm>
+
+ListQueryOutput::ListQueryOutput(QTabWidget* tabs, int tabIndex, QListWidget* lstQuery,
+                                 QProgressBar* ProgressBar1, QWidget* window,
+                                 std::chrono::milliseconds keepAliveInterval)
+    : QObject(window), m_tabs(tabs), m_tabIndex(tabIndex), m_keepAliveInterval(keepAliveInterval),
+      m_list(lstQuery), m_progress(ProgressBar1), m_window(window)
+{
+    m_sinceShown.start();
+}
+
+void ListQueryOutput::present()
+{
+    m_tabs->setCurrentIndex(m_tabIndex);
+    m_window->repaint();
+    m_sinceShown.restart();
+}
+
+void ListQueryOutput::clear()
+{
+    m_lines.clear();
+    m_list->clear();
+}
+
+void ListQueryOutput::addLine(const QString& line)
+{
+    m_lines.append(line);
+    showLater();
+}
+
+void ListQueryOutput::setProgressMaximum(qint32 maximum)
+{
+    m_position = 0;
+    m_progress->setRange(0, maximum);
+    m_progress->setValue(0);
+}
+
+void ListQueryOutput::advanceProgress()
+{
+    ++m_position;
+    showLater();
+}
+
+void ListQueryOutput::keepAlive()
+{
+    if (m_sinceShown.elapsed() < m_keepAliveInterval.count())
+        return;
+    showGathered();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceShown.restart();
+}
+
+void ListQueryOutput::showGathered()
+{
+    if (!m_lines.isEmpty()) {
+        m_list->addItems(m_lines);
+        m_lines.clear();
+    }
+    m_progress->setValue(std::min(m_position, m_progress->maximum()));
+}
+
+void ListQueryOutput::showLater()
+{
+    if (m_showQueued)
+        return;
+    m_showQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showQueued = false;
+            showGathered();
+        },
+        Qt::QueuedConnection);
+}

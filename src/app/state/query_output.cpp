@@ -1,0 +1,3 @@
+#include "app/state/query_output.h"
+
+QueryOutput::~QueryOutput() = default;

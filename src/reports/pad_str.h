@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Lays a text out in a column followed by a dot leader. Cuts `astr` itself to at most `spclen`
+// characters, then returns it followed by spclen - length + 1 dots, so a non-empty text always
+// gives spclen + 1 characters ending in at least one dot. An empty text gives spclen dots.
+QString PadStr(QString& astr, int spclen);

@@ -1,0 +1,60 @@
+#include "shopping/clear_in_use.h"
+
+#include "app/state/query_output.h"
+#include "data/data_source.h"
+#include "data/table_scan.h"
+#include "shopping/coupon_lines.h"
+
+namespace {
+
+const QString inUseField = QStringLiteral("In Use");
+
+} // namespace
+
+ClearInUse::ClearInUse(DataSource& datcoupons, QueryOutput& output, std::chrono::milliseconds commitInterval)
+    : m_datcoupons(datcoupons), m_output(output), m_commitInterval(commitInterval)
+{
+}
+
+std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
+{
+    m_datcoupons.Refresh();
+    Recordset& coupons = m_datcoupons.records();
+    if (coupons.eof())
+        return std::nullopt;
+    m_output.present();
+    m_output.setProgressMaximum(progressMaximum);
+    m_output.clear();
+    m_output.addLine(clearedTitleLine());
+    m_output.addLine(QStringLiteral(" "));
+
+    enum Field
+    {
+        InUse,
+        Brand,
+        Product,
+        Location
+    };
+    BatchedWrites marks(coupons.database(), coupons.table(), inUseField, m_commitInterval);
+    TableScan scan(
+        coupons.database(), coupons.table(),
+        {inUseField, QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Location")});
+    qint32 cleared = 0;
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        marks.replaceInRange(block.front().key, block.back().key, true, false);
+        for (const TableScan::Record& record : block) {
+            const QVariantList& v = record.values;
+            if (v[InUse].toBool()) {
+                ++cleared;
+                m_output.addLine(
+                    clearedCouponLine(v[Brand].toString(), v[Product].toString(), locationOf(v[Location])));
+            }
+            m_output.advanceProgress();
+        }
+        m_output.keepAlive();
+    }
+    m_output.addLine(QString());
+    m_output.addLine(clearedCountLine(cleared));
+    marks.commit();
+    return cleared;
+}

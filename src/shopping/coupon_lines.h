@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The lines the search and the clearing of in-use marks write into the query output list.
+
+struct CouponLineFields
+{
+    QString brand;
+    QString product;
+    double value = 0;
+    int quantity = 0;
+    QDate expiration;
+    std::optional<QString> location; // none when the coupon's location is not set at all
+};
+
+// A coupon's location as the lines show it: none when it is not set at all.
+std::optional<QString> locationOf(const QVariant& location);
+
+// "  BRAND.......PRODUCT............VALUE..QNTY...EXPIRATION....LOCATION"
+QString searchHeaderLine();
+// "[ ]" and the item in upper case.
+QString itemLine(const QString& item);
+// Two blanks, brand and product in upper case cut to 11 characters with dot leaders, the value
+// right-aligned in 12 characters after dots, the quantity in at least two digits, the date as
+// mm/dd/yy and the location as stored ("n/a" when not set), the columns joined by dots. A value
+// whose text is wider than its 12 characters (one million or more) throws EngineError.
+QString couponLine(const CouponLineFields& coupon, const QLocale& locale = QLocale());
+
+// Builds the coupon lines of one search as couponLine() does, formatting each distinct value,
+// quantity and date once: a file holds few of each, and formatting costs microseconds.
+class CouponLineWriter
+{
+public:
+    explicit CouponLineWriter(const QLocale& locale = QLocale());
+    QString line(const CouponLineFields& coupon);
+
+private:
+    QLocale m_locale;
+    QHash<double, QString> m_values;
+    QHash<int, QString> m_quantities;
+    QHash<qint64, QString> m_dates; // by Julian day
+};
+QString locatedLine(qint32 located);
+QString savingsLine(double savings, const QLocale& locale = QLocale());
+
+// The clearing of in-use marks.
+QString clearedTitleLine();
+// Brand, product and location ("n/a" when not set) as stored, joined by two blanks.
+QString clearedCouponLine(const QString& brand, const QString& product,
+                          const std::optional<QString>& location);
+QString clearedCountLine(qint32 cleared);

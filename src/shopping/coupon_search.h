@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/batched_writes.h"
+#include "shopping/savings.h"
+
+#include <chrono>
+
+class QueryOutput;
+class Recordset;
+
+// The coupon search: for every shopping list item, in list order, lists the coupons not in use
+// whose category equals the item without regard to letter case, in record order, marks them in
+// use and totals their savings under the limits.
+//
+// One pass over the coupon file reads the coupons not in use that some item asks for, grouped
+// by the case fold of their category; the list is then walked against those groups. The marks
+// are written through BatchedWrites, so a search over 100,000 coupons needs neither a statement
+// per find nor a commit per mark.
+class CouponSearch
+{
+public:
+    struct Totals
+    {
+        qint32 located = 0;
+        double savings = 0;
+    };
+
+    CouponSearch(Recordset& coupons, Recordset& items, QueryOutput& output,
+                 std::chrono::milliseconds commitInterval = BatchedWrites::defaultInterval);
+
+    // Clears the output and writes the header, the item and coupon lines and the totals; the
+    // progress bar runs to `progressMaximum`, one step per item. A failure throws EngineError;
+    // the lines and marks written before it stay.
+    Totals run(const SavingsLimits& limits, qint32 progressMaximum);
+
+private:
+    Recordset& m_coupons;
+    Recordset& m_items;
+    QueryOutput& m_output;
+    std::chrono::milliseconds m_commitInterval;
+};

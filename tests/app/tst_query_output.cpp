@@ -1,0 +1,110 @@
+#include "app/list_query_output.h"
+#include "support/test_environment.h"
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList listLines(const QListWidget& list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.append(list.item(i)->text());
+    return lines;
+}
+
+// A window with the tab control, the list and the progress bar.
+struct OutputWindow
+{
+    OutputWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(tabs);
+        tabs->addTab(new QWidget, QStringLiteral("Coupons"));
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(list);
+        pageLayout->addWidget(bar);
+        tabs->addTab(page, QStringLiteral(" Query Output"));
+        window.show();
+    }
+    QWidget window;
+    QTabWidget* tabs = new QTabWidget;
+    QListWidget* list = new QListWidget;
+    QProgressBar* bar = new QProgressBar;
+};
+
+} // namespace
+
+class TestQueryOutput : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void presentSelectsTheTab()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window);
+        output.present();
+        QCOMPARE(w.tabs->currentIndex(), 1);
+    }
+
+    // A walk's lines and steps are shown together once the command returns to the event loop.
+    void linesAndProgressShowAfterTheCommand()
+    {
+        OutputWindow w;
+        w.list->addItem(QStringLiteral("earlier"));
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::hours(1));
+        output.clear();
+        output.setProgressMaximum(4);
+        QSignalSpy barMoves(w.bar, &QProgressBar::valueChanged);
+        for (int i = 0; i < 3; ++i) {
+            output.addLine(QStringLiteral("line %1").arg(i));
+            output.advanceProgress();
+            output.keepAlive();
+        }
+        QCOMPARE(w.list->count(), 0);
+        settle();
+        QCOMPARE(listLines(*w.list), (QStringList{"line 0", "line 1", "line 2"}));
+        QCOMPARE(w.bar->maximum(), 4);
+        QCOMPARE(w.bar->value(), 3);
+        QCOMPARE(barMoves.count(), 1);
+    }
+
+    // While a command runs, keepAlive shows what it has written and lets the event loop run the
+    // work waiting in it (the painting among it).
+    void keepAliveShowsWhatWasWritten()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::milliseconds(0));
+        bool queuedWorkRan = false;
+        output.setProgressMaximum(2);
+        output.addLine(QStringLiteral("first"));
+        output.advanceProgress();
+        QMetaObject::invokeMethod(
+            &w.window, [&] { queuedWorkRan = true; }, Qt::QueuedConnection);
+        output.keepAlive();
+        QCOMPARE(listLines(*w.list), QStringList{"first"});
+        QCOMPARE(w.bar->value(), 1);
+        QVERIFY(queuedWorkRan);
+    }
+
+    void clearDropsLinesNotYetShown()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::hours(1));
+        output.addLine(QStringLiteral("dropped"));
+        output.clear();
+        output.addLine(QStringLiteral("kept"));
+        settle();
+        QCOMPARE(listLines(*w.list), QStringList{"kept"});
+    }
+};
+
+QTEST_MAIN(TestQueryOutput)
+#include "tst_query_output.moc"

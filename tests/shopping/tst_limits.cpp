@@ -1,0 +1,292 @@
+#include "coupons/entry_fields.h"
+#include "shopping/coupon_limits.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString zeroDouble = QStringLiteral("Double Coupon Limit must be greater than zero!");
+const QString zeroTriple = QStringLiteral("Triple Coupon Limit must be greater than zero!");
+const QString notAboveTriple =
+    QStringLiteral("Double Coupon Limit must be\rgreater than Triple Coupon Limit!");
+const QString notBelowDouble = QStringLiteral("Triple Coupon Limit must be\rless than Double Coupon Limit!");
+
+void settleFocus()
+{
+    for (int i = 0; i < 3; ++i)
+        settle();
+}
+
+// The four controls of the limits in their tab order, then a control of the rest of the window.
+struct LimitsWindow
+{
+    LimitsWindow(const QString& tripleText, const QString& doubleText)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{txtDoubleLimit, txtTripleLimit, chkNoDouble, chkNoTriple, other})
+            layout->addWidget(w);
+        txtDoubleLimit->setObjectName("txtDoubleLimit");
+        txtTripleLimit->setObjectName("txtTripleLimit");
+        chkNoDouble->setObjectName("chkNoDouble");
+        chkNoTriple->setObjectName("chkNoTriple");
+        other->setObjectName("other");
+        txtDoubleLimit->setText(doubleText);
+        txtTripleLimit->setText(tripleText);
+        for (QLineEdit* box : {txtDoubleLimit, txtTripleLimit})
+            entryFields.enterActsAsTab(box);
+        other->setFocus();
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            QTest::qFail("The window was never activated", __FILE__, __LINE__);
+        settleFocus();
+    }
+    ~LimitsWindow() { dialogs.verifyAllUsed(); }
+
+    QWidget window;
+    QLineEdit* txtDoubleLimit = new QLineEdit;
+    QLineEdit* txtTripleLimit = new QLineEdit;
+    QCheckBox* chkNoDouble = new QCheckBox("No Doubling");
+    QCheckBox* chkNoTriple = new QCheckBox("No Tripling");
+    QPushButton* other = new QPushButton("Other");
+    ScriptedDialogs dialogs;
+    EntryFields entryFields;
+    CouponLimits limits{txtDoubleLimit, txtTripleLimit, chkNoDouble, chkNoTriple, dialogs};
+};
+
+// Enters the box as the user does, types `typed` over its text unless it is null, and leaves it
+// with the key.
+void editAndLeave(QLineEdit* box, const QString& typed, Qt::Key key)
+{
+    box->setFocus(Qt::TabFocusReason);
+    settleFocus();
+    if (!typed.isNull()) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, typed);
+    }
+    QTest::keyClick(box, key);
+    settleFocus();
+}
+
+QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+} // namespace
+
+class TestLimits : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("triple");
+        QTest::addColumn<QString>("doubled");
+        QTest::addColumn<QString>("preset"); // switches set before the action
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("doubleAfter");
+        QTest::addColumn<QString>("tripleAfter");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("doubleEnabled");
+        QTest::addColumn<bool>("tripleEnabled");
+        const QString none; // a null text: nothing typed
+        QTest::newRow("entering the double box") << "0.35"
+                                                 << "0.5"
+                                                 << ""
+                                                 << "enter double" << none << QStringList() << "0.50"
+                                                 << "0.35"
+                                                 << "txtDoubleLimit" << true << true;
+        QTest::newRow("double left as it is") << "0.35"
+                                              << "0.5"
+                                              << ""
+                                              << "leave double" << none << QStringList() << "0.50"
+                                              << "0.35"
+                                              << "txtTripleLimit" << true << true;
+        QTest::newRow("double 0") << "0.35"
+                                  << "0.50"
+                                  << ""
+                                  << "leave double"
+                                  << "0" << QStringList{zeroDouble} << "0.36"
+                                  << "0.35"
+                                  << "txtDoubleLimit" << true << true;
+        QTest::newRow("double empty") << "0.35"
+                                      << "0.50"
+                                      << ""
+                                      << "leave double"
+                                      << "" << QStringList{zeroDouble} << "0.36"
+                                      << "0.35"
+                                      << "txtDoubleLimit" << true << true;
+        QTest::newRow("double below triple") << "0.35"
+                                             << "0.50"
+                                             << ""
+                                             << "leave double"
+                                             << "0.30" << QStringList{notAboveTriple} << "0.36"
+                                             << "0.35"
+                                             << "txtDoubleLimit" << true << true;
+        QTest::newRow("double equal to triple") << "0.35"
+                                                << "0.50"
+                                                << ""
+                                                << "leave double"
+                                                << "0.35" << QStringList{notAboveTriple} << "0.36"
+                                                << "0.35"
+                                                << "txtDoubleLimit" << true << true;
+        QTest::newRow("double left with Enter") << "0.35"
+                                                << "0.50"
+                                                << ""
+                                                << "enter key double"
+                                                << "0.30" << QStringList{notAboveTriple} << "0.36"
+                                                << "0.35"
+                                                << "txtDoubleLimit" << true << true;
+        QTest::newRow("double below triple, no tripling") << "0.35"
+                                                          << "0.50"
+                                                          << "noTriple"
+                                                          << "leave double"
+                                                          << "0.30" << QStringList() << "0.30"
+                                                          << "0.35"
+                                                          << "chkNoDouble" << true << false;
+        QTest::newRow("triple above double") << "0.35"
+                                             << "0.50"
+                                             << ""
+                                             << "leave triple"
+                                             << "0.60" << QStringList{notBelowDouble} << "0.50"
+                                             << "0.49"
+                                             << "txtTripleLimit" << true << true;
+        QTest::newRow("both a cent") << "0.01"
+                                     << "0.01"
+                                     << ""
+                                     << "leave triple" << none << QStringList{notBelowDouble} << "0.02"
+                                     << "0.01"
+                                     << "txtTripleLimit" << true << true;
+        QTest::newRow("triple empty") << "0.35"
+                                      << "0.50"
+                                      << ""
+                                      << "leave triple"
+                                      << "" << QStringList{zeroTriple} << "0.50"
+                                      << "0.01"
+                                      << "txtTripleLimit" << true << true;
+        QTest::newRow("triple negative") << "0.35"
+                                         << "0.50"
+                                         << ""
+                                         << "leave triple"
+                                         << "-1" << QStringList{zeroTriple} << "0.50"
+                                         << "-0.99"
+                                         << "txtTripleLimit" << true << true;
+        QTest::newRow("No Doubling set") << "0.35"
+                                         << "0.50"
+                                         << ""
+                                         << "set noDouble" << none << QStringList() << "0.50"
+                                         << "0.35"
+                                         << "other" << false << false;
+        QTest::newRow("No Doubling cleared")
+            << "0.60"
+            << "0.50"
+            << "noDouble"
+            << "clear noDouble" << none << QStringList{notAboveTriple} << "0.61"
+            << "0.60"
+            << "txtDoubleLimit" << true << true;
+        QTest::newRow("No Tripling set") << "0.35"
+                                         << "0.50"
+                                         << ""
+                                         << "set noTriple" << none << QStringList() << "0.50"
+                                         << "0.35"
+                                         << "other" << true << false;
+        QTest::newRow("No Tripling cleared")
+            << "0.35"
+            << "0.30"
+            << "noTriple"
+            << "clear noTriple" << none << QStringList{notAboveTriple} << "0.36"
+            << "0.35"
+            << "txtDoubleLimit" << true << true;
+        QTest::newRow("No Tripling clicked off")
+            << "0.35"
+            << "0.30"
+            << "noTriple"
+            << "click noTriple" << none << QStringList{notAboveTriple} << "0.36"
+            << "0.35"
+            << "txtDoubleLimit" << true << true;
+    }
+
+    void rules()
+    {
+        QFETCH(QString, triple);
+        QFETCH(QString, doubled);
+        QFETCH(QString, preset);
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, doubleAfter);
+        QFETCH(QString, tripleAfter);
+        QFETCH(QString, focus);
+        QFETCH(bool, doubleEnabled);
+        QFETCH(bool, tripleEnabled);
+
+        LimitsWindow w(triple, doubled);
+        if (preset == QLatin1String("noDouble"))
+            w.chkNoDouble->setChecked(true);
+        if (preset == QLatin1String("noTriple"))
+            w.chkNoTriple->setChecked(true);
+        for (const QString& message : messages)
+            w.dialogs.expectMessage(message);
+
+        if (action == QLatin1String("enter double")) {
+            w.txtDoubleLimit->setFocus(Qt::TabFocusReason);
+            settleFocus();
+        } else if (action.endsWith(QLatin1String("double"))) {
+            editAndLeave(w.txtDoubleLimit, typed,
+                         action.startsWith(QLatin1String("enter key")) ? Qt::Key_Return : Qt::Key_Tab);
+        } else if (action == QLatin1String("leave triple")) {
+            editAndLeave(w.txtTripleLimit, typed, Qt::Key_Tab);
+        } else if (action == QLatin1String("click noTriple")) {
+            QStyleOptionButton option;
+            option.initFrom(w.chkNoTriple);
+            const QRect indicator =
+                w.chkNoTriple->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w.chkNoTriple);
+            QTest::mouseClick(w.chkNoTriple, Qt::LeftButton, {}, indicator.center());
+            settleFocus();
+        } else {
+            QCheckBox* box = action.endsWith(QLatin1String("noDouble")) ? w.chkNoDouble : w.chkNoTriple;
+            box->setChecked(action.startsWith(QLatin1String("set")));
+            settleFocus();
+        }
+
+        QCOMPARE(w.txtDoubleLimit->text(), doubleAfter);
+        QCOMPARE(w.txtTripleLimit->text(), tripleAfter);
+        QCOMPARE(focusName(), focus);
+        QCOMPARE(w.txtDoubleLimit->isEnabled(), doubleEnabled);
+        QCOMPARE(w.txtTripleLimit->isEnabled(), tripleEnabled);
+        if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QCOMPARE(box->selectedText(), box->text());
+    }
+
+    // Each leaving of a box that still reads 0 or less adds a cent after the message.
+    void negativeTripleRepeats()
+    {
+        LimitsWindow w("0.35", "0.50");
+        w.dialogs.expectMessage(zeroTriple);
+        w.dialogs.expectMessage(zeroTriple);
+        editAndLeave(w.txtTripleLimit, "-1", Qt::Key_Tab);
+        editAndLeave(w.txtTripleLimit, QString(), Qt::Key_Tab);
+        QCOMPARE(w.txtTripleLimit->text(), "-0.98");
+    }
+};
+
+QTEST_MAIN(TestLimits)
+#include "tst_limits.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/state/query_output.h"
+
+#include <QStringList>
+#include <functional>
+
+// The query output kept in memory, for tests of the commands that write into it.
+class MemoryQueryOutput final : public QueryOutput
+{
+public:
+    QStringList lines;
+    qint32 maximum = -1;
+    qint32 position = 0;
+    int presented = 0;
+    int keptAlive = 0;
+    // Runs after each line is added, so a test can look at the file while a command runs.
+    std::function<void(const QString& line)> onLine;
+
+    void present() override { ++presented; }
+    void clear() override { lines.clear(); }
+    void addLine(const QString& line) override
+    {
+        lines.append(line);
+        if (onLine)
+            onLine(line);
+    }
+    void setProgressMaximum(qint32 max) override
+    {
+        maximum = max;
+        position = 0;
+    }
+    void advanceProgress() override { ++position; }
+    void keepAlive() override { ++keptAlive; }
+};
