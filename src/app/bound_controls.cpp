@@ -1,6 +1,6 @@
 #include "app/bound_controls.h"
 
-#include "data/field_value.h"
+#include "platform/text_helpers.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -9,7 +9,7 @@
 
 void LineEditBinding::showValue(const QVariant& value)
 {
-    m_shown = boundText(value);
+    m_shown = text::boundText(value);
     m_edit->setText(m_shown);
 }
 
@@ -25,7 +25,7 @@ bool LineEditBinding::isModified() const
 
 void ComboBinding::showValue(const QVariant& value)
 {
-    m_shown = boundText(value);
+    m_shown = text::boundText(value);
     m_combo->setEditText(m_shown);
 }
 

@@ -197,27 +197,6 @@ QVariant fieldValue(const FieldDef& field, const QVariant& stored)
     return stored;
 }
 
-QString boundText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double: {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', 15);
-    }
-    case QMetaType::QDate:
-        return text::shortDate(value.toDate());
-    case QMetaType::QDateTime:
-        return text::generalDate(value.toDateTime());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
-}
-
 QVariant defaultFromSql(const QString& literal)
 {
     const QString s = literal.trimmed();

@@ -15,9 +15,5 @@ QVariant storedValue(const FieldDef& field, const QVariant& value);
 // QDate (QDateTime when a time of day is stored) or bool; null stays null.
 QVariant fieldValue(const FieldDef& field, const QVariant& stored);
 
-// How a bound text box shows a field value: plain numbers without grouping, dates in the short
-// date form.
-QString boundText(const QVariant& value);
-
 // A column default as SQLite reports it (an SQL literal), as a value.
 QVariant defaultFromSql(const QString& literal);

@@ -2,7 +2,7 @@
 
 #include "data/data_source.h"
 #include "data/engine_error.h"
-#include "data/field_value.h"
+#include "platform/text_helpers.h"
 
 #include <QLocale>
 
@@ -16,7 +16,7 @@ QString displayText(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Double)
         return QLocale().toCurrencyString(value.toDouble());
-    return boundText(value);
+    return text::boundText(value);
 }
 
 } // namespace

@@ -422,6 +422,27 @@ QString generalDate(const QDateTime& dateTime, const QLocale& locale)
     return date + QLatin1Char(' ') + locale.toString(dateTime.time(), QLocale::ShortFormat);
 }
 
+QString boundText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', 15);
+    }
+    case QMetaType::QDate:
+        return shortDate(value.toDate());
+    case QMetaType::QDateTime:
+        return generalDate(value.toDateTime());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
 std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const QDate& today)
 {
     const auto tokens = tokenizeDate(text.trimmed());

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Locale-aware reading and writing of numbers and dates, as the program's commands use them.
@@ -41,6 +42,10 @@ QString shortDate(const QDate& date, const QLocale& locale = QLocale());
 
 // The short date, followed by the time of day when there is one.
 QString generalDate(const QDateTime& dateTime, const QLocale& locale = QLocale());
+
+// How a stored value shows in a text box or a grid cell: amounts in the locale without grouping,
+// dates in the short date form, booleans as True and False; Null shows as nothing.
+QString boundText(const QVariant& value);
 
 // Whether and how a text reads as a calendar date. Accepted forms (blank, "/", "-", "." and ","
 // separate the parts; surrounding blanks are ignored):

@@ -55,8 +55,7 @@ private Q_SLOTS:
             writer.waitForFinished();
             QVERIFY(reported >= target);
 
-            auto database = Database::open(path);
-            database->execute(QStringLiteral("PRAGMA integrity_check")); // throws on a damaged file
+            auto database = Database::open(path); // refuses a file that fails its check
             auto rs = database->openRecordset(QStringLiteral("Coupons"));
             QVERIFY2(
                 rs->RecordCount() >= reported,

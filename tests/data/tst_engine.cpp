@@ -577,6 +577,24 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(path).size() > emptySize, "the data file took in none of the 40 saves");
     }
 
+    // Closing the file takes the log in and removes the side files: the data file alone is
+    // complete and may be copied.
+    void closingLeavesTheDataFileAlone()
+    {
+        const QString path = newPath();
+        {
+            auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+            addCoupon(*rs, {QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+            QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+            auto other = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+            other->Close(); // another of our connections closing leaves the log to the last one
+            QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+        QCOMPARE(shell(path, QStringLiteral("SELECT Brand FROM Coupons")), QStringLiteral("Acme"));
+    }
+
     void filesNotOurs_data()
     {
         QTest::addColumn<QByteArray>("content");

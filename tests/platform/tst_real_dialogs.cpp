@@ -253,8 +253,8 @@ private Q_SLOTS:
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
 
+        QCOMPARE(shellQuery(path, QStringLiteral("PRAGMA integrity_check")), QByteArray("ok"));
         auto database = Database::open(path);
-        database->execute(QStringLiteral("PRAGMA integrity_check"));
         auto rs = database->openRecordset(QStringLiteral("Coupons"));
         QCOMPARE(rs->RecordCount(), 2 * couponsPerRound);
         rs->MoveLast();
