@@ -1,6 +1,5 @@
-#include "coupons/entry_fields.h"
-#include "shopping/coupon_limits.h"
-#include "support/scripted_dialogs.h"
+#include "app/frm_main.h"
+#include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -9,8 +8,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -26,42 +25,32 @@ void settleFocus()
         settle();
 }
 
-// The four controls of the limits in their tab order, then a control of the rest of the window.
+// The limits' four controls on the Options tab of the real main window; the focus starts on the
+// control after them in the tab order (the first purge item option).
 struct LimitsWindow
 {
     LimitsWindow(const QString& tripleText, const QString& doubleText)
     {
-        auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{txtDoubleLimit, txtTripleLimit, chkNoDouble, chkNoTriple, other})
-            layout->addWidget(w);
-        txtDoubleLimit->setObjectName("txtDoubleLimit");
-        txtTripleLimit->setObjectName("txtTripleLimit");
-        chkNoDouble->setObjectName("chkNoDouble");
-        chkNoTriple->setObjectName("chkNoTriple");
-        other->setObjectName("other");
+        f.start();
+        txtDoubleLimit = f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"));
+        txtTripleLimit = f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"));
+        chkNoDouble = f.widget<QCheckBox>(QStringLiteral("chkNoDouble"));
+        chkNoTriple = f.widget<QCheckBox>(QStringLiteral("chkNoTriple"));
+        other = f.widget<QWidget>(QStringLiteral("optPurgeItem0"));
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
         txtDoubleLimit->setText(doubleText);
         txtTripleLimit->setText(tripleText);
-        for (QLineEdit* box : {txtDoubleLimit, txtTripleLimit})
-            entryFields.enterActsAsTab(box);
         other->setFocus();
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            QTest::qFail("The window was never activated", __FILE__, __LINE__);
         settleFocus();
     }
-    ~LimitsWindow() { dialogs.verifyAllUsed(); }
 
-    QWidget window;
-    QLineEdit* txtDoubleLimit = new QLineEdit;
-    QLineEdit* txtTripleLimit = new QLineEdit;
-    QCheckBox* chkNoDouble = new QCheckBox("No Doubling");
-    QCheckBox* chkNoTriple = new QCheckBox("No Tripling");
-    QPushButton* other = new QPushButton("Other");
-    ScriptedDialogs dialogs;
-    EntryFields entryFields;
-    CouponLimits limits{txtDoubleLimit, txtTripleLimit, chkNoDouble, chkNoTriple, dialogs};
+    MainWindowFixture f;
+    ScriptedDialogs& dialogs = f.dialogs;
+    QLineEdit* txtDoubleLimit;
+    QLineEdit* txtTripleLimit;
+    QCheckBox* chkNoDouble;
+    QCheckBox* chkNoTriple;
+    QWidget* other;
 };
 
 // Enters the box as the user does, types `typed` over its text unless it is null, and leaves it
@@ -194,7 +183,7 @@ private Q_SLOTS:
                                          << ""
                                          << "set noDouble" << none << QStringList() << "0.50"
                                          << "0.35"
-                                         << "other" << false << false;
+                                         << "optPurgeItem0" << false << false;
         QTest::newRow("No Doubling cleared")
             << "0.60"
             << "0.50"
@@ -207,7 +196,7 @@ private Q_SLOTS:
                                          << ""
                                          << "set noTriple" << none << QStringList() << "0.50"
                                          << "0.35"
-                                         << "other" << true << false;
+                                         << "optPurgeItem0" << true << false;
         QTest::newRow("No Tripling cleared")
             << "0.35"
             << "0.30"

@@ -1,0 +1,132 @@
+#include "app/frm_main.h"
+#include "shopping_files.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// The worked example's files open in the real main window.
+struct Trip
+{
+    Trip()
+    {
+        files.addWorkedExample();
+        w = &f.start();
+        open(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        open(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+    }
+
+    void open(const QString& name, const QString& message)
+    {
+        f.dialogs.expectOpenFile(files.dir.filePath(name));
+        f.dialogs.expectMessage(message);
+        f.trigger(QStringLiteral("mnuFileOpen"));
+    }
+
+    void goShopping()
+    {
+        f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                                Dialogs::Icon::Information);
+        f.trigger(QStringLiteral("mnuFileGoShopping"));
+    }
+
+    QStringList lines()
+    {
+        QStringList texts;
+        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+        for (int i = 0; i < list->count(); ++i)
+            texts.append(list->item(i)->text());
+        return texts;
+    }
+
+    ShoppingFiles files;
+    MainWindowFixture f;
+    frmMain* w = nullptr;
+};
+
+} // namespace
+
+class TestGoShopping : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    // A trip as a user makes it: the search lists and marks the coupons, a second search finds
+    // nothing new, and once the marks are cleared the coupons are found again.
+    void searchClearAndSearchAgain()
+    {
+        Trip trip;
+        auto* tabs = trip.f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        tabs->setCurrentIndex(0);
+        QVERIFY(!trip.f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
+
+        trip.goShopping();
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(trip.lines(), workedExampleLines);
+        QVERIFY(trip.w->state().GotQuery);
+        QVERIFY(trip.f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
+        QCOMPARE(trip.files.committedMarks(), (QList<bool>{true, true, false, true, true}));
+        auto* progress = trip.f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
+        QCOMPARE(progress->maximum(), 2);
+        QCOMPARE(progress->value(), 2);
+
+        trip.goShopping();
+        QCOMPARE(trip.lines(), (QStringList{workedExampleLines[0], "", "[ ]CEREAL", "[ ]DAIRY", "",
+                                            "Total coupons located: 0", "Total Savings: $0.00"}));
+
+        trip.f.trigger(QStringLiteral("mnuOptionsClearUsed")); // no message of its own
+        QCOMPARE(trip.files.committedMarks(), (QList<bool>{false, false, false, false, false}));
+        QVERIFY(trip.lines().contains(QStringLiteral("Meadow  Butter  Fridge door")));
+
+        trip.goShopping();
+        QVERIFY(trip.lines().contains(QStringLiteral("Total coupons located: 4"))); // the butter too
+    }
+
+    // The limits as the boxes and switches on the Options tab hold them when the search starts.
+    void searchReadsTheLimitsOfTheOptionsTab_data()
+    {
+        QTest::addColumn<QString>("doubleLimit");
+        QTest::addColumn<QString>("tripleLimit");
+        QTest::addColumn<bool>("noDoubling");
+        QTest::addColumn<bool>("noTripling");
+        QTest::addColumn<QString>("savings");
+        QTest::newRow("as stored") << ".50"
+                                   << ".35" << false << false << "Total Savings: $2.40";
+        QTest::newRow("no tripling") << ".50"
+                                     << ".35" << false << true << "Total Savings: $2.05";
+        QTest::newRow("no doubling") << ".50"
+                                     << ".35" << true << false << "Total Savings: $1.30";
+        QTest::newRow("higher limits") << "1.00"
+                                       << ".60" << false << false << "Total Savings: $3.90";
+    }
+
+    void searchReadsTheLimitsOfTheOptionsTab()
+    {
+        QFETCH(QString, doubleLimit);
+        QFETCH(QString, tripleLimit);
+        QFETCH(bool, noDoubling);
+        QFETCH(bool, noTripling);
+        QFETCH(QString, savings);
+        Trip trip;
+        trip.f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->setText(doubleLimit);
+        trip.f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->setText(tripleLimit);
+        trip.f.widget<QCheckBox>(QStringLiteral("chkNoTriple"))->setChecked(noTripling);
+        trip.f.widget<QCheckBox>(QStringLiteral("chkNoDouble"))->setChecked(noDoubling);
+        trip.goShopping();
+        QCOMPARE(trip.lines().last(), savings);
+    }
+};
+
+QTEST_MAIN(TestGoShopping)
+#include "tst_go_shopping.moc"
