@@ -13,6 +13,9 @@ QString SettingsStore::read(const QString& appName, const QString& section, cons
                             const QString& defaultValue) const
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, appName, appName);
+    // A store that cannot be read, or is damaged, holds nothing to go by.
+    if (settings.status() != QSettings::NoError)
+        return defaultValue;
     return settings.value(settingsKey(section, key), defaultValue).toString();
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Per-user settings addressed by application name, section and key; every value is text.
-// Backed by QSettings in its native format (the registry on Windows, ~/.config elsewhere).
+// Backed by QSettings in its native format (the registry on Windows, ~/.config elsewhere). A store
+// that cannot be read or parsed reads as empty: every read gives its default. Writing to a
+// damaged file replaces it with a well-formed one holding what could be read and what is written.
 class SettingsStore
 {
 public:
