@@ -40,6 +40,7 @@ public:
     FileCommands& files() { return *m_files; }
     const GridColumns& couponColumns() const { return *m_couponColumns; }
     const GridColumns& shoppingColumns() const { return *m_shoppingColumns; }
+    const MainSettings& savedSettings() const { return *m_savedSettings; }
 
 Q_SIGNALS:
     // The user confirmed the closing and the files are closed: the application ends.
