@@ -8,9 +8,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -196,6 +198,38 @@ private Q_SLOTS:
         auto* shopGrid2 = second.widget<QTableView>(QStringLiteral("dbgShopping"));
         QCOMPARE(w2.shoppingColumns().widthTwips(1), 2000);
         QCOMPARE(shopGrid2->verticalHeader()->defaultSectionSize(), twips::toPixelsY(270, shopGrid2));
+    }
+
+    // Dragging one row's edge gives every row that height, and that height is what is kept.
+    void rowHeightFollowsTheUsersDrag()
+    {
+        MainWindowFixture first;
+        first.start();
+        first.createFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database Created"));
+        first.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(1);
+        auto* item = first.widget<QComboBox>(QStringLiteral("dbcItem"));
+        for (const QString& text : {QStringLiteral("Dairy"), QStringLiteral("Bread")}) {
+            item->setFocus();
+            QTest::keyClick(item, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(item, text);
+            QTest::mouseClick(first.widget<QPushButton>(QStringLiteral("cmdShoppingAdd")), Qt::LeftButton);
+            settle();
+        }
+        auto* grid = first.widget<QTableView>(QStringLiteral("dbgShopping"));
+        QHeaderView* rows = grid->verticalHeader();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        const int edge = rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1;
+        const int x = rows->width() / 2;
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, QPoint(x, edge));
+        QTest::mouseMove(rows->viewport(), QPoint(x, edge + 9));
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, QPoint(x, edge + 9));
+        const int dragged = rows->sectionSize(0);
+        QCOMPARE(dragged, twips::toPixelsY(225, grid) + 9);
+        QCOMPARE(rows->sectionSize(1), dragged);
+        shutDown(first);
+        QCOMPARE(stored(first.settings, settings::ShopGrid.rowHeight()),
+                 QString::number(twips::fromPixelsY(dragged, grid)));
+        QCOMPARE(stored(first.settings, settings::CoupGrid.rowHeight()), QStringLiteral("225"));
     }
 
     // Unload writes every key, in this order, whether or not it changed.
