@@ -5,8 +5,10 @@
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
 #include "app/list_query_output.h"
+#include "app/main_settings.h"
 #include "app/main_shell.h"
 #include "app/main_window_pages.h"
+#include "app/settings_keys.h"
 #include "app/state/error_report.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
@@ -17,7 +19,6 @@
 #include "platform/dialogs.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/twips.h"
-#include "platform/settings_store.h"
 #include "platform/text_helpers.h"
 #include "shopping/coupon_limits.h"
 #include "shopping/shopping_commands.h"
@@ -47,8 +48,6 @@ static void initResources()
 }
 
 namespace {
-
-const QString appName = QStringLiteral("Snipkeeper");
 
 // Client area of the main window and its tabbed control, in twips; the status bar lies over the
 // tabbed control's bottom edge.
@@ -101,15 +100,13 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_ui.query.lstQuery->clear();
     m_state.fileindex = 0;
 
-    // The load handler restores the limits as they were typed (the rest of the settings follow).
-    m_ui.options.txtDoubleLimit->setText(
-        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("DCLim"), QStringLiteral(".50")));
-    m_ui.options.txtTripleLimit->setText(
-        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("TCLim"), QStringLiteral(".35")));
-
-    // The load handler's placement: the window's final size is known once its layout has run.
+    // The load handler: placement (the window's final size is known once its layout has run),
+    // then the settings of the last run.
     layout()->activate();
     centreOnScreen(this);
+    m_savedSettings = std::make_unique<MainSettings>(m_settings, m_state, m_ui.options, *m_couponColumns,
+                                                     *m_shoppingColumns);
+    m_savedSettings->restore();
 }
 
 frmMain::~frmMain()
@@ -201,14 +198,14 @@ void frmMain::bindData()
     m_couponsModel = new RecordsetModel(m_data.datcoupons, {}, this);
     bindGrid(m_ui.coupons.dbgCoupons, m_data.datcoupons, m_couponsModel,
              [this](const EngineError& e) { reportCouponFileError(e); });
-    m_couponColumns = std::make_unique<GridColumns>(m_ui.coupons.dbgCoupons, 1544, 11);
-    m_couponColumns->setRowHeightTwips(225);
+    m_couponColumns = std::make_unique<GridColumns>(
+        m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
     bindGrid(m_ui.shopping.dbgShopping, m_data.datShopping, m_shoppingModel,
              [this](const EngineError& e) { reportShoppingListError(e); });
-    m_shoppingColumns = std::make_unique<GridColumns>(m_ui.shopping.dbgShopping, 3075, 2);
-    m_shoppingColumns->setRowHeightTwips(225);
+    m_shoppingColumns = std::make_unique<GridColumns>(
+        m_ui.shopping.dbgShopping, settings::ShopGrid.defaultColumnWidth, settings::ShopGrid.columnCount);
 }
 
 void frmMain::setTabOrder()
@@ -362,12 +359,7 @@ void frmMain::InitMain()
 
 void frmMain::autoloadFields()
 {
-    const bool autoload =
-        m_settings
-            .read(appName, QStringLiteral("Options"), QStringLiteral("AutoloadFields"), QStringLiteral("0"))
-            .toShort() == 1;
-    const QString path =
-        m_settings.read(appName, QStringLiteral("Options"), QStringLiteral("FieldsPath"), QString());
+    const auto [autoload, path] = m_savedSettings->autoload();
     m_ui.options.chkAutoload->setChecked(autoload);
     if (!autoload || path.isEmpty() || !QFileInfo(path).isFile())
         return;
@@ -393,6 +385,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::unload()
 {
     m_clockTimer->stop();
+    m_savedSettings->save();
     if (m_state.GotCFile)
         m_data.datcoupons.close();
     if (m_state.GotSFile)

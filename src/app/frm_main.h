@@ -19,6 +19,7 @@ class Dialogs;
 class EngineError;
 class FileCommands;
 class GridColumns;
+class MainSettings;
 class MainShell;
 class QTimer;
 class RecordsetModel;
@@ -39,6 +40,7 @@ public:
     FileCommands& files() { return *m_files; }
     const GridColumns& couponColumns() const { return *m_couponColumns; }
     const GridColumns& shoppingColumns() const { return *m_shoppingColumns; }
+    const MainSettings& savedSettings() const { return *m_savedSettings; }
 
 Q_SIGNALS:
     // The user confirmed the closing and the files are closed: the application ends.
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<GridColumns> m_shoppingColumns;
     std::vector<std::unique_ptr<BoundControl>> m_bindings;
     std::unique_ptr<MainShell> m_shell;
+    std::unique_ptr<MainSettings> m_savedSettings;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<CouponEditor> m_coupons;
     ListQueryOutput* m_queryOutput;

@@ -65,12 +65,16 @@ GridColumns::GridColumns(QTableView* grid, int defaultWidthTwips, int columnCoun
     : m_grid(grid), m_widths(static_cast<size_t>(columnCount), defaultWidthTwips),
       m_hidden(static_cast<size_t>(columnCount), false)
 {
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_connections.push_back(QObject::connect(grid->verticalHeader(), &QHeaderView::sectionResized, grid,
+                                             [this](int, int, int size) { followRowResize(size); }));
     m_connections.push_back(
         QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [this] { apply(); }));
     m_connections.push_back(QObject::connect(
         grid->horizontalHeader(), &QHeaderView::sectionResized, grid, [this](int column, int, int size) {
             if (!m_applying && column < static_cast<int>(m_widths.size()) && size > 0)
-                m_widths[static_cast<size_t>(column)] = twips::fromPixelsX(size, m_grid);
+                m_widths[static_cast<size_t>(column)] = twips::exactFromPixelsX(size, m_grid);
         }));
     apply();
 }
@@ -104,7 +108,7 @@ bool GridColumns::isHidden(int column) const
 
 int GridColumns::widthTwips(int column) const
 {
-    return m_widths.at(static_cast<size_t>(column));
+    return twips::whole(m_widths.at(static_cast<size_t>(column)));
 }
 
 void GridColumns::setWidthTwips(int column, int width)
@@ -113,8 +117,23 @@ void GridColumns::setWidthTwips(int column, int width)
     apply();
 }
 
+int GridColumns::rowHeightTwips() const
+{
+    return twips::fromPixelsY(m_grid->verticalHeader()->defaultSectionSize(), m_grid);
+}
+
 void GridColumns::setRowHeightTwips(int height)
 {
-    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_applying = true;
     m_grid->verticalHeader()->setDefaultSectionSize(twips::toPixelsY(height, m_grid));
+    m_applying = false;
+}
+
+void GridColumns::followRowResize(int size)
+{
+    if (m_applying || size <= 0)
+        return;
+    m_applying = true;
+    m_grid->verticalHeader()->setDefaultSectionSize(size);
+    m_applying = false;
 }

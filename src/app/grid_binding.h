@@ -14,8 +14,9 @@ class RecordsetModel;
 void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
               std::function<void(const EngineError&)> onError);
 
-// Column widths and hidden columns of a grid, kept across the resets of its model (a new file
-// brings a new model layout) and following the user's resizing.
+// Column widths, hidden columns and the row height of a grid, kept across the resets of its model
+// (a new file brings a new model layout) and following the user's resizing. Every row has the same
+// height: dragging one row's edge sets the height of all. Sizes are read in whole twips.
 class GridColumns
 {
 public:
@@ -28,13 +29,16 @@ public:
     bool isHidden(int column) const;
     int widthTwips(int column) const;
     void setWidthTwips(int column, int width);
+    int columnCount() const { return static_cast<int>(m_widths.size()); }
+    int rowHeightTwips() const;
     void setRowHeightTwips(int height);
 
 private:
     void apply();
+    void followRowResize(int size);
 
     QTableView* m_grid;
-    std::vector<int> m_widths;
+    std::vector<double> m_widths; // exact twips, so a width the user set comes back to the pixel
     std::vector<bool> m_hidden;
     bool m_applying = false;
     std::vector<QMetaObject::Connection> m_connections;

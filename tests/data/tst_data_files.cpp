@@ -1,4 +1,5 @@
 #include "app/frm_main.h"
+#include "app/settings_keys.h"
 #include "data/engine_error.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
@@ -383,10 +384,10 @@ private Q_SLOTS:
             damaged.write("not a database");
             f.dialogs.expectMessage(QStringLiteral("The field list file could not be opened.\r") + path);
         }
-        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"),
-                         QStringLiteral("AutoloadFields"), autoload);
-        f.settings.write(QStringLiteral("Snipkeeper"), QStringLiteral("Options"),
-                         QStringLiteral("FieldsPath"), path);
+        for (const auto& [section, key, value] :
+             {std::tuple{settings::AutoloadFields.section, settings::AutoloadFields.key, autoload},
+              std::tuple{settings::FieldsPath.section, settings::FieldsPath.key, path}})
+            f.settings.write(settings::appName, section, key, value);
         frmMain& w = f.start();
         QCOMPARE(w.state().GotFields, opened);
         QVERIFY(w.state().GotInit);

@@ -141,7 +141,6 @@ QCheckBox* FormBuilder::checkBox(const QString& name, const QString& caption, in
 QTableView* FormBuilder::grid(const QString& name, QRect twipsRect) const
 {
     auto* view = control<QTableView>(name, twipsRect);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setFixedWidth(12);
     view->horizontalHeader()->setHighlightSections(false);
     view->setWordWrap(false);

@@ -33,22 +33,48 @@ double dpiY(const QWidget* widget)
 
 int toPixelsX(int twips, const QWidget* widget)
 {
-    return static_cast<int>(std::lround(twips * dpiX(widget) / perInch));
+    return toPixelsX(static_cast<double>(twips), widget);
 }
 
 int toPixelsY(int twips, const QWidget* widget)
 {
+    return toPixelsY(static_cast<double>(twips), widget);
+}
+
+int toPixelsX(double twips, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(twips * dpiX(widget) / perInch));
+}
+
+int toPixelsY(double twips, const QWidget* widget)
+{
     return static_cast<int>(std::lround(twips * dpiY(widget) / perInch));
+}
+
+double exactFromPixelsX(int pixels, const QWidget* widget)
+{
+    return pixels * perInch / dpiX(widget);
+}
+
+double exactFromPixelsY(int pixels, const QWidget* widget)
+{
+    return pixels * perInch / dpiY(widget);
 }
 
 int fromPixelsX(int pixels, const QWidget* widget)
 {
-    return static_cast<int>(std::lround(pixels * perInch / dpiX(widget)));
+    return whole(exactFromPixelsX(pixels, widget));
 }
 
 int fromPixelsY(int pixels, const QWidget* widget)
 {
-    return static_cast<int>(std::lround(pixels * perInch / dpiY(widget)));
+    return whole(exactFromPixelsY(pixels, widget));
+}
+
+int whole(double twips)
+{
+    // std::lround takes a half away from zero; rint keeps the default rounding, a half to even.
+    return static_cast<int>(std::rint(twips));
 }
 
 QSize toPixels(int width, int height, const QWidget* widget)

@@ -12,8 +12,14 @@ inline constexpr int perInch = 1440;
 
 int toPixelsX(int twips, const QWidget* widget = nullptr);
 int toPixelsY(int twips, const QWidget* widget = nullptr);
+// A length in pixels as exact twips, and as whole twips (a half goes to the even neighbour).
+double exactFromPixelsX(int pixels, const QWidget* widget = nullptr);
+double exactFromPixelsY(int pixels, const QWidget* widget = nullptr);
 int fromPixelsX(int pixels, const QWidget* widget = nullptr);
 int fromPixelsY(int pixels, const QWidget* widget = nullptr);
+int whole(double twips);
+int toPixelsX(double twips, const QWidget* widget = nullptr);
+int toPixelsY(double twips, const QWidget* widget = nullptr);
 QSize toPixels(int width, int height, const QWidget* widget = nullptr);
 QRect toPixels(int left, int top, int width, int height, const QWidget* widget = nullptr);
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class GridColumns;
+class SettingsStore;
+struct AppState;
+struct OptionsTab;
+
+// The choices that survive from one run to the next: the limits and their switches, the purge
+// options, the field list to open at start, and the sizes of the two grids. Restored once when
+// the main window loads and saved once when it unloads; in between the controls are the only copy.
+class MainSettings
+{
+public:
+    struct Stored
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    struct Autoload
+    {
+        bool enabled;
+        QString path;
+    };
+
+    MainSettings(SettingsStore& store, AppState& state, const OptionsTab& options, GridColumns& couponGrid,
+                 GridColumns& shoppingGrid);
+
+    // Setting the switches runs their click handlers, which give the limit boxes their enabled
+    // states; as the switches start clear, the handlers only ever disable, so no limit is compared.
+    void restore();
+    // The two settings read at the first activation.
+    Autoload autoload() const;
+    // What unload writes, in the order it writes it.
+    std::vector<Stored> current() const;
+    void save();
+
+private:
+    SettingsStore& m_store;
+    AppState& m_state;
+    const OptionsTab& m_options;
+    GridColumns& m_couponGrid;
+    GridColumns& m_shoppingGrid;
+};

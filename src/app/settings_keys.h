@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class SettingsStore;
+
+// Every value the program keeps in the per-user settings store, each key with its default beside
+// it. Values are stored as text; numbers in plain decimal.
+namespace settings {
+
+inline const QString appName = QStringLiteral("Snipkeeper");
+
+// A text kept exactly as it was written.
+struct TextKey
+{
+    QString section;
+    QString key;
+    QString defaultValue;
+};
+
+// A 16-bit whole number. A stored text that does not convert, or a number outside
+// [minimum, maximum], reads as the default.
+struct NumberKey
+{
+    QString section;
+    QString key;
+    qint16 defaultValue;
+    qint16 minimum;
+    qint16 maximum;
+};
+
+// The column widths ("Column0", "Column1" ...) and the row height ("RowH") of a grid, in twips.
+struct GridKeys
+{
+    QString section;
+    int columnCount;
+    qint16 defaultColumnWidth;
+    qint16 defaultRowHeight;
+
+    NumberKey column(int column) const;
+    NumberKey rowHeight() const;
+};
+
+inline const QString options = QStringLiteral("Options");
+
+inline const TextKey DCLim{options, QStringLiteral("DCLim"), QStringLiteral(".50")};
+inline const TextKey TCLim{options, QStringLiteral("TCLim"), QStringLiteral(".35")};
+inline const NumberKey PMode{options, QStringLiteral("PMode"), 0, 0, 2};
+inline const NumberKey PItem{options, QStringLiteral("PItem"), 0, 0, 2};
+inline const NumberKey NoDbl{options, QStringLiteral("NoDbl"), 0, 0, 1};
+inline const NumberKey NoTrp{options, QStringLiteral("NoTrp"), 0, 0, 1};
+inline const NumberKey AutoloadFields{options, QStringLiteral("AutoloadFields"), 0, 0, 1};
+inline const TextKey FieldsPath{options, QStringLiteral("FieldsPath"), QString()};
+inline const GridKeys CoupGrid{QStringLiteral("CoupGrid"), 11, 1544, 225};
+inline const GridKeys ShopGrid{QStringLiteral("ShopGrid"), 2, 3075, 225};
+
+QString read(const SettingsStore& store, const TextKey& key);
+qint16 read(const SettingsStore& store, const NumberKey& key);
+
+} // namespace settings

@@ -1,0 +1,407 @@
+#include "app/frm_main.h"
+#include "app/grid_binding.h"
+#include "app/main_settings.h"
+#include "app/settings_keys.h"
+#include "platform/qt/twips.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// The file the settings store keeps on this platform (an INI file under the test's own folder).
+QString settingsFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, settings::appName, settings::appName)
+        .fileName();
+}
+
+QString settingsText()
+{
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+template <typename Key> void store(SettingsStore& store, const Key& key, const QString& text)
+{
+    store.write(settings::appName, key.section, key.key, text);
+}
+
+template <typename Key> QString stored(const SettingsStore& store, const Key& key)
+{
+    return store.read(settings::appName, key.section, key.key, QStringLiteral("<missing>"));
+}
+
+// Closes the window as the user does, answering Yes to the closing question.
+void shutDown(MainWindowFixture& f)
+{
+    f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                             QStringLiteral("Exit Snipkeeper?"), true);
+    f.window().close();
+    settle();
+}
+
+// A key press on a focused control, as the user ticks a box or picks an option.
+void press(QWidget* control)
+{
+    control->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClick(control, Qt::Key_Space);
+    settle();
+}
+
+// Drags the right edge of a grid column's header by `by` pixels; answers the new width in pixels.
+int widenColumn(QTableView* grid, int column, int by)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + by, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
+    return header->sectionSize(column);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+    void init() { QFile::remove(settingsFile()); }
+
+    void firstStartShowsTheDefaults()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->text(), QStringLiteral(".50"));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->text(), QStringLiteral(".35"));
+        for (const char* name : {"chkNoDouble", "chkNoTriple", "chkAutoload"})
+            QVERIFY2(!f.widget<QCheckBox>(QString::fromLatin1(name))->isChecked(), name);
+        QVERIFY(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->isEnabled());
+        QVERIFY(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->isEnabled());
+        QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeItem0"))->isChecked());
+        QCOMPARE(f.widget<QRadioButton>(QStringLiteral("optPurgeItem0"))->text(),
+                 QStringLiteral("Expired Coupons"));
+        QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeMode0"))->isChecked());
+        QCOMPARE(f.widget<QRadioButton>(QStringLiteral("optPurgeMode0"))->text(), QStringLiteral("Manual"));
+        QCOMPARE(w.state().purgeitem, 0);
+        QCOMPARE(w.state().purgemode, 0);
+        QVERIFY(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text().isEmpty());
+        QVERIFY(!w.state().GotFields);
+        for (const auto& [grid, columns, keys] :
+             {std::tuple{QStringLiteral("dbgCoupons"), &w.couponColumns(), settings::CoupGrid},
+              std::tuple{QStringLiteral("dbgShopping"), &w.shoppingColumns(), settings::ShopGrid}}) {
+            auto* view = f.widget<QTableView>(grid);
+            QCOMPARE(columns->columnCount(), keys.columnCount);
+            for (int column = 0; column < keys.columnCount; ++column)
+                QCOMPARE(columns->widthTwips(column), keys.defaultColumnWidth);
+            QCOMPARE(columns->rowHeightTwips(), 225);
+            QCOMPARE(view->verticalHeader()->defaultSectionSize(), twips::toPixelsY(225, view));
+        }
+        QCOMPARE(settings::CoupGrid.defaultColumnWidth, 1544);
+        QCOMPARE(settings::ShopGrid.defaultColumnWidth, 3075);
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->horizontalHeader()->sectionSize(1), twips::toPixelsX(1544, grid));
+    }
+
+    // Everything the user set in one run is there in the next, through a real shutdown and the
+    // settings file on disk.
+    void everySettingComesBackAfterShutdown()
+    {
+        MainWindowFixture first;
+        // Sizes a user set in an earlier run, the hidden columns' widths among them.
+        store(first.settings, settings::CoupGrid.column(0), QStringLiteral("900"));
+        store(first.settings, settings::CoupGrid.column(10), QStringLiteral("1000"));
+        store(first.settings, settings::CoupGrid.rowHeight(), QStringLiteral("300"));
+        store(first.settings, settings::ShopGrid.column(1), QStringLiteral("2000"));
+        store(first.settings, settings::ShopGrid.rowHeight(), QStringLiteral("270"));
+        frmMain& w1 = first.start();
+        QCOMPARE(w1.couponColumns().widthTwips(0), 900);
+        QCOMPARE(w1.couponColumns().widthTwips(10), 1000);
+
+        first.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        const QString fieldList = first.filePath(QStringLiteral("fields.fld"));
+        first.createFile(QStringLiteral("fields.fld"), QStringLiteral("Fields List Database Created"));
+        auto* couponGrid = first.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        const int widened = widenColumn(couponGrid, 2, 37);
+        const int widenedTwips = twips::fromPixelsX(widened, couponGrid);
+        QVERIFY(widenedTwips != 1544);
+
+        first.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
+        press(first.widget<QCheckBox>(QStringLiteral("chkNoTriple")));
+        press(first.widget<QRadioButton>(QStringLiteral("optPurgeItem2")));
+        press(first.widget<QRadioButton>(QStringLiteral("optPurgeMode1")));
+        press(first.widget<QCheckBox>(QStringLiteral("chkAutoload")));
+        QCOMPARE(w1.state().purgeitem, 2);
+        QCOMPARE(w1.state().purgemode, 1);
+        // A limit typed and not yet left is kept as typed.
+        auto* doubleBox = first.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"));
+        doubleBox->setFocus(Qt::TabFocusReason);
+        settle();
+        QTest::keyClicks(doubleBox, QStringLiteral("0.3"));
+        shutDown(first);
+
+        const QString text = settingsText();
+        for (const QString& line :
+             {QStringLiteral("[Options]"), QStringLiteral("DCLim=0.3"), QStringLiteral("TCLim=.35"),
+              QStringLiteral("PMode=1"), QStringLiteral("PItem=2"), QStringLiteral("NoDbl=0"),
+              QStringLiteral("NoTrp=1"), QStringLiteral("AutoloadFields=1"),
+              QStringLiteral("FieldsPath=") + fieldList, QStringLiteral("[CoupGrid]"),
+              QStringLiteral("Column0=900"), QStringLiteral("Column1=1544"),
+              QStringLiteral("Column2=%1").arg(widenedTwips), QStringLiteral("Column10=1000"),
+              QStringLiteral("RowH=300"), QStringLiteral("[ShopGrid]"), QStringLiteral("Column1=2000"),
+              QStringLiteral("RowH=270")})
+            QVERIFY2(text.split(QLatin1Char('\n')).contains(line),
+                     qPrintable(line + QStringLiteral("\n") + text));
+
+        MainWindowFixture second;
+        frmMain& w2 = second.start(); // the field list opens without a message
+        QCOMPARE(second.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->text(), QStringLiteral("0.3"));
+        QCOMPARE(second.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->text(), QStringLiteral(".35"));
+        QVERIFY(!second.widget<QCheckBox>(QStringLiteral("chkNoDouble"))->isChecked());
+        QVERIFY(second.widget<QCheckBox>(QStringLiteral("chkNoTriple"))->isChecked());
+        QVERIFY(second.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->isEnabled());
+        QVERIFY(!second.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->isEnabled());
+        QVERIFY(second.widget<QRadioButton>(QStringLiteral("optPurgeItem2"))->isChecked());
+        QVERIFY(second.widget<QRadioButton>(QStringLiteral("optPurgeMode1"))->isChecked());
+        QCOMPARE(w2.state().purgeitem, 2);
+        QCOMPARE(w2.state().purgemode, 1);
+        QVERIFY(second.widget<QCheckBox>(QStringLiteral("chkAutoload"))->isChecked());
+        QVERIFY(w2.state().GotFields);
+        QCOMPARE(second.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(), fieldList);
+        second.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        auto* grid2 = second.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid2->horizontalHeader()->sectionSize(2), widened);
+        QCOMPARE(w2.couponColumns().widthTwips(0), 900);
+        QCOMPARE(w2.couponColumns().widthTwips(10), 1000);
+        QVERIFY(w2.couponColumns().isHidden(0));
+        QCOMPARE(grid2->verticalHeader()->defaultSectionSize(), twips::toPixelsY(300, grid2));
+        auto* shopGrid2 = second.widget<QTableView>(QStringLiteral("dbgShopping"));
+        QCOMPARE(w2.shoppingColumns().widthTwips(1), 2000);
+        QCOMPARE(shopGrid2->verticalHeader()->defaultSectionSize(), twips::toPixelsY(270, shopGrid2));
+    }
+
+    // Dragging one row's edge gives every row that height, and that height is what is kept.
+    void rowHeightFollowsTheUsersDrag()
+    {
+        MainWindowFixture first;
+        first.start();
+        first.createFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database Created"));
+        first.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(1);
+        auto* item = first.widget<QComboBox>(QStringLiteral("dbcItem"));
+        for (const QString& text : {QStringLiteral("Dairy"), QStringLiteral("Bread")}) {
+            item->setFocus();
+            QTest::keyClick(item, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(item, text);
+            QTest::mouseClick(first.widget<QPushButton>(QStringLiteral("cmdShoppingAdd")), Qt::LeftButton);
+            settle();
+        }
+        auto* grid = first.widget<QTableView>(QStringLiteral("dbgShopping"));
+        QHeaderView* rows = grid->verticalHeader();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        const int edge = rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1;
+        const int x = rows->width() / 2;
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, QPoint(x, edge));
+        QTest::mouseMove(rows->viewport(), QPoint(x, edge + 9));
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, QPoint(x, edge + 9));
+        const int dragged = rows->sectionSize(0);
+        QCOMPARE(dragged, twips::toPixelsY(225, grid) + 9);
+        QCOMPARE(rows->sectionSize(1), dragged);
+        shutDown(first);
+        QCOMPARE(stored(first.settings, settings::ShopGrid.rowHeight()),
+                 QString::number(twips::fromPixelsY(dragged, grid)));
+        QCOMPARE(stored(first.settings, settings::CoupGrid.rowHeight()), QStringLiteral("225"));
+    }
+
+    // Unload writes every key, in this order, whether or not it changed.
+    void everyKeyWrittenInOrder()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QStringList expected;
+        for (const auto* key : {&settings::DCLim, &settings::TCLim})
+            expected << key->section + QLatin1Char('/') + key->key;
+        for (const auto* key : {&settings::PMode, &settings::PItem, &settings::NoDbl, &settings::NoTrp,
+                                &settings::AutoloadFields})
+            expected << key->section + QLatin1Char('/') + key->key;
+        expected << settings::FieldsPath.section + QLatin1Char('/') + settings::FieldsPath.key;
+        for (const settings::GridKeys& grid : {settings::CoupGrid, settings::ShopGrid}) {
+            for (int column = 0; column < grid.columnCount; ++column)
+                expected << grid.section + QStringLiteral("/Column") + QString::number(column);
+            expected << grid.section + QStringLiteral("/RowH");
+        }
+        QStringList written;
+        for (const MainSettings::Stored& value : w.savedSettings().current())
+            written << value.section + QLatin1Char('/') + value.key;
+        QCOMPARE(written, expected);
+        QCOMPARE(written.size(), 8 + 12 + 3);
+
+        shutDown(f);
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        QCOMPARE(file.allKeys().size(), expected.size());
+        QCOMPARE(file.value(QStringLiteral("ShopGrid/Column0")).toString(), QStringLiteral("3075"));
+        QCOMPARE(file.value(QStringLiteral("Options/FieldsPath")).toString(), QString());
+    }
+
+    // The switches are restored through their click handlers: the boxes take the enabled state
+    // the switches give, and no limit is compared (here the stored limits would fail the check).
+    void switchesRestoredWithoutChecks_data()
+    {
+        QTest::addColumn<QString>("noDouble");
+        QTest::addColumn<QString>("noTriple");
+        QTest::addColumn<bool>("doubleEnabled");
+        QTest::addColumn<bool>("tripleEnabled");
+        QTest::newRow("both clear") << "0"
+                                    << "0" << true << true;
+        QTest::newRow("No Doubling") << "1"
+                                     << "0" << false << false;
+        QTest::newRow("No Tripling") << "0"
+                                     << "1" << true << false;
+        QTest::newRow("both") << "1"
+                              << "1" << false << false;
+    }
+
+    void switchesRestoredWithoutChecks()
+    {
+        QFETCH(QString, noDouble);
+        QFETCH(QString, noTriple);
+        QFETCH(bool, doubleEnabled);
+        QFETCH(bool, tripleEnabled);
+        MainWindowFixture f;
+        store(f.settings, settings::DCLim, QStringLiteral(".30"));
+        store(f.settings, settings::TCLim, QStringLiteral(".35"));
+        store(f.settings, settings::NoDbl, noDouble);
+        store(f.settings, settings::NoTrp, noTriple);
+        f.start();
+        QCOMPARE(f.widget<QCheckBox>(QStringLiteral("chkNoDouble"))->isChecked(), noDouble == "1");
+        QCOMPARE(f.widget<QCheckBox>(QStringLiteral("chkNoTriple"))->isChecked(), noTriple == "1");
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->isEnabled(), doubleEnabled);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->isEnabled(), tripleEnabled);
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->text(), QStringLiteral(".30"));
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->text(), QStringLiteral(".35"));
+    }
+
+    // A stored value that does not convert or lies out of range is read as its default, shows no
+    // message, and the next unload writes the default (or the user's later choice) over it.
+    void badValuesFallBackToDefaults_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("writtenBack");
+        const auto row = [](const char* name, const settings::NumberKey& key, const char* bad) {
+            QTest::newRow(name) << key.section << key.key << QString::fromLatin1(bad)
+                                << QString::number(key.defaultValue);
+        };
+        row("PMode 7", settings::PMode, "7");
+        row("PItem -1", settings::PItem, "-1");
+        row("PMode text", settings::PMode, "two");
+        row("NoDbl 2", settings::NoDbl, "2");
+        row("NoTrp text", settings::NoTrp, "yes");
+        row("AutoloadFields 5", settings::AutoloadFields, "5");
+        row("width -5", settings::CoupGrid.column(3), "-5");
+        row("width abc", settings::CoupGrid.column(4), "abc");
+        row("width 0", settings::ShopGrid.column(1), "0");
+        row("width beyond 16 bits", settings::CoupGrid.column(0), "40000");
+        row("width with a fraction", settings::ShopGrid.column(0), "12.5");
+        row("row height empty", settings::CoupGrid.rowHeight(), "");
+        row("row height -225", settings::ShopGrid.rowHeight(), "-225");
+    }
+
+    void badValuesFallBackToDefaults()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, bad);
+        QFETCH(QString, writtenBack);
+        MainWindowFixture f;
+        f.settings.write(settings::appName, section, key, bad);
+        f.start();
+        shutDown(f);
+        QCOMPARE(f.settings.read(settings::appName, section, key, QStringLiteral("<missing>")), writtenBack);
+    }
+
+    // A settings file that is not valid INI is passed over as a whole: the start shows the
+    // defaults, and the next unload replaces it with a well-formed file.
+    void damagedSettingsFileDoesNotStopTheStart()
+    {
+        {
+            QFile file(settingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Options\nPMode=2\nDCLim=.75\nthis line is no setting\n\x01\x02\xff\n");
+        }
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QCOMPARE(w.state().purgemode, 0);
+        QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeMode0"))->isChecked());
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->text(), QStringLiteral(".50"));
+        shutDown(f);
+
+        QVERIFY(settingsText().startsWith(QStringLiteral("[CoupGrid]\n")));
+        const SettingsStore next;
+        QCOMPARE(stored(next, settings::PMode), QStringLiteral("0"));
+        QCOMPARE(stored(next, settings::DCLim), QStringLiteral(".50"));
+        QCOMPARE(stored(next, settings::CoupGrid.rowHeight()), QStringLiteral("225"));
+    }
+
+    // Autoload ticked in a run that opens no field list: the path is stored empty, so the next
+    // start opens nothing although Autoload stays ticked.
+    void autoloadWithoutFieldListOpensNothingNextTime()
+    {
+        MainWindowFixture first;
+        store(first.settings, settings::AutoloadFields, QStringLiteral("1"));
+        store(first.settings, settings::FieldsPath, first.filePath(QStringLiteral("gone.fld")));
+        first.start();
+        QVERIFY(first.widget<QCheckBox>(QStringLiteral("chkAutoload"))->isChecked());
+        shutDown(first);
+        QCOMPARE(stored(first.settings, settings::AutoloadFields), QStringLiteral("1"));
+        QCOMPARE(stored(first.settings, settings::FieldsPath), QString());
+
+        MainWindowFixture second;
+        frmMain& w = second.start();
+        QVERIFY(!w.state().GotFields);
+        QVERIFY(second.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text().isEmpty());
+    }
+
+    // Sizes are stored in whole twips, a half going to the even neighbour.
+    void wholeTwipsRoundHalfToEven_data()
+    {
+        QTest::addColumn<double>("exact");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("757.5") << 757.5 << 758;
+        QTest::newRow("772.5") << 772.5 << 772;
+        QTest::newRow("0.5") << 0.5 << 0;
+        QTest::newRow("1544.4") << 1544.4 << 1544;
+        QTest::newRow("1544.6") << 1544.6 << 1545;
+        QTest::newRow("225") << 225.0 << 225;
+    }
+
+    void wholeTwipsRoundHalfToEven()
+    {
+        QFETCH(double, exact);
+        QFETCH(int, whole);
+        QCOMPARE(twips::whole(exact), whole);
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
