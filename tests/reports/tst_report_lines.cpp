@@ -83,7 +83,7 @@ private Q_SLOTS:
         const ReportCoupon coupon{QStringLiteral("Acme"), QStringLiteral("Soap"), value, 1, today, {}};
         bool thrown = false;
         try {
-            QCOMPARE(writer.line(coupon).mid(40, 12), QStringLiteral("$999,999.50").rightJustified(12, u'.'));
+            QCOMPARE(writer.line(coupon).mid(42, 12), QStringLiteral("$999,999.50").rightJustified(12, u'.'));
         } catch (const EngineError&) {
             thrown = true;
         }
