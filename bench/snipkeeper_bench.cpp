@@ -42,6 +42,11 @@ public:
     void message(const QString&, const QString&, Icon) override {}
     bool askYesNo(const QString&, const QString&) override { return true; }
     std::optional<QString> openFileName(const QString&, int) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<int> askChoice(const QString&, const QString&, const QStringList&) override
+    {
+        return std::nullopt;
+    }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return std::nullopt; }
     void showHelpContents(const QString&) override {}
     void beep() override {}
