@@ -20,6 +20,9 @@ class EngineError;
 class FileCommands;
 class GridColumns;
 class MainShell;
+class PrintOutput;
+class QtPrintOutput;
+class ReportCommands;
 class QTimer;
 class RecordsetModel;
 class SettingsStore;
@@ -39,6 +42,8 @@ public:
     FileCommands& files() { return *m_files; }
     const GridColumns& couponColumns() const { return *m_couponColumns; }
     const GridColumns& shoppingColumns() const { return *m_shoppingColumns; }
+    // Where the reports go; nullptr restores Qt's printer, preview and PDF file.
+    void setPrintOutput(PrintOutput* output);
 
 Q_SIGNALS:
     // The user confirmed the closing and the files are closed: the application ends.
@@ -54,6 +59,7 @@ private:
     void bindData();
     void setTabOrder();
     void connectCommands();
+    void connectReports();
     void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
@@ -87,4 +93,6 @@ private:
     std::unique_ptr<ShoppingListEditor> m_shoppingList;
     std::unique_ptr<ShoppingCommands> m_shopping;
     EntryFields* m_entryFields;
+    std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
+    std::unique_ptr<ReportCommands> m_reports;
 };
