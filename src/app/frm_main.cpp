@@ -93,13 +93,15 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_shopping = std::make_unique<ShoppingCommands>(
         m_state, *m_shell, m_dialogs, m_data, *m_queryOutput,
         ShoppingCommands::Widgets{m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit});
-    m_qtPrintOutput = std::make_unique<QtPrintOutput>(this, [bar = m_ui.query.ProgressBar1](int page, int pages) {
-        bar->setMaximum(pages);
-        bar->setValue(page);
-        bar->repaint();
-    });
-    m_reports = std::make_unique<ReportCommands>(m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
-                                                 ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
+    m_qtPrintOutput =
+        std::make_unique<QtPrintOutput>(this, [bar = m_ui.query.ProgressBar1](int page, int pages) {
+            bar->setMaximum(pages);
+            bar->setValue(page);
+            bar->repaint();
+        });
+    m_reports =
+        std::make_unique<ReportCommands>(m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
+                                         ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -319,11 +321,12 @@ void frmMain::connectCommands()
 void frmMain::connectReports()
 {
     const MainMenus& m = m_ui.menus;
-    const std::array<std::tuple<ReportCommands::Kind, QAction*, QAction*, QAction*>, 3> reports{{
-        {ReportCommands::CouponReport, m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons, m.mnuFileExportCoupons},
-        {ReportCommands::ShoppingReport, m.mnuFilePrintShopping, m.mnuFilePreviewShopping,
-         m.mnuFileExportShopping},
-        {ReportCommands::QueryReport, m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery}}};
+    const std::array<std::tuple<ReportCommands::Kind, QAction*, QAction*, QAction*>, 3> reports{
+        {{ReportCommands::CouponReport, m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons,
+          m.mnuFileExportCoupons},
+         {ReportCommands::ShoppingReport, m.mnuFilePrintShopping, m.mnuFilePreviewShopping,
+          m.mnuFileExportShopping},
+         {ReportCommands::QueryReport, m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery}}};
     for (const auto& [kind, print, preview, pdf] : reports) {
         connect(print, &QAction::triggered, this, [this, kind] { m_reports->print(kind); });
         connect(preview, &QAction::triggered, this, [this, kind] { m_reports->preview(kind); });

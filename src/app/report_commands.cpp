@@ -93,11 +93,10 @@ void ReportCommands::print(Kind kind)
         printTo(kind, [this](const PrintJob& job) { m_output->printOnPrinter(job); });
         return;
     }
-    const std::optional<int> instead =
-        m_dialogs.askChoice(QStringLiteral("No printer is installed on this computer.\r"
-                                           "The report can be shown in a preview or saved as a PDF file."),
-                            QStringLiteral("Print"),
-                            {QStringLiteral("Preview"), QStringLiteral("Export to PDF...")});
+    const std::optional<int> instead = m_dialogs.askChoice(
+        QStringLiteral("No printer is installed on this computer.\r"
+                       "The report can be shown in a preview or saved as a PDF file."),
+        QStringLiteral("Print"), {QStringLiteral("Preview"), QStringLiteral("Export to PDF...")});
     if (instead == 0)
         printTo(kind, [this](const PrintJob& job) { m_output->preview(job); });
     else if (instead == 1)
@@ -118,12 +117,14 @@ void ReportCommands::exportPdf(Kind kind)
 
 void ReportCommands::exportPdfFile(Kind kind)
 {
-    const Recordset* source = kind == CouponReport ? m_data.datcoupons.recordset()
+    const Recordset* source = kind == CouponReport     ? m_data.datcoupons.recordset()
                               : kind == ShoppingReport ? m_data.datShopping.recordset()
                                                        : nullptr;
     const QString suggested =
-        source ? QFileInfo(source->database()->fileName()).dir().filePath(
-                     QFileInfo(source->database()->fileName()).completeBaseName() + QStringLiteral(".pdf"))
+        source ? QFileInfo(source->database()->fileName())
+                     .dir()
+                     .filePath(QFileInfo(source->database()->fileName()).completeBaseName() +
+                               QStringLiteral(".pdf"))
                : QDir::home().filePath(QStringLiteral("Query Output.pdf"));
     const std::optional<QString> fileName = m_dialogs.saveFileName(pdfFilter, suggested);
     if (!fileName)
@@ -131,8 +132,9 @@ void ReportCommands::exportPdfFile(Kind kind)
     // Writing the PDF over an open data file would destroy it under the engine's feet.
     for (const DataSource* open : {&m_data.datcoupons, &m_data.datShopping, &m_data.datBrand}) {
         if (open->recordset() && sameFile(*fileName, open->recordset()->database()->fileName())) {
-            m_dialogs.message(QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
-                                  .arg(QDir::toNativeSeparators(*fileName)));
+            m_dialogs.message(
+                QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
+                    .arg(QDir::toNativeSeparators(*fileName)));
             return;
         }
     }
@@ -186,15 +188,13 @@ QStringList ReportCommands::couponReportLines()
     moveFirstIfAny(coupons);
     const auto rows = scanRows<ReportCoupon>(
         coupons,
-        {QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Quantity"),
-         QStringLiteral("Expiration"), QStringLiteral("Location")},
+        {QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Value"),
+         QStringLiteral("Quantity"), QStringLiteral("Expiration"), QStringLiteral("Location")},
         [](const QVariantList& v) {
-            return ReportCoupon{v[0].toString(),
-                                v[1].toString(),
-                                v[2].toDouble(),
-                                v[3].toInt(),
-                                v[4].toDate(),
-                                v[5].isNull() ? std::nullopt : std::optional<QString>(v[5].toString())};
+            return ReportCoupon{
+                v[0].toString(), v[1].toString(),
+                v[2].toDouble(), v[3].toInt(),
+                v[4].toDate(),   v[5].isNull() ? std::nullopt : std::optional<QString>(v[5].toString())};
         });
     const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
     // The report walks the coupons to their end, and the recordset stays there.

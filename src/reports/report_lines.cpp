@@ -49,7 +49,8 @@ QString couponReportTitle(const QString& source, const QDate& today, const QLoca
 
 QString couponReportHeader()
 {
-    return padded(QStringLiteral("BRAND"), textColumnWidth) + padded(QStringLiteral("PRODUCT"), textColumnWidth) +
+    return padded(QStringLiteral("BRAND"), textColumnWidth) +
+           padded(QStringLiteral("PRODUCT"), textColumnWidth) +
            QStringLiteral(".......VALUE..QNTY...EXPIRATION....LOCATION");
 }
 
@@ -69,14 +70,15 @@ QString CouponReportLineWriter::line(const ReportCoupon& coupon)
     if (value.size() > valueColumnWidth)
         throw EngineError(
             EngineError::Generic,
-            QStringLiteral("The coupon value %1 is too large for the value column of the report.").arg(value));
+            QStringLiteral("The coupon value %1 is too large for the value column of the report.")
+                .arg(value));
     const QString& quantity = cached(m_quantities, coupon.quantity,
                                      [&] { return text::formatNumber(coupon.quantity, u"00", m_locale); });
     const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
                                  [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
-    return padded(coupon.brand.toUpper(), textColumnWidth) + padded(coupon.product.toUpper(), textColumnWidth) +
-           dots(valueColumnWidth - value.size()) + value + dots(3) + quantity + dots(5) + date + dots(5) +
-           coupon.location.value_or(QStringLiteral("n/a"));
+    return padded(coupon.brand.toUpper(), textColumnWidth) +
+           padded(coupon.product.toUpper(), textColumnWidth) + dots(valueColumnWidth - value.size()) + value +
+           dots(3) + quantity + dots(5) + date + dots(5) + coupon.location.value_or(QStringLiteral("n/a"));
 }
 
 QStringList couponReport(const QString& source, const QDate& today, const std::vector<ReportCoupon>& coupons,

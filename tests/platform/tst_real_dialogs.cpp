@@ -52,7 +52,8 @@ public:
     {
         return real.saveFileName(filter, suggestedName);
     }
-    std::optional<int> askChoice(const QString& text, const QString& title, const QStringList& choices) override
+    std::optional<int> askChoice(const QString& text, const QString& title,
+                                 const QStringList& choices) override
     {
         return scripted.askChoice(text, title, choices);
     }

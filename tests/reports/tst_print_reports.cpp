@@ -215,7 +215,8 @@ private Q_SLOTS:
         QStringList lines{QString(), QStringLiteral("SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026"),
                           QString(), QStringLiteral("ITEM#......ITEM")};
         for (int i = 1; i <= items; ++i)
-            lines.append(QStringLiteral("%1.....Item %2").arg(QString::number(i).leftJustified(6, u'.')).arg(i));
+            lines.append(
+                QStringLiteral("%1.....Item %2").arg(QString::number(i).leftJustified(6, u'.')).arg(i));
         lines += QStringList{QString(), QStringLiteral("Total number of list items:  %1").arg(items)};
         QCOMPARE(pdfPages(pdf, courier), expectedPages(lines, perPage));
         auto* bar = f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
@@ -248,8 +249,9 @@ private Q_SLOTS:
         openFiles(f, {QStringLiteral("Milk")});
         const QString dataFile = f.filePath(QStringLiteral("list.shl"));
         f.dialogs.expectSaveFile(dataFile);
-        f.dialogs.expectMessage(QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
-                                    .arg(QDir::toNativeSeparators(dataFile)));
+        f.dialogs.expectMessage(
+            QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
+                .arg(QDir::toNativeSeparators(dataFile)));
         f.trigger(QStringLiteral("mnuFileExportShopping"));
         QVERIFY(f.printOutput.deliveries().isEmpty());
         auto items = Database::open(dataFile)->openRecordset(QStringLiteral("Shopping List"));

@@ -38,9 +38,10 @@ std::vector<ReportCoupon> goldenCoupons()
 void compareLines(const QStringList& actual, const QStringList& expected)
 {
     for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        QVERIFY2(actual[i] == expected[i], qPrintable(QStringLiteral("line %1: \"%2\", expected \"%3\"")
-                                                          .arg(i + 1)
-                                                          .arg(actual[i], expected[i])));
+        QVERIFY2(
+            actual[i] == expected[i],
+            qPrintable(
+                QStringLiteral("line %1: \"%2\", expected \"%3\"").arg(i + 1).arg(actual[i], expected[i])));
     QCOMPARE(actual.size(), expected.size());
 }
 
@@ -94,8 +95,9 @@ private Q_SLOTS:
     {
         const QStringList items = goldenLines(QStringLiteral("shopping_items.txt"));
         QCOMPARE(items.size(), 1005);
-        compareLines(::shoppingReport(QStringLiteral("list.shl"), today, items, QLocale(QStringLiteral("en_US"))),
-                     goldenLines(QStringLiteral("shopping_report_en_US.txt")));
+        compareLines(
+            ::shoppingReport(QStringLiteral("list.shl"), today, items, QLocale(QStringLiteral("en_US"))),
+            goldenLines(QStringLiteral("shopping_report_en_US.txt")));
     }
 
     void queryReportKeepsTheListLines()

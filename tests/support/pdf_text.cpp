@@ -45,4 +45,3 @@ QList<QStringList> pdfPages(const QString& fileName, const Printer::Font& font)
     }
     return result;
 }
-

@@ -23,7 +23,7 @@ public:
         QString fileName; // of the PDF file
     };
 
-    bool installed = false; // these machines have no printer
+    bool installed = false;                // these machines have no printer
     std::optional<QString> printerFailure; // the printer refuses the document with this description
 
     const QList<Delivery>& deliveries() const { return m_deliveries; }

@@ -6,8 +6,8 @@ namespace {
 
 QString describe(const ScriptedDialogs::Prompt& p)
 {
-    static const char* kinds[] = {"message",     "question",    "file dialog", "save file dialog",
-                                  "choice",      "font dialog", "help",        "beep"};
+    static const char* kinds[] = {"message", "question",    "file dialog", "save file dialog",
+                                  "choice",  "font dialog", "help",        "beep"};
     QString text = p.text;
     text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QStringLiteral("%1 \"%2\" (title \"%3\", icon %4, buttons %5)")
@@ -144,7 +144,8 @@ std::optional<QString> ScriptedDialogs::saveFileName(const QString& filter, cons
     return take({Kind::SaveFile, filter, suggestedName}).fileName;
 }
 
-std::optional<int> ScriptedDialogs::askChoice(const QString& text, const QString& title, const QStringList& choices)
+std::optional<int> ScriptedDialogs::askChoice(const QString& text, const QString& title,
+                                              const QStringList& choices)
 {
     return take({Kind::Choice, text, title, Icon::Information, choiceButtons(choices)}).choice;
 }

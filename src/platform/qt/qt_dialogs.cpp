@@ -119,7 +119,8 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter, const QStr
     dialog.setNameFilters(qtNameFilters(filter));
     const QList<FileFilter> filters = parseFileFilter(filter);
     if (!filters.isEmpty())
-        dialog.setDefaultSuffix(filters.first().patterns.section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0));
+        dialog.setDefaultSuffix(
+            filters.first().patterns.section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0));
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
