@@ -12,9 +12,11 @@
 #include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
 #include "platform/text_helpers.h"
+#include "reports/report_lines.h"
 #include "shopping/clear_in_use.h"
 #include "shopping/coupon_search.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -42,9 +44,17 @@ public:
     void message(const QString&, const QString&, Icon) override {}
     bool askYesNo(const QString&, const QString&) override { return true; }
     std::optional<QString> openFileName(const QString&, int) override { return std::nullopt; }
-    std::optional<FontChoice> chooseFont(const FontChoice&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override { return pdfName; }
+    std::optional<int> askChoice(const QString&, const QString&, const QStringList&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
     void showHelpContents(const QString&) override {}
     void beep() override {}
+
+    std::optional<FontChoice> font; // the font dialog's answer; Cancel when empty
+    std::optional<QString> pdfName; // the save dialog's answer; Cancel when empty
 };
 
 double medianMs(int runs, const std::function<void()>& work)
@@ -292,6 +302,45 @@ void benchPdfExport(const QTemporaryDir& dir)
     std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "QPainter", "ratio");
     report("PDF of 100,000 lines", ours, plain);
     std::printf("%-48s (%d pages, progress reported for each)\n", "", pagesSeen);
+}
+
+// File > Print > Export Coupons to PDF in the main window, beside building the same lines from rows
+// already read plus the plain QPainter loop writing them.
+void benchCouponReportPdf(frmMain& window, SilentDialogs& dialogs, const QTemporaryDir& dir, int records)
+{
+    const Printer::Font font{QStringLiteral("Courier New"), 10};
+    dialogs.font = font;
+    dialogs.pdfName = dir.filePath(QStringLiteral("coupons.pdf"));
+    auto* export_ = window.findChild<QAction*>(QStringLiteral("mnuFileExportCoupons"));
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    const double ours = medianMs(3, [&] {
+        export_->trigger();
+        QCoreApplication::processEvents();
+    });
+    const int pages = bar->maximum();
+    dialogs.font.reset();
+    dialogs.pdfName.reset();
+
+    std::vector<ReportCoupon> rows;
+    Recordset& coupons = window.data().datcoupons.records();
+    for (const QVariantList& row : coupons.rows(0, coupons.size())) {
+        auto field = [&](const char* name) { return row[coupons.table().fieldIndex(QLatin1String(name))]; };
+        rows.push_back({field("Brand").toString(), field("Product").toString(), field("Value").toDouble(),
+                        field("Quantity").toInt(), field("Expiration").toDate(),
+                        field("Location").toString()});
+    }
+    QStringList lines;
+    const double building =
+        medianMs(3, [&] { lines = couponReport(QStringLiteral("large.cpn"), QDate::currentDate(), rows); });
+    QFont plainFont(font.name);
+    plainFont.setPointSizeF(font.size);
+    const double plain = medianMs(
+        3, [&] { plainPdfLoop(lines, plainFont, dir.filePath(QStringLiteral("plain-coupons.pdf"))); });
+    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "lines+QPainter", "ratio");
+    report(qPrintable(QStringLiteral("PDF export of the coupon report (%1 coupons)").arg(records)), ours,
+           building + plain);
+    std::printf("%-48s (%d pages, the progress bar at page %d at the end; building the lines %.0f ms)\n", "",
+                pages, bar->value(), building);
 }
 
 // The median of `runs` timings of `work`, each after an untimed `setup`.
@@ -570,5 +619,6 @@ int main(int argc, char* argv[])
 
     benchShopping(dir, records);
     benchPdfExport(dir);
+    benchCouponReportPdf(window, dialogs, dir, records);
     return 0;
 }

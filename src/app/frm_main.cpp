@@ -8,6 +8,7 @@
 #include "app/main_settings.h"
 #include "app/main_shell.h"
 #include "app/main_window_pages.h"
+#include "app/report_commands.h"
 #include "app/settings_keys.h"
 #include "app/state/error_report.h"
 #include "coupons/coupon_editor.h"
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/qt/form_builder.h"
+#include "platform/qt/qt_print_output.h"
 #include "platform/qt/twips.h"
 #include "platform/text_helpers.h"
 #include "shopping/coupon_limits.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -89,6 +92,15 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_shopping = std::make_unique<ShoppingCommands>(
         m_state, *m_shell, m_dialogs, m_data, *m_queryOutput,
         ShoppingCommands::Widgets{m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit});
+    m_qtPrintOutput =
+        std::make_unique<QtPrintOutput>(this, [bar = m_ui.query.ProgressBar1](int page, int pages) {
+            bar->setMaximum(pages);
+            bar->setValue(page);
+            bar->repaint();
+        });
+    m_reports =
+        std::make_unique<ReportCommands>(m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
+                                         ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -279,12 +291,7 @@ void frmMain::connectCommands()
             [this] { m_shopping->mnuOptionsClearUsed_Click(); });
     connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
-    connect(m_ui.menus.mnuFilePrintCoupons, &QAction::triggered, this,
-            [this] { m_ui.SSTabMain->setCurrentIndex(0); });
-    connect(m_ui.menus.mnuFilePrintShopping, &QAction::triggered, this,
-            [this] { m_ui.SSTabMain->setCurrentIndex(1); });
-    connect(m_ui.menus.mnuFilePrintQuery, &QAction::triggered, this,
-            [this] { m_ui.SSTabMain->setCurrentIndex(2); });
+    connectReports();
     connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this, [this] {
         m_ui.SSTabMain->setCurrentIndex(2);
         m_shell->repaintNow();
@@ -306,6 +313,27 @@ void frmMain::connectCommands()
             [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
     connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
+}
+
+void frmMain::connectReports()
+{
+    const MainMenus& m = m_ui.menus;
+    const std::array<std::tuple<ReportCommands::Kind, QAction*, QAction*, QAction*>, 3> reports{
+        {{ReportCommands::CouponReport, m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons,
+          m.mnuFileExportCoupons},
+         {ReportCommands::ShoppingReport, m.mnuFilePrintShopping, m.mnuFilePreviewShopping,
+          m.mnuFileExportShopping},
+         {ReportCommands::QueryReport, m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery}}};
+    for (const auto& [kind, print, preview, pdf] : reports) {
+        connect(print, &QAction::triggered, this, [this, kind] { m_reports->print(kind); });
+        connect(preview, &QAction::triggered, this, [this, kind] { m_reports->preview(kind); });
+        connect(pdf, &QAction::triggered, this, [this, kind] { m_reports->exportPdf(kind); });
+    }
+}
+
+void frmMain::setPrintOutput(PrintOutput* output)
+{
+    m_reports->setOutput(output ? *output : *m_qtPrintOutput);
 }
 
 void frmMain::reportCouponFileError(const EngineError& error)

@@ -21,6 +21,9 @@ class FileCommands;
 class GridColumns;
 class MainSettings;
 class MainShell;
+class PrintOutput;
+class QtPrintOutput;
+class ReportCommands;
 class QTimer;
 class RecordsetModel;
 class SettingsStore;
@@ -41,6 +44,8 @@ public:
     const GridColumns& couponColumns() const { return *m_couponColumns; }
     const GridColumns& shoppingColumns() const { return *m_shoppingColumns; }
     const MainSettings& savedSettings() const { return *m_savedSettings; }
+    // Where the reports go; nullptr restores Qt's printer, preview and PDF file.
+    void setPrintOutput(PrintOutput* output);
 
 Q_SIGNALS:
     // The user confirmed the closing and the files are closed: the application ends.
@@ -56,6 +61,7 @@ private:
     void bindData();
     void setTabOrder();
     void connectCommands();
+    void connectReports();
     void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
@@ -90,4 +96,6 @@ private:
     std::unique_ptr<ShoppingListEditor> m_shoppingList;
     std::unique_ptr<ShoppingCommands> m_shopping;
     EntryFields* m_entryFields;
+    std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
+    std::unique_ptr<ReportCommands> m_reports;
 };

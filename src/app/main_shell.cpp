@@ -35,12 +35,15 @@ void MainShell::SetMenus()
 {
     const CommandAvailability a = commandAvailability(m_state);
     const MainMenus& m = m_w.menus;
-    m.mnuFilePrintCoupons->setEnabled(a.mnuFilePrintCoupons);
+    for (QAction* coupons : {m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons, m.mnuFileExportCoupons})
+        coupons->setEnabled(a.mnuFilePrintCoupons);
     m.mnuFileExpCheck->setEnabled(a.mnuFileExpCheck);
     m.mnuFilePurge->setEnabled(a.mnuFilePurge);
     m.mnuOptionsClearUsed->setEnabled(a.mnuOptionsClearUsed);
-    m.mnuFilePrintShopping->setEnabled(a.mnuFilePrintShopping);
-    m.mnuFilePrintQuery->setEnabled(a.mnuFilePrintQuery);
+    for (QAction* items : {m.mnuFilePrintShopping, m.mnuFilePreviewShopping, m.mnuFileExportShopping})
+        items->setEnabled(a.mnuFilePrintShopping);
+    for (QAction* query : {m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery})
+        query->setEnabled(a.mnuFilePrintQuery);
     m.mnuFileGoShopping->setEnabled(a.mnuFileGoShopping);
     m.mnuOptionsRefresh->setEnabled(a.mnuOptionsRefresh);
     m_w.shopping.cmdShoppingAdd->setEnabled(a.cmdShoppingAdd);

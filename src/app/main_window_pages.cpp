@@ -23,10 +23,24 @@ MainMenus buildMainMenus(QMenuBar* bar)
     m.mnuFilePrint = b.submenu(m.mnuFile, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print"));
     m.mnuFilePrintCoupons =
         b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintCoupons"), QStringLiteral("&Coupons"));
+    m.mnuFilePreviewCoupons =
+        b.item(m.mnuFilePrint, QStringLiteral("mnuFilePreviewCoupons"), QStringLiteral("Preview Coupons..."));
+    m.mnuFileExportCoupons = b.item(m.mnuFilePrint, QStringLiteral("mnuFileExportCoupons"),
+                                    QStringLiteral("Export Coupons to PDF..."));
+    m.mnuFilePrint->addSeparator();
     m.mnuFilePrintShopping =
         b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintShopping"), QStringLiteral("&List Items"));
+    m.mnuFilePreviewShopping = b.item(m.mnuFilePrint, QStringLiteral("mnuFilePreviewShopping"),
+                                      QStringLiteral("Preview List Items..."));
+    m.mnuFileExportShopping = b.item(m.mnuFilePrint, QStringLiteral("mnuFileExportShopping"),
+                                     QStringLiteral("Export List Items to PDF..."));
+    m.mnuFilePrint->addSeparator();
     m.mnuFilePrintQuery =
         b.item(m.mnuFilePrint, QStringLiteral("mnuFilePrintQuery"), QStringLiteral("&Query Output"));
+    m.mnuFilePreviewQuery = b.item(m.mnuFilePrint, QStringLiteral("mnuFilePreviewQuery"),
+                                   QStringLiteral("Preview Query Output..."));
+    m.mnuFileExportQuery = b.item(m.mnuFilePrint, QStringLiteral("mnuFileExportQuery"),
+                                  QStringLiteral("Export Query Output to PDF..."));
     m.mnuFileGoShopping =
         b.item(m.mnuFile, QStringLiteral("mnuFileGoShopping"), QStringLiteral("&Go Shopping"));
     m.mnuFileExpCheck = b.item(m.mnuFile, QStringLiteral("mnuFileExpCheck"), QStringLiteral("Exp. Chec&k"));

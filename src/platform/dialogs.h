@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The only way the program shows a message, asks a question or opens a file, font or help
@@ -40,6 +41,13 @@ public:
     // counts from 1 (0 shows the first filter). Names that do not exist yet may be typed.
     // Empty when the user cancels.
     virtual std::optional<QString> openFileName(const QString& filter, int filterIndex) = 0;
+    // The file dialog in its save form, offering `suggestedName` and asking before it replaces a
+    // file. `filter` is written as for openFileName. Empty when the user cancels.
+    virtual std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) = 0;
+    // A message with a button for each of `choices` and a Cancel button; the index of the choice,
+    // empty for Cancel.
+    virtual std::optional<int> askChoice(const QString& text, const QString& title,
+                                         const QStringList& choices) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
     // Opens the program's help document at its contents page.
     virtual void showHelpContents(const QString& helpFile) = 0;

@@ -407,6 +407,9 @@ private Q_SLOTS:
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
         auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(std::nullopt); // each Print asks for the font; Cancel ends it
+        f.dialogs.expectFont(std::nullopt);
         f.trigger(QStringLiteral("mnuFilePrintShopping"));
         QCOMPARE(tabs->currentIndex(), 1);
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));

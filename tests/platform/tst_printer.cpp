@@ -1,5 +1,6 @@
 #include "platform/collecting_printer.h"
 #include "platform/qt/qt_printer.h"
+#include "support/pdf_text.h"
 #include "support/recording_printer.h"
 
 #include <QApplication>
@@ -16,69 +17,6 @@
 namespace {
 
 const Printer::Font courier{QStringLiteral("Courier New"), 10};
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2")
-            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The page the PDF export draws on, to work out what fits on it.
-struct PdfPage
-{
-    QPrinter printer{QPrinter::HighResolution};
-    QFontMetricsF metrics;
-    QRectF area;
-
-    explicit PdfPage(const Printer::Font& font) : metrics(QFont(), &printer)
-    {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point); // half an inch
-        QFont qfont(font.name);
-        qfont.setPointSizeF(font.size);
-        metrics = QFontMetricsF(qfont, &printer);
-        area = printer.pageRect(QPrinter::DevicePixel);
-    }
-    int linesPerPage() const { return static_cast<int>(area.height() / metrics.lineSpacing()); }
-    int charactersPerLine() const
-    {
-        return static_cast<int>(area.width() / metrics.horizontalAdvance(QLatin1Char('M')));
-    }
-    qreal points(qreal devicePixels) const { return devicePixels * 72 / printer.resolution(); }
-    qreal pitchPoints() const { return points(metrics.horizontalAdvance(QLatin1Char('M'))); }
-    qreal lineSpacingPoints() const { return points(metrics.lineSpacing()); }
-};
-
-// The text of each page of a PDF file printed in the fixed-pitch `font`, a list of lines per page,
-// the left margin taken off. pdftotext keeps every blank at its column in fixed-pitch layout, but
-// starts each page at its first text, so empty lines at the top of a page do not show.
-QList<QStringList> pdfPages(const QString& fileName, const Printer::Font& font)
-{
-    const PdfPage page(font);
-    const QString pitch = QString::number(page.pitchPoints(), 'f', 5);
-    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-fixed"),
-                                                          pitch, fileName, QStringLiteral("-")})
-                            .split(QLatin1Char('\f'));
-    pages.removeLast(); // after the last page's form feed
-    const int marginColumns = qRound(36 / page.pitchPoints());
-    QList<QStringList> result;
-    for (const QString& text : pages) {
-        QStringList lines = text.split(QLatin1Char('\n'));
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QString& line : lines) {
-            if (line.left(marginColumns).trimmed().isEmpty())
-                line.remove(0, marginColumns);
-        }
-        result.append(lines);
-    }
-    return result;
-}
 
 // Where the first word of a PDF file stands from the top of its page, in points.
 qreal topOfFirstWord(const QString& fileName)

@@ -48,6 +48,15 @@ public:
     {
         return real.openFileName(filter, filterIndex);
     }
+    std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) override
+    {
+        return real.saveFileName(filter, suggestedName);
+    }
+    std::optional<int> askChoice(const QString& text, const QString& title,
+                                 const QStringList& choices) override
+    {
+        return scripted.askChoice(text, title, choices);
+    }
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override
     {
         return scripted.chooseFont(initial);
@@ -124,8 +133,8 @@ void storeCoupons(frmMain& window, int from)
     report(QString::fromLatin1(storedLine(last)));
 }
 
-// Child mode: File > New in the real dialog, stores coupons, then File > Open shown on the same
-// folder and cancelled; after the parent's go, stores more coupons and waits to be killed.
+// Child mode: File > New in the real dialog, stores coupons, then File > Open and the save form
+// shown on the same folder and cancelled; after the parent's go, stores more coupons and waits to be killed.
 int holdCouponFileOpen(const QString& folder)
 {
     TestEnvironment environment;
@@ -153,6 +162,15 @@ int holdCouponFileOpen(const QString& folder)
     });
     window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
     settle();
+    // The save form, as Export to PDF shows it, listing the same folder.
+    onNextFileDialog([&](QFileDialog& dialog) {
+        dialog.setNameFilter(QStringLiteral("All files (*)"));
+        if (!QTest::qWaitFor([&] { return listsWithType(dialog, dataFileName); }))
+            report(QStringLiteral("error: the save dialog never listed the file"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    (void)dialogs.real.saveFileName(QStringLiteral("PDF Files (*.pdf)|*.pdf"),
+                                    folder + QStringLiteral("/report.pdf"));
     report(QStringLiteral("dialog closed"));
 
     waitForGo();

@@ -17,6 +17,7 @@ MainWindowFixture::~MainWindowFixture()
 frmMain& MainWindowFixture::start()
 {
     m_window = std::make_unique<frmMain>(dialogs, settings);
+    m_window->setPrintOutput(&printOutput);
     m_window->show();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))

@@ -2,6 +2,7 @@
 
 #include "app/frm_main.h"
 #include "platform/settings_store.h"
+#include "support/recording_print_output.h"
 #include "support/scripted_dialogs.h"
 
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ public:
     frmMain& window() { return *m_window; }
     ScriptedDialogs dialogs;
     SettingsStore settings;
+    RecordingPrintOutput printOutput; // where the window's reports go
 
     QString filePath(const QString& name) const;
 

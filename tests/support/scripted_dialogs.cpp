@@ -6,7 +6,8 @@ namespace {
 
 QString describe(const ScriptedDialogs::Prompt& p)
 {
-    static const char* kinds[] = {"message", "question", "file dialog", "font dialog", "help", "beep"};
+    static const char* kinds[] = {"message", "question",    "file dialog", "save file dialog",
+                                  "choice",  "font dialog", "help",        "beep"};
     QString text = p.text;
     text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QStringLiteral("%1 \"%2\" (title \"%3\", icon %4, buttons %5)")
@@ -19,6 +20,7 @@ bool matches(const ScriptedDialogs::Prompt& expected, const ScriptedDialogs::Pro
 {
     switch (seen.kind) {
     case ScriptedDialogs::Kind::OpenFile:
+    case ScriptedDialogs::Kind::SaveFile:
     case ScriptedDialogs::Kind::Font:
     case ScriptedDialogs::Kind::Beep:
         return expected.kind == seen.kind;
@@ -51,6 +53,30 @@ void ScriptedDialogs::expectOpenFile(const std::optional<QString>& fileName)
 {
     Expectation e{{Kind::OpenFile}};
     e.fileName = fileName;
+    m_expected.push_back(e);
+}
+
+void ScriptedDialogs::expectSaveFile(const std::optional<QString>& fileName)
+{
+    Expectation e{{Kind::SaveFile}};
+    e.fileName = fileName;
+    m_expected.push_back(e);
+}
+
+namespace {
+
+QString choiceButtons(const QStringList& choices)
+{
+    return (choices + QStringList{QStringLiteral("Cancel")}).join(QLatin1Char('/'));
+}
+
+} // namespace
+
+void ScriptedDialogs::expectChoice(const QString& text, const QString& title, const QStringList& choices,
+                                   std::optional<int> answer)
+{
+    Expectation e{{Kind::Choice, text, title, Icon::Information, choiceButtons(choices)}};
+    e.choice = answer;
     m_expected.push_back(e);
 }
 
@@ -111,6 +137,17 @@ std::optional<QString> ScriptedDialogs::openFileName(const QString& filter, int 
 {
     m_lastFilterIndex = filterIndex;
     return take({Kind::OpenFile, filter, QString::number(filterIndex)}).fileName;
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const QString& filter, const QString& suggestedName)
+{
+    return take({Kind::SaveFile, filter, suggestedName}).fileName;
+}
+
+std::optional<int> ScriptedDialogs::askChoice(const QString& text, const QString& title,
+                                              const QStringList& choices)
+{
+    return take({Kind::Choice, text, title, Icon::Information, choiceButtons(choices)}).choice;
 }
 
 std::optional<Dialogs::FontChoice> ScriptedDialogs::chooseFont(const FontChoice&)

@@ -16,6 +16,8 @@ public:
         Message,
         Question,
         OpenFile,
+        SaveFile,
+        Choice,
         Font,
         Help,
         Beep
@@ -24,10 +26,10 @@ public:
     struct Prompt
     {
         Kind kind = Kind::Message;
-        QString text;  // message or question text; the help file; the file filter
-        QString title; // title; for the file dialog the filter index
+        QString text;  // message, question or choice text; the help file; the file filter
+        QString title; // title; for the open file dialog the filter index, for the save form the name offered
         Icon icon = Icon::None;
-        QString buttons; // "OK" or "Yes/No"
+        QString buttons; // "OK", "Yes/No", or the choices and "Cancel" joined by "/"
     };
 
     ~ScriptedDialogs() override;
@@ -36,6 +38,11 @@ public:
     void expectQuestion(const QString& text, const QString& title, bool answerYes);
     // The file dialog answers `fileName`, or Cancel when it is empty.
     void expectOpenFile(const std::optional<QString>& fileName);
+    // The save form answers `fileName`, or Cancel when it is empty.
+    void expectSaveFile(const std::optional<QString>& fileName);
+    // A choice between `choices` and Cancel, answered with the index of a choice or Cancel (empty).
+    void expectChoice(const QString& text, const QString& title, const QStringList& choices,
+                      std::optional<int> answer);
     void expectFont(const std::optional<FontChoice>& choice);
     void expectHelp(const QString& helpFile);
     void expectBeep();
@@ -48,6 +55,9 @@ public:
     void message(const QString& text, const QString& title, Icon icon) override;
     bool askYesNo(const QString& text, const QString& title) override;
     std::optional<QString> openFileName(const QString& filter, int filterIndex) override;
+    std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) override;
+    std::optional<int> askChoice(const QString& text, const QString& title,
+                                 const QStringList& choices) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;
@@ -59,6 +69,7 @@ private:
         bool yes = false;
         std::optional<QString> fileName;
         std::optional<FontChoice> font;
+        std::optional<int> choice;
     };
     Expectation take(const Prompt& seen);
 

@@ -2,11 +2,34 @@
 
 #include "data/engine_error.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
+
+namespace {
+
+QString reportText(const QString& context, int number, const QString& description)
+{
+    return context + QStringLiteral("\r\n") + QString::number(number) + QStringLiteral("\r\n") + description;
+}
+
+void refreshReportingFailure(Dialogs& dialogs, const QString& context, const std::function<void()>& refresh)
+{
+    try {
+        refresh();
+    } catch (const EngineError& again) {
+        showErrorReport(dialogs, context, again);
+    }
+}
+
+} // namespace
 
 QString errorReportText(const QString& context, const EngineError& error)
 {
-    return context + QStringLiteral("\r\n") + QString::number(error.number()) + QStringLiteral("\r\n") +
-           error.description();
+    return reportText(context, error.number(), error.description());
+}
+
+QString errorReportText(const QString& context, const PrinterError& error)
+{
+    return reportText(context, error.number(), error.description());
 }
 
 void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError& error)
@@ -18,9 +41,12 @@ void reportThenRefresh(Dialogs& dialogs, const QString& context, const EngineErr
                        const std::function<void()>& refresh)
 {
     showErrorReport(dialogs, context, error);
-    try {
-        refresh();
-    } catch (const EngineError& again) {
-        showErrorReport(dialogs, context, again);
-    }
+    refreshReportingFailure(dialogs, context, refresh);
+}
+
+void reportThenRefresh(Dialogs& dialogs, const QString& context, const PrinterError& error,
+                       const std::function<void()>& refresh)
+{
+    dialogs.message(errorReportText(context, error));
+    refreshReportingFailure(dialogs, context, refresh);
 }

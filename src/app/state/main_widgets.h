@@ -29,6 +29,13 @@ struct MainMenus
     QAction* mnuFilePrintCoupons;
     QAction* mnuFilePrintShopping;
     QAction* mnuFilePrintQuery;
+    // Beside each Print item: the same report in a preview window and into a PDF file.
+    QAction* mnuFilePreviewCoupons;
+    QAction* mnuFileExportCoupons;
+    QAction* mnuFilePreviewShopping;
+    QAction* mnuFileExportShopping;
+    QAction* mnuFilePreviewQuery;
+    QAction* mnuFileExportQuery;
     QAction* mnuFileGoShopping;
     QAction* mnuFileExpCheck;
     QAction* mnuFilePurge;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -104,6 +105,40 @@ std::optional<QString> QtDialogs::openFileName(const QString& filter, int filter
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::saveFileName(const QString& filter, const QString& suggestedName)
+{
+    NameOnlyIconProvider iconProvider; // outlives the dialog's file list
+    QFileDialog dialog(m_parent);
+    // Qt's own dialog, so that the icon provider alone tells the files' types.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&iconProvider);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(qtNameFilters(filter));
+    const QList<FileFilter> filters = parseFileFilter(filter);
+    if (!filters.isEmpty())
+        dialog.setDefaultSuffix(
+            filters.first().patterns.section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<int> QtDialogs::askChoice(const QString& text, const QString& title, const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, m_parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? std::nullopt : std::optional<int>(static_cast<int>(chosen));
 }
 
 std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)

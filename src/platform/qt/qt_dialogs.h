@@ -17,6 +17,9 @@ public:
     void message(const QString& text, const QString& title, Icon icon) override;
     bool askYesNo(const QString& text, const QString& title) override;
     std::optional<QString> openFileName(const QString& filter, int filterIndex) override;
+    std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) override;
+    std::optional<int> askChoice(const QString& text, const QString& title,
+                                 const QStringList& choices) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/printer.h"
+
+#include <QStringList>
+#include <functional>
+
+struct AppState;
+struct DataSources;
+class PrintOutput;
+struct PrintJob;
+class QListWidget;
+class QTabWidget;
+class Shell;
+
+// The File menu's Print items and their preview and PDF export: PrintReport prints the coupon
+// file, the shopping list or the query output list in a font the user picks, and the collected
+// document goes to the printer, the preview or a PDF file.
+class ReportCommands
+{
+public:
+    enum Kind : qint16
+    {
+        CouponReport = 0,
+        ShoppingReport = 1,
+        QueryReport = 2
+    };
+
+    struct Widgets
+    {
+        QTabWidget* SSTabMain;
+        QListWidget* lstQuery;
+    };
+
+    ReportCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
+                   PrintOutput& output, Widgets widgets);
+
+    void setOutput(PrintOutput& output) { m_output = &output; }
+
+    // Selects the report's tab; when its file or list is there, prints it on the printer, or,
+    // with no printer installed, says so and offers the preview and the PDF file instead.
+    void print(Kind kind);
+    void preview(Kind kind);
+    // Asks for the PDF file's name, then writes the report into it.
+    void exportPdf(Kind kind);
+
+    // Prints the report of `kind` on `printer`: the font dialog, an empty line, the chosen font,
+    // the report's lines and the end of the document. Cancel in the font dialog prints nothing; any
+    // other failure stops the report and shows the error report.
+    void PrintReport(Kind kind, Printer& printer);
+
+private:
+    using Send = std::function<void(const PrintJob&)>;
+    // Selects the report's tab; whether its file or list is there to print.
+    bool selectReport(Kind kind);
+    void printTo(Kind kind, const Send& send);
+    void exportPdfFile(Kind kind);
+    QStringList reportLines(Kind kind);
+    QStringList couponReportLines();
+    QStringList shoppingReportLines();
+    QStringList queryReportLines();
+
+    const AppState& m_state;
+    Shell& m_shell;
+    Dialogs& m_dialogs;
+    DataSources& m_data;
+    PrintOutput* m_output;
+    Widgets m_w;
+    Printer::Font m_font{QStringLiteral("Courier New"), 10};
+};

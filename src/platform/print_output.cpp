@@ -1,0 +1,3 @@
+#include "platform/print_output.h"
+
+PrintOutput::~PrintOutput() = default;

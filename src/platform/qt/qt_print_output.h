@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/print_output.h"
+#include "platform/qt/qt_printer.h"
+
+// The documents drawn by QtPrinter, on the system's printer, in Qt's preview or into a PDF file.
+class QtPrintOutput final : public PrintOutput
+{
+public:
+    // The preview window opens over `parent`; `progress` hears of each page drawn.
+    explicit QtPrintOutput(QWidget* parent, QtPrinter::PageProgress progress = {});
+
+    bool printerInstalled() const override;
+    void printOnPrinter(const PrintJob& job) override;
+    void preview(const PrintJob& job) override;
+    void exportPdf(const PrintJob& job, const QString& fileName) override;
+
+private:
+    QtPrinter m_printer;
+};

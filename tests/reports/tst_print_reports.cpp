@@ -1,0 +1,295 @@
+#include "../data/engine_fixture.h"
+#include "support/main_window_fixture.h"
+#include "support/pdf_text.h"
+#include "support/test_environment.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using Destination = RecordingPrintOutput::Destination;
+
+const Dialogs::FontChoice courier{QStringLiteral("Courier New"), 10};
+const QString noPrinter = QStringLiteral("No printer is installed on this computer.\r"
+                                         "The report can be shown in a preview or saved as a PDF file.");
+const QStringList noPrinterChoices{QStringLiteral("Preview"), QStringLiteral("Export to PDF...")};
+
+QStringList numberedItems(int count)
+{
+    QStringList items;
+    for (int i = 1; i <= count; ++i)
+        items.append(QStringLiteral("Item %1").arg(i));
+    return items;
+}
+
+// The lines of a document as pdftotext shows its pages: a page starting with empty lines shows
+// from its first text.
+QList<QStringList> expectedPages(const QStringList& lines, int perPage)
+{
+    QList<QStringList> pages;
+    for (qsizetype first = 0; first < lines.size(); first += perPage) {
+        QStringList page = lines.mid(first, perPage);
+        while (!page.isEmpty() && page.first().isEmpty())
+            page.removeFirst();
+        pages.append(page);
+    }
+    return pages;
+}
+
+} // namespace
+
+class TestPrintReports : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+    // Opens a coupon file of Acme Dish Soap and Meadow Milk and a shopping list of `items`.
+    void openFiles(MainWindowFixture& f, const QStringList& items, double milkValue = 12.5)
+    {
+        {
+            auto coupons = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                               ->openRecordset(QStringLiteral("Coupons"));
+            addCoupon(*coupons, {QStringLiteral("Acme"), QStringLiteral("Dish Soap"), QStringLiteral("Soap"),
+                                 0.5, QStringLiteral("06/12/1998"), QStringLiteral("Kitchen"), false, 2});
+            addCoupon(*coupons, {QStringLiteral("Meadow"), QStringLiteral("Milk"), QStringLiteral("Dairy"),
+                                 milkValue, QStringLiteral("01/05/2027"), QVariant(), false, 100});
+            auto list = createDataFile(f.filePath(QStringLiteral("list.shl")), DataFileKind::ShoppingList)
+                            ->openRecordset(QStringLiteral("Shopping List"));
+            for (const QString& item : items)
+                addValue(*list, QStringLiteral("Item"), item);
+        }
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void printsEachReport_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("coupons") << "mnuFilePrintCoupons" << 0
+                                 << QStringList{
+                                        "",
+                                        "COUPON FILE CONTENTS - coupons.cpn 12/20/2026",
+                                        "",
+                                        "BRAND................PRODUCT.....................VALUE..QNTY..."
+                                        "EXPIRATION....LOCATION",
+                                        "ACME.................DISH SOAP...................$0.50...02....."
+                                        "06/12/98.....Kitchen",
+                                        "MEADOW...............MILK.......................$12.50...100....."
+                                        "01/05/27.....n/a",
+                                        "",
+                                        "Total number of coupons:  2"};
+        QTest::newRow("list items") << "mnuFilePrintShopping" << 1
+                                    << QStringList{"",
+                                                   "SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026",
+                                                   "",
+                                                   "ITEM#......ITEM",
+                                                   "1..........Milk",
+                                                   "2..........Paper Towels",
+                                                   "",
+                                                   "Total number of list items:  2"};
+    }
+
+    void printsEachReport()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, tab);
+        QFETCH(QStringList, lines);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openFiles(f, {QStringLiteral("Milk"), QStringLiteral("Paper Towels")});
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
+        f.printOutput.installed = true;
+        const Dialogs::FontChoice bold{QStringLiteral("Liberation Mono"), 12, true};
+        f.dialogs.expectFont(bold);
+        const qsizetype couponAt = w.data().datcoupons.records().position();
+        const qsizetype itemAt = w.data().datShopping.records().position();
+        QVERIFY(couponAt < 2 && itemAt > 0);
+        f.trigger(action);
+
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), tab);
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        const auto& delivered = f.printOutput.deliveries().first();
+        QCOMPARE(delivered.destination, Destination::Printer);
+        QCOMPARE(delivered.job.font, bold);
+        QCOMPARE(delivered.job.lines, lines);
+        // The coupon walk leaves its recordset past the last record; the list goes back to its first.
+        QCOMPARE(w.data().datcoupons.records().position(), tab == 0 ? 2 : couponAt);
+        QCOMPARE(w.data().datShopping.records().position(), tab == 1 ? 0 : itemAt);
+    }
+
+    void printsTheQueryOutputUnchanged()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openFiles(f, {QStringLiteral("Dairy")});
+        f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                                Dialogs::Icon::Information);
+        f.trigger(QStringLiteral("mnuFileGoShopping"));
+        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+        QStringList listed;
+        for (int row = 0; row < lstQuery->count(); ++row)
+            listed.append(lstQuery->item(row)->text());
+        QVERIFY(listed.size() > 3);
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(0);
+        w.widgets().coupons.dbcBrand->setFocus();
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintQuery"));
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), lstQuery);
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QCOMPARE(f.printOutput.deliveries().first().job.lines,
+                 QStringList({QString(), QStringLiteral("SHOPPING LIST - 12/20/2026"), QString()}) + listed);
+    }
+
+    void fontDialogCancelPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("print") << "mnuFilePrintCoupons";
+        QTest::newRow("preview") << "mnuFilePreviewShopping";
+    }
+
+    void fontDialogCancelPrintsNothing()
+    {
+        QFETCH(QString, action);
+        MainWindowFixture f;
+        f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(std::nullopt);
+        f.trigger(action);
+        QVERIFY(f.printOutput.deliveries().isEmpty());
+    }
+
+    void withoutAPrinterPrintOffersPreviewOrPdf_data()
+    {
+        QTest::addColumn<std::optional<int>>("choice");
+        QTest::newRow("Preview") << std::optional<int>(0);
+        QTest::newRow("Cancel") << std::optional<int>();
+    }
+
+    void withoutAPrinterPrintOffersPreviewOrPdf()
+    {
+        QFETCH(std::optional<int>, choice);
+        MainWindowFixture f;
+        f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        f.dialogs.expectChoice(noPrinter, QStringLiteral("Print"), noPrinterChoices, choice);
+        if (choice)
+            f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintShopping"));
+        QCOMPARE(f.printOutput.deliveries().size(), choice ? 1 : 0);
+        if (choice)
+            QCOMPARE(f.printOutput.deliveries().first().destination, Destination::Preview);
+    }
+
+    // Through Qt's own printer layer, on a machine with no printer: Print offers the PDF file, and
+    // the file reads line for line as the report, page after page, the progress bar following.
+    void pdfReadsAsTheReportPageAfterPage()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const PdfPage page(courier);
+        const int perPage = page.linesPerPage();
+        // Neither the empty line before the total nor the total opens a page.
+        const int items = 2 * perPage + perPage / 2;
+        openFiles(f, numberedItems(items));
+        w.setPrintOutput(nullptr);
+        const QString pdf = f.filePath(QStringLiteral("list.pdf"));
+        f.dialogs.expectChoice(noPrinter, QStringLiteral("Print"), noPrinterChoices, 1);
+        f.dialogs.expectSaveFile(pdf);
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintShopping"));
+        QCOMPARE(f.dialogs.prompts()[f.dialogs.prompts().size() - 2].title, pdf); // the name offered
+
+        QStringList lines{QString(), QStringLiteral("SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026"),
+                          QString(), QStringLiteral("ITEM#......ITEM")};
+        for (int i = 1; i <= items; ++i)
+            lines.append(
+                QStringLiteral("%1.....Item %2").arg(QString::number(i).leftJustified(6, u'.')).arg(i));
+        lines += QStringList{QString(), QStringLiteral("Total number of list items:  %1").arg(items)};
+        QCOMPARE(pdfPages(pdf, courier), expectedPages(lines, perPage));
+        auto* bar = f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
+        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(bar->value(), 3);
+    }
+
+    void exportAsksForTheFileName()
+    {
+        MainWindowFixture f;
+        f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        f.dialogs.expectSaveFile(std::nullopt);
+        f.trigger(QStringLiteral("mnuFileExportCoupons"));
+        QVERIFY(f.printOutput.deliveries().isEmpty());
+        const QString pdf = f.filePath(QStringLiteral("out.pdf"));
+        f.dialogs.expectSaveFile(pdf);
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFileExportCoupons"));
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QCOMPARE(f.printOutput.deliveries().first().destination, Destination::Pdf);
+        QCOMPARE(f.printOutput.deliveries().first().fileName, pdf);
+        QCOMPARE(f.dialogs.prompts().last().kind, ScriptedDialogs::Kind::Font);
+    }
+
+    void exportNeverWritesOverAnOpenDataFile()
+    {
+        MainWindowFixture f;
+        f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        const QString dataFile = f.filePath(QStringLiteral("list.shl"));
+        f.dialogs.expectSaveFile(dataFile);
+        f.dialogs.expectMessage(
+            QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
+                .arg(QDir::toNativeSeparators(dataFile)));
+        f.trigger(QStringLiteral("mnuFileExportShopping"));
+        QVERIFY(f.printOutput.deliveries().isEmpty());
+        auto items = Database::open(dataFile)->openRecordset(QStringLiteral("Shopping List"));
+        QCOMPARE(items->RecordCount(), 1);
+    }
+
+    void failuresShowThePrinterErrorReport_data()
+    {
+        QTest::addColumn<double>("milkValue");
+        QTest::addColumn<QString>("printerFailure");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("the printer refuses") << 12.5 << "The printer is out of paper."
+                                             << "Printer Error: \r\n482\r\nThe printer is out of paper.";
+        QTest::newRow("a value wider than its column")
+            << 1000000.0 << ""
+            << "Printer Error: \r\n3000\r\nThe coupon value $1,000,000.00 is too large for the value column "
+               "of the report.";
+    }
+
+    void failuresShowThePrinterErrorReport()
+    {
+        QFETCH(double, milkValue);
+        QFETCH(QString, printerFailure);
+        QFETCH(QString, report);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openFiles(f, {QStringLiteral("Milk")}, milkValue);
+        f.printOutput.installed = true;
+        if (!printerFailure.isEmpty())
+            f.printOutput.printerFailure = printerFailure;
+        f.dialogs.expectFont(courier);
+        f.dialogs.expectMessage(report);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        QVERIFY(f.printOutput.deliveries().isEmpty());
+        // Refreshed after the report: the first coupon is current again.
+        QCOMPARE(w.data().datcoupons.records().position(), 0);
+    }
+};
+
+QTEST_MAIN(TestPrintReports)
+#include "tst_print_reports.moc"
