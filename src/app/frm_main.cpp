@@ -13,6 +13,7 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
+#include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/qt/form_builder.h"
@@ -90,6 +91,8 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_shopping = std::make_unique<ShoppingCommands>(
         m_state, *m_shell, m_dialogs, m_data, *m_queryOutput,
         ShoppingCommands::Widgets{m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit});
+    m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
+                                                          *m_queryOutput, this);
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -288,10 +291,10 @@ void frmMain::connectCommands()
             [this] { m_ui.SSTabMain->setCurrentIndex(1); });
     connect(m_ui.menus.mnuFilePrintQuery, &QAction::triggered, this,
             [this] { m_ui.SSTabMain->setCurrentIndex(2); });
-    connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this, [this] {
-        m_ui.SSTabMain->setCurrentIndex(2);
-        m_shell->repaintNow();
-    });
+    connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this,
+            [this] { m_maintenance->mnuFileExpCheck_Click(); });
+    connect(m_ui.menus.mnuFilePurge, &QAction::triggered, this,
+            [this] { m_maintenance->mnuFilePurge_Click(); });
     connect(m_ui.menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui.menus.mnuOptionsRefresh, &QAction::triggered, this, [this] {
         try {

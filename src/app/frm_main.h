@@ -12,6 +12,7 @@ class BoundControl;
 class CouponEditor;
 class CouponLimits;
 class ListQueryOutput;
+class MaintenanceCommands;
 class ShoppingCommands;
 class ShoppingListEditor;
 class EntryFields;
@@ -86,5 +87,6 @@ private:
     CouponLimits* m_limits;
     std::unique_ptr<ShoppingListEditor> m_shoppingList;
     std::unique_ptr<ShoppingCommands> m_shopping;
+    std::unique_ptr<MaintenanceCommands> m_maintenance;
     EntryFields* m_entryFields;
 };
