@@ -426,8 +426,14 @@ private Q_SLOTS:
                         coupon("D", yesterday, 2)});
         choosePurge(f, 0, 0);
         f.dialogs.expectQuestion(QStringLiteral("Exit purge routine?"), QStringLiteral("Exit Purge?"), true);
-        PurgeDialogDriver driver(
-            {clickOk, clickOk, [](frmPurge& d) { QTest::mouseClick(button(d, 1), Qt::LeftButton); }});
+        const QString file = path(f);
+        // What was purged before a question is committed while the dialog waits.
+        PurgeDialogDriver driver({clickOk,
+                                  [file](frmPurge& d) {
+                                      QCOMPARE(storedCoupons(file), (QStringList{"B 2 0", "C 2 0", "D 2 0"}));
+                                      clickOk(d);
+                                  },
+                                  [](frmPurge& d) { QTest::mouseClick(button(d, 1), Qt::LeftButton); }});
         f.trigger(QStringLiteral("mnuFilePurge"));
         QCOMPARE(listLines(f).mid(2), (QStringList{"A  A product  Drawer  01 EXPIRED",
                                                    "B  B product  Drawer  01 EXPIRED", "PURGE CANCELLED!"}));
