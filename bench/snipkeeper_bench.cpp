@@ -7,6 +7,9 @@
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "maintenance/expiration_check.h"
+#include "maintenance/maintenance_lines.h"
+#include "maintenance/purge.h"
 #include "platform/collecting_printer.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_printer.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -469,6 +473,143 @@ void benchShopping(const QTemporaryDir& dir, int records)
     sqlite3_close(raw);
 }
 
+// Half the coupons expired or in use, quantities 1 to 5, so an automatic purge of both removing
+// one coupon each deletes some and lowers the rest.
+void buildMaintenanceFile(const QString& path, int records)
+{
+    QFile::remove(path);
+    auto database = Database::create(path);
+    database->createTable(couponsTable());
+    database->execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
+            "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
+            "(i % 40), '', 5000 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' WHEN 1 THEN "
+            "'2026-12-24 00:00:00' ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', i % 4 = 1 FROM n")
+            .arg(records));
+}
+
+class NoManualPurge final : public ManualPurge
+{
+public:
+    ManualPurgeAnswer ask(const PurgeCoupon&) override { return {}; }
+};
+
+// The least the expiration check needs: one SELECT of the coupons due within a week, and the same
+// lines built from them.
+void rawExpirationCheck(sqlite3* db, const QDate& today, QStringList& lines)
+{
+    lines.clear();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT Brand, Product, Location, Expiration FROM Coupons WHERE julianday(Expiration) "
+                       "<= julianday(?1) + 7 ORDER BY rowid",
+                       -1, &s, nullptr);
+    const QByteArray day = today.toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_text(s, 1, day.constData(), -1, SQLITE_TRANSIENT);
+    ExpirationLineWriter writer;
+    auto text = [s](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)));
+    };
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QDate expiration = QDate::fromString(text(3).left(10), Qt::ISODate);
+        lines.append(
+            writer.line(text(0), text(1), text(2), expiration, *expirationStatus(today.daysTo(expiration))));
+    }
+    sqlite3_finalize(s);
+}
+
+void rawPurgeRemoveOne(sqlite3* db, const QDate& today)
+{
+    const QByteArray day = "'" + today.toString(Qt::ISODate).toUtf8() + " 00:00:00'";
+    exec(db, "BEGIN IMMEDIATE");
+    exec(db, ("DELETE FROM Coupons WHERE (\"In Use\" = 1 OR Expiration < " + day + ") AND Quantity <= 1")
+                 .constData());
+    exec(
+        db,
+        ("UPDATE Coupons SET Quantity = Quantity - 1, \"In Use\" = 0 WHERE (\"In Use\" = 1 OR Expiration < " +
+         day + ") AND Quantity > 1")
+            .constData());
+    exec(db, "COMMIT");
+}
+
+// The expiration check and an automatic purge of expired and used coupons, one removed from each,
+// over `records` coupons written into a real list box.
+void benchMaintenance(const QTemporaryDir& dir, int records)
+{
+    const QDate today(2026, 12, 20);
+    const QString path = dir.filePath(QStringLiteral("maintenance.cpn"));
+    buildMaintenanceFile(path, records);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget;
+    auto* lstQuery = new QListWidget;
+    lstQuery->setUniformItemSizes(true);
+    auto* progress = new QProgressBar;
+    tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
+    layout->addWidget(tabs);
+    layout->addWidget(progress);
+    window.show();
+    ListQueryOutput output(tabs, 0, lstQuery, progress, &window);
+
+    std::printf("\n");
+    {
+        auto coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        sqlite3* raw = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &raw);
+        QStringList rawLines;
+        const double ours = medianMs(5, [&] {
+            ExpirationCheck(*coupons, output).run(today, records);
+            QCoreApplication::processEvents();
+        });
+        const double rawMs = medianMs(5, [&] { rawExpirationCheck(raw, today, rawLines); });
+        report(qPrintable(QStringLiteral("expiration check, %1 listed").arg(rawLines.size())), ours, rawMs);
+        sqlite3_close(raw);
+    }
+    NoManualPurge noManual;
+    std::unique_ptr<Recordset> coupons;
+    const double ours = medianMsAfter(
+        3,
+        [&] {
+            coupons.reset();
+            buildMaintenanceFile(path, records);
+            coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        },
+        [&] {
+            Purge(*coupons, output, noManual)
+                .run(PurgeItem::ExpiredAndUsed, PurgeMode::RemoveOne, today, records);
+            QCoreApplication::processEvents();
+        });
+    coupons.reset();
+    sqlite3* raw = nullptr;
+    const double rawMs = medianMsAfter(
+        3,
+        [&] {
+            if (raw)
+                sqlite3_close(raw);
+            buildMaintenanceFile(path, records);
+            sqlite3_open(path.toUtf8().constData(), &raw);
+        },
+        [&] { rawPurgeRemoveOne(raw, today); });
+    const int left = [&] {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
+        sqlite3_step(s);
+        const int count = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return count;
+    }();
+    sqlite3_close(raw);
+    report(qPrintable(QStringLiteral("purge all, remove one (%1 deleted, %2 lowered)")
+                          .arg(records - left)
+                          .arg(records / 2 - (records - left))),
+           ours, rawMs);
+    std::printf("%-48s (SQLite: the check's SELECT and its lines; the purge's DELETE and UPDATE in one "
+                "transaction)\n",
+                "");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -618,6 +759,7 @@ int main(int argc, char* argv[])
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
 
     benchShopping(dir, records);
+    benchMaintenance(dir, records);
     benchPdfExport(dir);
     benchCouponReportPdf(window, dialogs, dir, records);
     return 0;

@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
+#include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/qt/form_builder.h"
@@ -101,6 +102,8 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_reports =
         std::make_unique<ReportCommands>(m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
                                          ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
+    m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
+                                                          *m_queryOutput, this);
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -292,10 +295,10 @@ void frmMain::connectCommands()
     connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
     connectReports();
-    connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this, [this] {
-        m_ui.SSTabMain->setCurrentIndex(2);
-        m_shell->repaintNow();
-    });
+    connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this,
+            [this] { m_maintenance->mnuFileExpCheck_Click(); });
+    connect(m_ui.menus.mnuFilePurge, &QAction::triggered, this,
+            [this] { m_maintenance->mnuFilePurge_Click(); });
     connect(m_ui.menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(m_ui.menus.mnuOptionsRefresh, &QAction::triggered, this, [this] {
         try {

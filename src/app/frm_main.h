@@ -12,6 +12,7 @@ class BoundControl;
 class CouponEditor;
 class CouponLimits;
 class ListQueryOutput;
+class MaintenanceCommands;
 class ShoppingCommands;
 class ShoppingListEditor;
 class EntryFields;
@@ -95,6 +96,7 @@ private:
     CouponLimits* m_limits;
     std::unique_ptr<ShoppingListEditor> m_shoppingList;
     std::unique_ptr<ShoppingCommands> m_shopping;
+    std::unique_ptr<MaintenanceCommands> m_maintenance;
     EntryFields* m_entryFields;
     std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
     std::unique_ptr<ReportCommands> m_reports;

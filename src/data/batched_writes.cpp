@@ -19,22 +19,44 @@ const FieldDef& requireField(const TableDef& table, const QString& field)
     return *found;
 }
 
+EngineError recordGone()
+{
+    return EngineError(EngineError::RecordDeleted,
+                       QStringLiteral("The record has been deleted by another program."));
+}
+
 } // namespace
 
-BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table, const QString& field,
-                             std::chrono::milliseconds interval)
-    : m_database(std::move(database)), m_field(requireField(table, field)), m_interval(interval)
+BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table,
+                             const QStringList& fields, std::chrono::milliseconds interval)
+    : m_database(std::move(database)), m_interval(interval)
 {
     const QString tableName = quotedIdentifier(table.name);
-    const QString column = quotedIdentifier(m_field.name);
-    m_set = std::make_unique<Statement>(
-        m_database->connection(),
-        QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2").arg(tableName, column));
+    QStringList assignments;
+    for (const QString& field : fields) {
+        m_fields.push_back(requireField(table, field));
+        assignments.append(QStringLiteral("%1 = ?%2")
+                               .arg(quotedIdentifier(m_fields.back().name))
+                               .arg(assignments.size() + 1));
+    }
+    const QString key = QStringLiteral("?%1").arg(fields.size() + 1);
+    m_set = std::make_unique<Statement>(m_database->connection(),
+                                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3")
+                                            .arg(tableName, assignments.join(QStringLiteral(", ")), key));
+    const QString first = quotedIdentifier(m_fields.front().name);
     m_replace = std::make_unique<Statement>(
         m_database->connection(),
         QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid BETWEEN ?2 AND ?3 AND %2 = ?4")
-            .arg(tableName, column));
+            .arg(tableName, first));
+    m_delete = std::make_unique<Statement>(m_database->connection(),
+                                           QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(tableName));
     begin();
+}
+
+BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table, const QString& field,
+                             std::chrono::milliseconds interval)
+    : BatchedWrites(std::move(database), table, QStringList{field}, interval)
+{
 }
 
 BatchedWrites::~BatchedWrites()
@@ -52,7 +74,7 @@ void BatchedWrites::begin()
     m_sinceBegin.start();
 }
 
-void BatchedWrites::commit()
+void BatchedWrites::endTransaction()
 {
     if (!m_transaction)
         return;
@@ -62,10 +84,23 @@ void BatchedWrites::commit()
     // Otherwise SQLite itself rolled the transaction back (a full disk, say): nothing is pending.
 }
 
+void BatchedWrites::commitPending()
+{
+    endTransaction();
+}
+
+void BatchedWrites::commit()
+{
+    m_finished = true;
+    endTransaction();
+}
+
 qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
 {
-    if (!m_transaction)
+    if (m_finished)
         throw EngineError(EngineError::Generic, QStringLiteral("The changes have already been committed."));
+    if (!m_transaction)
+        begin();
     statement.reset();
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
@@ -73,21 +108,32 @@ qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
     statement.reset();
     const qint64 changed = sqlite3_changes64(m_database->connection());
     if (m_sinceBegin.elapsed() >= m_interval.count()) {
-        commit();
+        endTransaction();
         begin();
     }
     return changed;
 }
 
-void BatchedWrites::setValue(qint64 key, const QVariant& value)
+void BatchedWrites::setValues(qint64 key, const QVariantList& values)
 {
-    if (write(*m_set, {storedValue(m_field, value), key}) == 0)
-        throw EngineError(EngineError::RecordDeleted,
-                          QStringLiteral("The record has been deleted by another program."));
+    QVariantList bound;
+    bound.reserve(values.size() + 1);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        bound.append(storedValue(m_fields[i], values.value(static_cast<qsizetype>(i))));
+    bound.append(key);
+    if (write(*m_set, bound) == 0)
+        throw recordGone();
 }
 
 qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVariant& from,
                                      const QVariant& to)
 {
-    return write(*m_replace, {storedValue(m_field, to), firstKey, lastKey, storedValue(m_field, from)});
+    const FieldDef& field = m_fields.front();
+    return write(*m_replace, {storedValue(field, to), firstKey, lastKey, storedValue(field, from)});
+}
+
+void BatchedWrites::deleteRecord(qint64 key)
+{
+    if (write(*m_delete, {key}) == 0)
+        throw recordGone();
 }

@@ -3,20 +3,23 @@
 #include "data/schema.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QVariant>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class Database;
 class Statement;
 class Transaction;
 
-// Stores the changes a command makes to one field of many records of a table (the search's and
-// the clearing's in-use marks) with few commits. A transaction is open from the start, so what the command
-// reads between its writes is what it changes; it is committed and a new one begun once `interval` has
-// passed, and committed at commit() and when the batch ends early on an error. What was written before an
-// error thus stays written, and a process killed mid-way loses at most the last interval, whose output the
-// user never saw. Other programs may write between intervals. Every failure throws EngineError.
+// Stores the changes a command makes to chosen fields of many records of a table (the search's and
+// the clearing's in-use marks, the purge's quantities and deletions) with few commits. A transaction is open
+// from the start, so what the command reads between its writes is what it changes; it is committed and a new
+// one begun once `interval` has passed, and committed at commit() and when the batch ends early on an error.
+// What was written before an error thus stays written, and a process killed mid-way loses at most the last
+// interval, whose output the user never saw. Other programs may write between intervals. Every failure throws
+// EngineError.
 class BatchedWrites
 {
 public:
@@ -24,6 +27,8 @@ public:
 
     // Begins the first transaction: EngineError 3260 while another program is writing the file,
     // 3265 for a field the table does not have.
+    BatchedWrites(std::shared_ptr<Database> database, const TableDef& table, const QStringList& fields,
+                  std::chrono::milliseconds interval = defaultInterval);
     BatchedWrites(std::shared_ptr<Database> database, const TableDef& table, const QString& field,
                   std::chrono::milliseconds interval = defaultInterval);
     // Commits what was written; never throws.
@@ -31,12 +36,18 @@ public:
     BatchedWrites(const BatchedWrites&) = delete;
     BatchedWrites& operator=(const BatchedWrites&) = delete;
 
-    // Sets the field of the record with row key `key`: EngineError 3167 when no such record is
-    // stored.
-    void setValue(qint64 key, const QVariant& value);
-    // Sets the field to `to` in the records with keys from `firstKey` to `lastKey` whose field
-    // holds `from`; returns how many records changed.
+    // Sets the fields of the record with row key `key` in one update, `values` in the order of the
+    // fields: EngineError 3167 when no such record is stored.
+    void setValues(qint64 key, const QVariantList& values);
+    void setValue(qint64 key, const QVariant& value) { setValues(key, {value}); }
+    // Sets the first field to `to` in the records with keys from `firstKey` to `lastKey` whose
+    // first field holds `from`; returns how many records changed.
     qint64 replaceInRange(qint64 firstKey, qint64 lastKey, const QVariant& from, const QVariant& to);
+    // Deletes the record with row key `key`: EngineError 3167 when no such record is stored.
+    void deleteRecord(qint64 key);
+    // Commits what was written before the command waits on the user, so that other programs may
+    // write meanwhile; the next write begins a new transaction.
+    void commitPending();
     // Commits what was written; the batch then writes nothing more.
     void commit();
 
@@ -44,12 +55,15 @@ private:
     // Runs the statement with the values bound in order; returns the records it changed.
     qint64 write(Statement& statement, const QVariantList& values);
     void begin();
+    void endTransaction();
 
     std::shared_ptr<Database> m_database;
-    FieldDef m_field;
+    std::vector<FieldDef> m_fields;
     std::chrono::milliseconds m_interval;
     std::unique_ptr<Transaction> m_transaction;
+    bool m_finished = false;
     QElapsedTimer m_sinceBegin;
     std::unique_ptr<Statement> m_set;
     std::unique_ptr<Statement> m_replace;
+    std::unique_ptr<Statement> m_delete;
 };

@@ -414,6 +414,7 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 1);
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));
         QCOMPARE(tabs->currentIndex(), 0);
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(tabs->currentIndex(), 2);
     }

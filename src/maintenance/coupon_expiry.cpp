@@ -1,0 +1,24 @@
+#include "maintenance/coupon_expiry.h"
+
+#include "data/engine_error.h"
+
+#include <QDateTime>
+
+QDate expirationDate(const QVariant& expiration)
+{
+    switch (expiration.typeId()) {
+    case QMetaType::QDate:
+        return expiration.toDate();
+    case QMetaType::QDateTime:
+        return expiration.toDateTime().date();
+    default:
+        throw EngineError(
+            EngineError::ConversionFailed,
+            QStringLiteral("The expiration \"%1\" of a coupon is not a date.").arg(expiration.toString()));
+    }
+}
+
+qint64 daysLeft(const QDate& today, const QDate& expiration)
+{
+    return today.daysTo(expiration);
+}

@@ -1,0 +1,51 @@
+#include "maintenance/expiration_check.h"
+
+#include "app/state/query_output.h"
+#include "data/recordset.h"
+#include "data/table_scan.h"
+#include "maintenance/coupon_expiry.h"
+#include "maintenance/maintenance_lines.h"
+
+ExpirationCheck::ExpirationCheck(Recordset& coupons, QueryOutput& output)
+    : m_coupons(coupons), m_output(output)
+{
+}
+
+bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
+{
+    m_output.setProgressMaximum(progressMaximum);
+    m_output.clear();
+    m_output.addLine(expirationTitleLine());
+    m_output.addLine(QStringLiteral(" "));
+    m_output.addLine(expirationHeaderLine());
+    m_output.addLine(QStringLiteral(" "));
+
+    enum Field
+    {
+        Expiration,
+        Brand,
+        Product,
+        Location
+    };
+    TableScan scan(m_coupons.database(), m_coupons.table(),
+                   {QStringLiteral("Expiration"), QStringLiteral("Brand"), QStringLiteral("Product"),
+                    QStringLiteral("Location")});
+    ExpirationLineWriter lines;
+    bool listed = false;
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const TableScan::Record& record : block) {
+            const QVariantList& v = record.values;
+            const QDate expiration = expirationDate(v[Expiration]);
+            if (const auto status = expirationStatus(daysLeft(today, expiration))) {
+                m_output.addLine(
+                    lines.line(v[Brand].toString(), v[Product].toString(), v[Location], expiration, *status));
+                listed = true;
+            }
+            m_output.advanceProgress();
+        }
+        m_output.keepAlive();
+    }
+    if (!listed)
+        m_output.addLine(noExpiredLine());
+    return listed;
+}

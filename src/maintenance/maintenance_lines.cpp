@@ -1,0 +1,86 @@
+#include "maintenance/maintenance_lines.h"
+
+#include "platform/text_helpers.h"
+#include "reports/pad_str.h"
+
+namespace {
+
+constexpr int columnWidth = 15;
+
+QString padded(QString text)
+{
+    return PadStr(text, columnWidth);
+}
+
+} // namespace
+
+QString locationText(const QVariant& location)
+{
+    return location.isNull() ? QStringLiteral("n/a") : location.toString();
+}
+
+QString expirationTitleLine()
+{
+    return QStringLiteral("EXPIRATION DATE CHECK");
+}
+
+QString expirationHeaderLine()
+{
+    return padded(QStringLiteral("BRAND")) + padded(QStringLiteral("PRODUCT")) +
+           padded(QStringLiteral("LOCATION")) + padded(QStringLiteral("EXP-DATE")) + QStringLiteral("STATUS");
+}
+
+std::optional<QString> expirationStatus(qint64 daysLeft)
+{
+    if (daysLeft < 0)
+        return QStringLiteral("EXPIRED!");
+    if (daysLeft == 0)
+        return QStringLiteral("Expires today!!!");
+    if (daysLeft <= 7)
+        return QStringLiteral("Expires this week!");
+    return std::nullopt;
+}
+
+QString noExpiredLine()
+{
+    return QStringLiteral("NO EXPIRED COUPONS");
+}
+
+ExpirationLineWriter::ExpirationLineWriter(const QLocale& locale) : m_locale(locale) {}
+
+QString ExpirationLineWriter::line(QString brand, QString product, const QVariant& location,
+                                   const QDate& expiration, const QString& status)
+{
+    auto date = m_dates.constFind(expiration.toJulianDay());
+    if (date == m_dates.constEnd())
+        date = m_dates.insert(expiration.toJulianDay(),
+                              padded(text::formatDate(expiration, u"mm/dd/yy", m_locale)));
+    return padded(std::move(brand)) + padded(std::move(product)) + padded(locationText(location)) + *date +
+           status;
+}
+
+QString purgeTitleLine(PurgeItem item)
+{
+    const QString title = QStringLiteral("Coupon File Purge: ");
+    switch (item) {
+    case PurgeItem::Expired:
+        return title + QStringLiteral(" Expired ");
+    case PurgeItem::Used:
+        return title + QStringLiteral(" Used ");
+    case PurgeItem::ExpiredAndUsed:
+        break;
+    }
+    return title + QStringLiteral(" Used and Expired ");
+}
+
+QString purgeLine(const QString& brand, const QString& product, const QVariant& location,
+                  const QString& amount, const QString& status)
+{
+    const QString gap = QStringLiteral("  ");
+    return brand + gap + product + gap + locationText(location) + gap + amount + QLatin1Char(' ') + status;
+}
+
+QString purgeCancelledLine()
+{
+    return QStringLiteral("PURGE CANCELLED!");
+}

@@ -1,0 +1,122 @@
+#include "maintenance/purge.h"
+
+#include "app/state/query_output.h"
+#include "data/recordset.h"
+#include "data/table_scan.h"
+#include "maintenance/coupon_expiry.h"
+#include "platform/text_helpers.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString quantityField = QStringLiteral("Quantity");
+const QString inUseField = QStringLiteral("In Use");
+
+enum Field
+{
+    InUse,
+    Expiration,
+    Brand,
+    Product,
+    Location,
+    Quantity,
+    Value
+};
+
+// The status of a coupon the purge item selects: "EXPIRED" before "USED". The expiration is read
+// only when the item looks at it.
+std::optional<QString> qualifies(PurgeItem item, const QVariantList& v, const QDate& today)
+{
+    std::optional<QString> status;
+    if (item != PurgeItem::Expired && v[InUse].toBool())
+        status = QStringLiteral("USED");
+    if (item != PurgeItem::Used && isExpired(daysLeft(today, expirationDate(v[Expiration]))))
+        status = QStringLiteral("EXPIRED");
+    return status;
+}
+
+// How much of a coupon goes: the amount text of its line and the quantity left, none when the
+// record is deleted.
+struct Removal
+{
+    QString amountText;
+    std::optional<qint32> remaining;
+};
+
+Removal removeSome(qint32 quantity, qint32 amount, const QString& amountText)
+{
+    const qint32 left = std::max(quantity - amount, 0);
+    return {amountText, left > 0 ? std::optional<qint32>(left) : std::nullopt};
+}
+
+} // namespace
+
+ManualPurge::~ManualPurge() = default;
+
+Purge::Purge(Recordset& coupons, QueryOutput& output, ManualPurge& manual,
+             std::chrono::milliseconds commitInterval)
+    : m_coupons(coupons), m_output(output), m_manual(manual), m_commitInterval(commitInterval)
+{
+}
+
+Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qint32 progressMaximum)
+{
+    m_output.setProgressMaximum(progressMaximum);
+    m_output.clear();
+    m_output.addLine(purgeTitleLine(item));
+    m_output.addLine(QStringLiteral(" "));
+
+    BatchedWrites writes(m_coupons.database(), m_coupons.table(), {quantityField, inUseField},
+                         m_commitInterval);
+    TableScan scan(m_coupons.database(), m_coupons.table(),
+                   {inUseField, QStringLiteral("Expiration"), QStringLiteral("Brand"),
+                    QStringLiteral("Product"), QStringLiteral("Location"), quantityField,
+                    QStringLiteral("Value")});
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const TableScan::Record& record : block) {
+            const QVariantList& v = record.values;
+            if (const auto status = qualifies(item, v, today)) {
+                const qint32 quantity = v[Quantity].toInt();
+                Removal removal;
+                switch (mode) {
+                case PurgeMode::RemoveOne:
+                    removal = removeSome(quantity, 1, QStringLiteral("01"));
+                    break;
+                case PurgeMode::RemoveAll:
+                    removal = {QStringLiteral("ALL"), std::nullopt};
+                    break;
+                case PurgeMode::Manual:
+                default: {
+                    // The user sees the lines so far: they are committed before the wait.
+                    writes.commitPending();
+                    const ManualPurgeAnswer answer =
+                        m_manual.ask({v[Brand].toString(), v[Product].toString(), quantity,
+                                      expirationDate(v[Expiration]), v[Value].toDouble(), v[Location]});
+                    if (answer.choice == ManualPurgeAnswer::Choice::Cancel) {
+                        m_output.addLine(purgeCancelledLine());
+                        return Outcome::Cancelled;
+                    }
+                    if (answer.choice == ManualPurgeAnswer::Choice::Single)
+                        mode = PurgeMode::RemoveOne;
+                    else if (answer.choice == ManualPurgeAnswer::Choice::All)
+                        mode = PurgeMode::RemoveAll;
+                    removal = removeSome(quantity, answer.amount, text::formatNumber(answer.amount, u"00"));
+                    break;
+                }
+                }
+                if (removal.remaining)
+                    writes.setValues(record.key, {*removal.remaining, false});
+                else
+                    writes.deleteRecord(record.key);
+                m_output.addLine(purgeLine(v[Brand].toString(), v[Product].toString(), v[Location],
+                                           removal.amountText, *status));
+            }
+            m_output.advanceProgress();
+            m_output.keepAlive();
+        }
+    }
+    writes.commit();
+    return Outcome::Completed;
+}

@@ -1,0 +1,636 @@
+#include "app/state/error_report.h"
+#include "data/engine_error.h"
+#include "data/engine_fixture.h"
+#include "maintenance/frm_purge.h"
+#include "platform/qt/twips.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+// Today is 12/20/2026 (the test clock).
+const QDate today{2026, 12, 20};
+const QDate yesterday = today.addDays(-1);
+const QDate nextYear{2027, 12, 31};
+
+CouponRow coupon(const QString& brand, QDate expiration, int quantity, bool inUse = false,
+                 const QVariant& location = QStringLiteral("Drawer"))
+{
+    CouponRow row{brand, brand + QStringLiteral(" product"), QStringLiteral("Dairy")};
+    row.expiration = expiration;
+    row.quantity = quantity;
+    row.inUse = inUse;
+    row.location = location;
+    return row;
+}
+
+void writeCoupons(const QString& path, const QList<CouponRow>& rows)
+{
+    auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+    for (const CouponRow& row : rows)
+        addCoupon(*rs, row);
+}
+
+// The coupons as another program reads them: brand, quantity and in-use mark.
+QStringList storedCoupons(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Brand, Quantity, \"In Use\" FROM Coupons ORDER BY rowid", -1, &select,
+                       nullptr);
+    QStringList rows;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows.append(QStringLiteral("%1 %2 %3")
+                        .arg(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)))
+                        .arg(sqlite3_column_int(select, 1))
+                        .arg(sqlite3_column_int(select, 2)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return rows;
+}
+
+void setExpirationText(const QString& path, int id, const char* text)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE Coupons SET Expiration = ?1 WHERE ID = ?2", -1, &update, nullptr);
+    sqlite3_bind_text(update, 1, text, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(update, 2, id);
+    sqlite3_step(update);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+
+QStringList listLines(MainWindowFixture& f)
+{
+    auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines.append(list->item(i)->text());
+    return lines;
+}
+
+const QString header =
+    QStringLiteral("BRAND...........PRODUCT.........LOCATION........EXP-DATE........STATUS");
+
+// Answers the manual purge dialog: each step runs once the dialog shows, inside its modal wait,
+// and must end with a button that hides it. A dialog shown with no step left fails the test and
+// is cancelled.
+class PurgeDialogDriver : public QObject
+{
+public:
+    using Step = std::function<void(frmPurge&)>;
+    explicit PurgeDialogDriver(std::deque<Step> steps) : m_steps(std::move(steps)) { poll(); }
+    ~PurgeDialogDriver() override
+    {
+        if (!m_steps.empty())
+            QTest::qFail("A step of the purge dialog was never run", __FILE__, __LINE__);
+    }
+    QStringList brandsShown;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<frmPurge*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            if (m_steps.empty()) {
+                QTest::qFail("The purge dialog showed once more than expected", __FILE__, __LINE__);
+                dialog->text7->setText(QStringLiteral("1"));
+                dialog->hide();
+            } else {
+                const Step step = std::move(m_steps.front());
+                m_steps.pop_front();
+                brandsShown.append(dialog->Text2->text());
+                step(*dialog);
+            }
+        }
+        QTimer::singleShot(0, this, [this] { poll(); });
+    }
+
+    std::deque<Step> m_steps;
+};
+
+QPushButton* button(frmPurge& d, int index)
+{
+    return qobject_cast<QPushButton*>(d.Command1->button(index));
+}
+
+void clickOk(frmPurge& d)
+{
+    QTest::mouseClick(button(d, 0), Qt::LeftButton);
+}
+
+void typeAmount(frmPurge& d, const QString& amount)
+{
+    QTRY_VERIFY(d.Text6->hasFocus());
+    QTest::keyClicks(d.Text6, amount);
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+    // A main window with a coupon file of `rows` open.
+    void openCoupons(MainWindowFixture& f, const QList<CouponRow>& rows)
+    {
+        f.start();
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")), rows);
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+    }
+
+    void choosePurge(MainWindowFixture& f, int item, int mode)
+    {
+        f.click(QStringLiteral("optPurgeItem%1").arg(item));
+        f.click(QStringLiteral("optPurgeMode%1").arg(mode));
+    }
+
+    QString path(MainWindowFixture& f) { return f.filePath(QStringLiteral("c.cpn")); }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void expirationCheck_data()
+    {
+        QTest::addColumn<QDate>("expiration");
+        QTest::addColumn<QString>("line");
+        auto line = [](const QString& date, const QString& status) {
+            return QStringLiteral("Acme............Acme product....Drawer..........%1........%2")
+                .arg(date, status);
+        };
+        QTest::newRow("yesterday") << yesterday << line("12/19/26", "EXPIRED!");
+        QTest::newRow("years ago") << QDate(1998, 6, 10) << line("06/10/98", "EXPIRED!");
+        QTest::newRow("today") << today << line("12/20/26", "Expires today!!!");
+        QTest::newRow("in 7 days") << today.addDays(7) << line("12/27/26", "Expires this week!");
+        QTest::newRow("in 8 days") << today.addDays(8) << "NO EXPIRED COUPONS";
+        QTest::newRow("never expires") << QDate(2999, 12, 31) << "NO EXPIRED COUPONS";
+    }
+
+    void expirationCheck()
+    {
+        QFETCH(QDate, expiration);
+        QFETCH(QString, line);
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Acme"), expiration, 1)});
+        f.widget<QListWidget>(QStringLiteral("lstQuery"))->addItem(QStringLiteral("earlier output"));
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QCOMPARE(listLines(f), (QStringList{"EXPIRATION DATE CHECK", " ", header, " ", line}));
+        const bool listed = line != QLatin1String("NO EXPIRED COUPONS");
+        QCOMPARE(f.window().state().GotQuery, listed);
+        QCOMPARE(f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled(), listed);
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+        QCOMPARE(storedCoupons(path(f)), QStringList{"Acme 1 0"}); // nothing changes
+    }
+
+    // Texts are cut to 15 characters; an empty text is 15 dots, a location not set "n/a".
+    void expirationColumns()
+    {
+        MainWindowFixture f;
+        CouponRow longBrand =
+            coupon(QStringLiteral("Extra Strength Pain Reliever"), yesterday, 1, false, QString());
+        longBrand.product = QStringLiteral("Caplets");
+        CouponRow noLocation = coupon(QStringLiteral("Acme"), today.addDays(2), 1, false, QVariant());
+        noLocation.product = QStringLiteral("Dish Soap");
+        openCoupons(f, {longBrand, coupon(QStringLiteral("Later"), nextYear, 1), noLocation});
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QCOMPARE(listLines(f).mid(4),
+                 (QStringList{
+                     "Extra Strength .Caplets........." + QString(15, '.') + "12/19/26........EXPIRED!",
+                     "Acme............Dish Soap.......n/a.............12/22/26........Expires this week!"}));
+        QVERIFY(f.window().state().GotQuery);
+    }
+
+    void expirationCheckError()
+    {
+        MainWindowFixture f;
+        openCoupons(
+            f, {coupon(QStringLiteral("Acme"), yesterday, 1), coupon(QStringLiteral("Brite"), today, 1)});
+        setExpirationText(path(f), 2, "soon");
+        f.dialogs.expectMessage(errorReportText(
+            QStringLiteral("Error Processing Coupon File:"),
+            EngineError(EngineError::ConversionFailed,
+                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QCOMPARE(listLines(f).size(), 5); // the first coupon's line stays
+        QVERIFY(!f.window().state().GotQuery);
+    }
+
+    void expirationCheckWithoutCouponFile()
+    {
+        MainWindowFixture f;
+        f.start();
+        f.action(QStringLiteral("mnuFileExpCheck"))->setEnabled(true); // as if enabled
+        f.dialogs.expectMessage(QStringLiteral("Unable to check expiration dates.\rNo Valid Coupon file"));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+        QCOMPARE(listLines(f), QStringList{});
+    }
+
+    // A: expired; B: expires today, in use; C: expired and in use, no location; D: neither;
+    // E: in use.
+    void automaticPurge_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("stored");
+        const QString a = QStringLiteral("A  A product  Drawer  ");
+        const QString b = QStringLiteral("B  B product  Drawer  ");
+        const QString c = QStringLiteral("C  C product  n/a  ");
+        const QString e = QStringLiteral("E  E product  Drawer  ");
+        QTest::newRow("expired, remove one")
+            << 0 << 1 << QStringList{"Coupon File Purge:  Expired ", " ", a + "01 EXPIRED", c + "01 EXPIRED"}
+            << QStringList{"A 2 0", "B 1 1", "D 2 0", "E 2 1"};
+        QTest::newRow("expired, remove all")
+            << 0 << 2
+            << QStringList{"Coupon File Purge:  Expired ", " ", a + "ALL EXPIRED", c + "ALL EXPIRED"}
+            << QStringList{"B 1 1", "D 2 0", "E 2 1"};
+        QTest::newRow("used, remove one")
+            << 1 << 1
+            << QStringList{"Coupon File Purge:  Used ", " ", b + "01 USED", c + "01 USED", e + "01 USED"}
+            << QStringList{"A 3 0", "D 2 0", "E 1 0"};
+        QTest::newRow("used, remove all")
+            << 1 << 2
+            << QStringList{"Coupon File Purge:  Used ", " ", b + "ALL USED", c + "ALL USED", e + "ALL USED"}
+            << QStringList{"A 3 0", "D 2 0"};
+        QTest::newRow("both, remove one") << 2 << 1
+                                          << QStringList{"Coupon File Purge:  Used and Expired ",
+                                                         " ",
+                                                         a + "01 EXPIRED",
+                                                         b + "01 USED",
+                                                         c + "01 EXPIRED",
+                                                         e + "01 USED"}
+                                          << QStringList{"A 2 0", "D 2 0", "E 1 0"};
+        QTest::newRow("both, remove all") << 2 << 2
+                                          << QStringList{"Coupon File Purge:  Used and Expired ",
+                                                         " ",
+                                                         a + "ALL EXPIRED",
+                                                         b + "ALL USED",
+                                                         c + "ALL EXPIRED",
+                                                         e + "ALL USED"}
+                                          << QStringList{"D 2 0"};
+    }
+
+    void automaticPurge()
+    {
+        QFETCH(int, item);
+        QFETCH(int, mode);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, stored);
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("B", today, 1, true),
+                        coupon("C", yesterday, 1, true, QVariant()), coupon("D", nextYear, 2),
+                        coupon("E", nextYear, 2, true)});
+        choosePurge(f, item, mode);
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f), lines);
+        QCOMPARE(storedCoupons(path(f)), stored);
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: %1").arg(stored.size()));
+        QCOMPARE(f.window().data().datcoupons.records().RecordCount(), stored.size());
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+    }
+
+    // A second purge lowers a kept coupon again only if it still qualifies: a used one has lost
+    // its mark.
+    void keptCouponsLoseTheirMark()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("E", nextYear, 3, true)});
+        choosePurge(f, 2, 1);
+        for (int run = 0; run < 2; ++run) {
+            f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+            f.trigger(QStringLiteral("mnuFilePurge"));
+        }
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"A 1 0", "E 2 0"}));
+    }
+
+    void nothingQualifies()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("D", nextYear, 2)});
+        choosePurge(f, 2, 2);
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f), (QStringList{"Coupon File Purge:  Used and Expired ", " "}));
+        QCOMPARE(storedCoupons(path(f)), QStringList{"D 2 0"});
+    }
+
+    // An expiration that is no date stops the purge; what was purged before it stays purged.
+    void purgeErrorKeepsWhatWasWritten()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 1), coupon("B", yesterday, 1), coupon("C", yesterday, 1)});
+        setExpirationText(path(f), 2, "soon");
+        choosePurge(f, 0, 2);
+        f.dialogs.expectMessage(errorReportText(
+            QStringLiteral("Error processing coupon file:"),
+            EngineError(EngineError::ConversionFailed,
+                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f),
+                 (QStringList{"Coupon File Purge:  Expired ", " ", "A  A product  Drawer  ALL EXPIRED"}));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"B 1 0", "C 1 0"}));
+        QCOMPARE(f.window().data().datcoupons.records().RecordCount(), 2); // refreshed after the report
+    }
+
+    // The dialog shows each qualifying coupon, focus in the amount box; an amount above the
+    // quantity is clamped when Enter moves on to Ok.
+    void manualAmountTypedAndClamped()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 4, false, QVariant()), coupon("D", nextYear, 2),
+                        coupon("B", yesterday, 3)});
+        choosePurge(f, 0, 0);
+        PurgeDialogDriver driver({[](frmPurge& d) {
+                                      QCOMPARE(d.windowTitle(), QStringLiteral("Manual Purge"));
+                                      QCOMPARE(d.Text3->text(), QStringLiteral("A product"));
+                                      QCOMPARE(d.Text4->text(), QStringLiteral("4"));
+                                      QCOMPARE(d.Text5->text(), QStringLiteral("12/19/2026"));
+                                      QCOMPARE(d.Text8->text(), QStringLiteral("$0.50"));
+                                      QCOMPARE(d.Text9->text(), QStringLiteral("n/a"));
+                                      typeAmount(d, QStringLiteral("9"));
+                                      QTest::keyClick(d.Text6, Qt::Key_Return);
+                                      QVERIFY(button(d, 0)->hasFocus());
+                                      QCOMPARE(d.Text6->text(), QStringLiteral("4"));
+                                      clickOk(d);
+                                  },
+                                  [](frmPurge& d) {
+                                      typeAmount(d, QStringLiteral("0"));
+                                      clickOk(d);
+                                  }});
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(driver.brandsShown, (QStringList{"A", "B"}));
+        QCOMPARE(listLines(f).mid(2),
+                 (QStringList{"A  A product  n/a  04 EXPIRED", "B  B product  Drawer  00 EXPIRED"}));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"D 2 0", "B 3 0"}));
+        QVERIFY(!f.window().findChild<frmPurge*>()); // unloaded at the end
+    }
+
+    // Single on the third record: that one loses the amount shown, every later one a coupon
+    // without a dialog; the purge mode stays Manual.
+    void manualSingleOnTheThird()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("B", yesterday, 3), coupon("C", yesterday, 3),
+                        coupon("D", yesterday, 3), coupon("E", yesterday, 1)});
+        choosePurge(f, 0, 0);
+        f.dialogs.expectQuestion(QStringLiteral("Switch Purge Mode to Auto - Single?"),
+                                 QStringLiteral("Auto Single?"), true);
+        PurgeDialogDriver driver({clickOk, clickOk, [](frmPurge& d) {
+                                      typeAmount(d, QStringLiteral("2"));
+                                      QTest::mouseClick(button(d, 2), Qt::LeftButton);
+                                  }});
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(driver.brandsShown, (QStringList{"A", "B", "C"}));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"A 2 0", "B 2 0", "C 1 0", "D 2 0"}));
+        QStringList amounts;
+        for (const QString& line : listLines(f).mid(2))
+            amounts.append(line.section(QLatin1Char(' '), -2, -2));
+        QCOMPARE(amounts, (QStringList{"01", "01", "02", "01", "01"}));
+        QCOMPARE(f.window().state().purgemode, 0);
+        QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeMode0"))->isChecked());
+    }
+
+    // Cancel on the third record: the first two stay purged, the third untouched, no completion
+    // message; the count follows the deletion.
+    void manualCancelOnTheThird()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 1), coupon("B", yesterday, 2), coupon("C", yesterday, 2),
+                        coupon("D", yesterday, 2)});
+        choosePurge(f, 0, 0);
+        f.dialogs.expectQuestion(QStringLiteral("Exit purge routine?"), QStringLiteral("Exit Purge?"), true);
+        const QString file = path(f);
+        // What was purged before a question is committed while the dialog waits.
+        PurgeDialogDriver driver({clickOk,
+                                  [file](frmPurge& d) {
+                                      QCOMPARE(storedCoupons(file), (QStringList{"B 2 0", "C 2 0", "D 2 0"}));
+                                      clickOk(d);
+                                  },
+                                  [](frmPurge& d) { QTest::mouseClick(button(d, 1), Qt::LeftButton); }});
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f).mid(2), (QStringList{"A  A product  Drawer  01 EXPIRED",
+                                                   "B  B product  Drawer  01 EXPIRED", "PURGE CANCELLED!"}));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"B 1 0", "C 2 0", "D 2 0"}));
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: 3"));
+        QVERIFY(!f.window().findChild<frmPurge*>());
+    }
+
+    // No to each question leaves the dialog open with the amount as clamped; All confirmed
+    // handles this coupon with that amount and deletes every later one.
+    void manualNoLeavesTheDialogOpen()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("B", yesterday, 3), coupon("C", yesterday, 3)});
+        choosePurge(f, 0, 0);
+        f.dialogs.expectQuestion(QStringLiteral("Exit purge routine?"), QStringLiteral("Exit Purge?"), false);
+        f.dialogs.expectQuestion(QStringLiteral("Switch Purge Mode to Auto - Single?"),
+                                 QStringLiteral("Auto Single?"), false);
+        f.dialogs.expectQuestion(QStringLiteral("Switch Purge Mode to Auto - All?"),
+                                 QStringLiteral("Auto All?"), false);
+        f.dialogs.expectQuestion(QStringLiteral("Switch Purge Mode to Auto - All?"),
+                                 QStringLiteral("Auto All?"), true);
+        PurgeDialogDriver driver({[](frmPurge& d) {
+            typeAmount(d, QStringLiteral("7"));
+            for (int index : {1, 2, 3}) {
+                QTest::mouseClick(button(d, index), Qt::LeftButton);
+                QVERIFY(d.isVisible());
+                QCOMPARE(d.Text6->text(), QStringLiteral("3"));
+            }
+            QTest::mouseClick(button(d, 3), Qt::LeftButton);
+        }});
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f).mid(2),
+                 (QStringList{"A  A product  Drawer  03 EXPIRED", "B  B product  Drawer  ALL EXPIRED",
+                              "C  C product  Drawer  ALL EXPIRED"}));
+        QCOMPARE(storedCoupons(path(f)), QStringList{});
+    }
+
+    // Closing the dialog through its window frame is Cancel, with its question.
+    void manualWindowFrameClose()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("B", yesterday, 3)});
+        choosePurge(f, 0, 0);
+        f.dialogs.expectQuestion(QStringLiteral("Exit purge routine?"), QStringLiteral("Exit Purge?"), false);
+        f.dialogs.expectQuestion(QStringLiteral("Exit purge routine?"), QStringLiteral("Exit Purge?"), true);
+        PurgeDialogDriver driver({[](frmPurge& d) {
+            d.close();
+            QVERIFY(d.isVisible());
+            d.close();
+        }});
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f).mid(2), QStringList{"PURGE CANCELLED!"});
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"A 3 0", "B 3 0"}));
+    }
+
+    // The amount box takes digits only; leaving it keeps the amount between 0 and the quantity (4).
+    void amountKeysAndClamp_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("digit replaces") << "1"
+                                        << "3" << 0 << false << "3" << 0 << "3";
+        QTest::newRow("zero") << "1"
+                              << "0" << 0 << false << "0" << 0 << "0";
+        QTest::newRow("above the quantity") << "1"
+                                            << "12" << 0 << false << "12" << 0 << "4";
+        QTest::newRow("letter") << "1"
+                                << "a" << 0 << false << "1" << 1 << "1";
+        QTest::newRow("minus sign") << "1"
+                                    << "-" << 0 << false << "1" << 1 << "1";
+        QTest::newRow("decimal point") << "1"
+                                       << "." << 0 << false << "1" << 1 << "1";
+        QTest::newRow("blank") << "1"
+                               << " " << 0 << false << "1" << 1 << "1";
+        QTest::newRow("backspace") << "1"
+                                   << "" << int(Qt::Key_Backspace) << false << "1" << 1 << "1";
+        QTest::newRow("escape") << "1"
+                                << "" << int(Qt::Key_Escape) << false << "1" << 1 << "1";
+        QTest::newRow("paste") << "1"
+                               << "" << int(Qt::Key_V) << true << "1" << 1 << "1";
+        QTest::newRow("delete empties") << "1"
+                                        << "" << int(Qt::Key_Delete) << false << "" << 0 << "";
+        QTest::newRow("negative") << "-3"
+                                  << "" << 0 << false << "-3" << 0 << "1";
+        QTest::newRow("empty") << ""
+                               << "" << 0 << false << "" << 0 << "";
+    }
+
+    void amountKeysAndClamp()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, ctrl);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        QFETCH(QString, left);
+        ScriptedDialogs dialogs;
+        frmPurge d(dialogs);
+        d.text7->setText(QStringLiteral("4"));
+        d.Text6->setText(initial);
+        d.Text6->selectAll();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(d.Text6->hasFocus());
+        for (int i = 0; i < beeps; ++i)
+            dialogs.expectBeep();
+        if (!typed.isEmpty())
+            QTest::keyClicks(d.Text6, typed);
+        if (key != 0)
+            QTest::keyClick(d.Text6, Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(d.Text6->text(), shown);
+        QVERIFY(d.isVisible());
+        button(d, 0)->setFocus();
+        QCOMPARE(d.Text6->text(), left);
+        dialogs.verifyAllUsed();
+    }
+
+    void dialogLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QRect>("twipsRect");
+        const QList<std::tuple<const char*, const char*, QRect>> rows{
+            {"Frame1", "frmPurge", {120, 120, 4815, 1815}},
+            {"Text2", "Frame1", {240, 480, 1575, 285}},
+            {"Text3", "Frame1", {2160, 480, 1455, 285}},
+            {"Text4", "Frame1", {3840, 480, 735, 285}},
+            {"Text5", "Frame1", {240, 1200, 855, 285}},
+            {"Text8", "Frame1", {1440, 1200, 735, 285}},
+            {"Text9", "Frame1", {2520, 1200, 2055, 285}},
+            {"Text6", "frmPurge", {1440, 2040, 735, 285}},
+            {"text7", "frmPurge", {2400, 1560, 255, 285}},
+            {"Command1_0", "frmPurge", {240, 2520, 855, 495}},
+            {"Command1_1", "frmPurge", {1320, 2520, 855, 495}},
+            {"Frame2", "frmPurge", {2760, 2040, 2175, 1095}},
+            {"Command1_2", "Frame2", {120, 480, 855, 495}},
+            {"Command1_3", "Frame2", {1200, 480, 855, 495}}};
+        for (const auto& [name, parent, rect] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << rect;
+    }
+
+    void dialogLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parentName);
+        QFETCH(QRect, twipsRect);
+        ScriptedDialogs dialogs;
+        frmPurge d(dialogs);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* control = d.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parentName);
+        const QRect expected =
+            twips::toPixels(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height(), &d);
+        const QRect actual = control->geometry();
+        QVERIFY2(qAbs(actual.x() - expected.x()) <= 1 && qAbs(actual.y() - expected.y()) <= 1 &&
+                     qAbs(actual.width() - expected.width()) <= 1 &&
+                     qAbs(actual.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(actual.x())
+                                .arg(actual.y())
+                                .arg(actual.width())
+                                .arg(actual.height())));
+        QCOMPARE(control->isVisibleTo(&d), name != QLatin1String("text7"));
+        const QStringList readOnly{"Text2", "Text3", "Text4", "Text5", "Text8", "Text9"};
+        QCOMPARE(control->isEnabled(), !readOnly.contains(name));
+    }
+
+    void dialogWindow()
+    {
+        ScriptedDialogs dialogs;
+        frmPurge d(dialogs);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.frameGeometry().size(), twips::toPixels(5085, 3315, &d));
+        const QRect screen = d.screen()->geometry();
+        QVERIFY(qAbs(d.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(d.frameGeometry().center().y() - screen.center().y()) <= 1);
+        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        const QStringList captions{"Ok", "Cancel", "Single", "All"};
+        for (int i = 0; i < captions.size(); ++i)
+            QCOMPARE(button(d, i)->text(), captions[i]);
+        QCOMPARE(d.Frame2->title(), QStringLiteral("Automatic Mode"));
+        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Deletion Amount:"));
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
