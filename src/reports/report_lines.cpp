@@ -1,13 +1,11 @@
 #include "reports/report_lines.h"
 
-#include "data/engine_error.h"
 #include "platform/text_helpers.h"
 #include "reports/pad_str.h"
 
 namespace {
 
 constexpr int textColumnWidth = 20;
-constexpr int valueColumnWidth = 12;
 constexpr int numberColumnWidth = 5;
 
 QString dots(qsizetype count)
@@ -31,15 +29,6 @@ QString printedNumber(qint32 number)
     return (number < 0 ? QString() : QStringLiteral(" ")) + QString::number(number);
 }
 
-template <typename Key, typename Format>
-const QString& cached(QHash<Key, QString>& cache, const Key& key, Format format)
-{
-    auto found = cache.find(key);
-    if (found == cache.end())
-        found = cache.insert(key, format());
-    return *found;
-}
-
 } // namespace
 
 QString couponReportTitle(const QString& source, const QDate& today, const QLocale& locale)
@@ -49,9 +38,7 @@ QString couponReportTitle(const QString& source, const QDate& today, const QLoca
 
 QString couponReportHeader()
 {
-    return padded(QStringLiteral("BRAND"), textColumnWidth) +
-           padded(QStringLiteral("PRODUCT"), textColumnWidth) +
-           QStringLiteral(".......VALUE..QNTY...EXPIRATION....LOCATION");
+    return couponColumnsHeader(textColumnWidth);
 }
 
 QString couponReportTotal(qint32 count)
@@ -59,26 +46,17 @@ QString couponReportTotal(qint32 count)
     return QStringLiteral("Total number of coupons: ") + printedNumber(count);
 }
 
-CouponReportLineWriter::CouponReportLineWriter(const QLocale& locale) : m_locale(locale) {}
+CouponReportLineWriter::CouponReportLineWriter(const QLocale& locale)
+    : m_columns(textColumnWidth, QStringLiteral("report"), locale)
+{
+}
 
 QString CouponReportLineWriter::line(const ReportCoupon& coupon)
 {
     // The value prints as a single-precision number.
-    const float single = static_cast<float>(coupon.value);
-    const QString& value =
-        cached(m_values, single, [&] { return text::formatNumber(single, u"$#,###0.00", m_locale); });
-    if (value.size() > valueColumnWidth)
-        throw EngineError(
-            EngineError::Generic,
-            QStringLiteral("The coupon value %1 is too large for the value column of the report.")
-                .arg(value));
-    const QString& quantity = cached(m_quantities, coupon.quantity,
-                                     [&] { return text::formatNumber(coupon.quantity, u"00", m_locale); });
-    const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
-                                 [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
-    return padded(coupon.brand.toUpper(), textColumnWidth) +
-           padded(coupon.product.toUpper(), textColumnWidth) + dots(valueColumnWidth - value.size()) + value +
-           dots(3) + quantity + dots(5) + date + dots(5) + coupon.location.value_or(QStringLiteral("n/a"));
+    ReportCoupon printed = coupon;
+    printed.value = static_cast<float>(coupon.value);
+    return m_columns.line(printed);
 }
 
 QStringList couponReport(const QString& source, const QDate& today, const std::vector<ReportCoupon>& coupons,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/coupon_columns.h"
+
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -12,15 +14,7 @@
 // empty line that starts every printed document; the printer prints them one by one.
 
 // The fields of a coupon that its report line shows.
-struct ReportCoupon
-{
-    QString brand;
-    QString product;
-    double value = 0;
-    int quantity = 0;
-    QDate expiration;
-    std::optional<QString> location; // none when the coupon's location is not set at all
-};
+using ReportCoupon = CouponColumns;
 
 // "COUPON FILE CONTENTS - ", `source`, a blank and `today` in the locale's short date form.
 QString couponReportTitle(const QString& source, const QDate& today, const QLocale& locale = QLocale());
@@ -29,22 +23,16 @@ QString couponReportHeader();
 // "Total number of coupons: " and the count with a blank for its sign.
 QString couponReportTotal(qint32 count);
 
-// Builds coupon lines: brand and product in upper case with dot leaders at 20 characters, the value
-// after dots in 12 characters, the quantity in at least two digits, the date as mm/dd/yy and the
-// location as stored ("n/a" when not set), the columns joined by dots. Each distinct value,
-// quantity and date is formatted once: a file holds few of each, and formatting costs microseconds.
+// Builds the coupon report's lines: brand and product at 20 characters, the value as a
+// single-precision number; EngineError for a value of one million or more.
 class CouponReportLineWriter
 {
 public:
     explicit CouponReportLineWriter(const QLocale& locale = QLocale());
-    // EngineError when the value's text is wider than its 12 characters (one million or more).
     QString line(const ReportCoupon& coupon);
 
 private:
-    QLocale m_locale;
-    QHash<float, QString> m_values;
-    QHash<int, QString> m_quantities;
-    QHash<qint64, QString> m_dates; // by Julian day
+    CouponColumnWriter m_columns;
 };
 
 // The coupon report: title, empty line, header, a line per coupon, empty line, total.

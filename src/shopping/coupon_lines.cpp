@@ -1,24 +1,10 @@
 #include "shopping/coupon_lines.h"
 
-#include "data/engine_error.h"
 #include "platform/text_helpers.h"
-#include "reports/pad_str.h"
 
 namespace {
 
 constexpr int columnWidth = 11;
-constexpr int valueColumnWidth = 12;
-
-QString dots(qsizetype count)
-{
-    return QString(count, QLatin1Char('.'));
-}
-
-QString padded(QString text)
-{
-    return PadStr(text, columnWidth);
-}
-
 QString locationText(const std::optional<QString>& location)
 {
     return location.value_or(QStringLiteral("n/a"));
@@ -33,8 +19,7 @@ std::optional<QString> locationOf(const QVariant& location)
 
 QString searchHeaderLine()
 {
-    return QStringLiteral("  ") + padded(QStringLiteral("BRAND")) + padded(QStringLiteral("PRODUCT")) +
-           QStringLiteral(".......VALUE..QNTY...EXPIRATION....LOCATION");
+    return QStringLiteral("  ") + couponColumnsHeader(columnWidth);
 }
 
 QString itemLine(const QString& item)
@@ -47,27 +32,14 @@ QString couponLine(const CouponLineFields& coupon, const QLocale& locale)
     return CouponLineWriter(locale).line(coupon);
 }
 
-CouponLineWriter::CouponLineWriter(const QLocale& locale) : m_locale(locale) {}
+CouponLineWriter::CouponLineWriter(const QLocale& locale)
+    : m_columns(columnWidth, QStringLiteral("list"), locale)
+{
+}
 
 QString CouponLineWriter::line(const CouponLineFields& coupon)
 {
-    auto value = m_values.constFind(coupon.value);
-    if (value == m_values.constEnd())
-        value = m_values.insert(coupon.value, text::formatNumber(coupon.value, u"$#,###0.00", m_locale));
-    if (value->size() > valueColumnWidth)
-        throw EngineError(
-            EngineError::Generic,
-            QStringLiteral("The coupon value %1 is too large for the value column of the list.").arg(*value));
-    auto quantity = m_quantities.constFind(coupon.quantity);
-    if (quantity == m_quantities.constEnd())
-        quantity = m_quantities.insert(coupon.quantity, text::formatNumber(coupon.quantity, u"00", m_locale));
-    auto date = m_dates.constFind(coupon.expiration.toJulianDay());
-    if (date == m_dates.constEnd())
-        date = m_dates.insert(coupon.expiration.toJulianDay(),
-                              text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale));
-    return QStringLiteral("  ") + padded(coupon.brand.toUpper()) + padded(coupon.product.toUpper()) +
-           dots(valueColumnWidth - value->size()) + *value + dots(3) + *quantity + dots(5) + *date + dots(5) +
-           locationText(coupon.location);
+    return QStringLiteral("  ") + m_columns.line(coupon);
 }
 
 QString locatedLine(qint32 located)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/coupon_columns.h"
+
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -9,15 +11,7 @@
 
 // The lines the search and the clearing of in-use marks write into the query output list.
 
-struct CouponLineFields
-{
-    QString brand;
-    QString product;
-    double value = 0;
-    int quantity = 0;
-    QDate expiration;
-    std::optional<QString> location; // none when the coupon's location is not set at all
-};
+using CouponLineFields = CouponColumns;
 
 // A coupon's location as the lines show it: none when it is not set at all.
 std::optional<QString> locationOf(const QVariant& location);
@@ -32,8 +26,7 @@ QString itemLine(const QString& item);
 // whose text is wider than its 12 characters (one million or more) throws EngineError.
 QString couponLine(const CouponLineFields& coupon, const QLocale& locale = QLocale());
 
-// Builds the coupon lines of one search as couponLine() does, formatting each distinct value,
-// quantity and date once: a file holds few of each, and formatting costs microseconds.
+// Builds the coupon lines of one search as couponLine() does.
 class CouponLineWriter
 {
 public:
@@ -41,10 +34,7 @@ public:
     QString line(const CouponLineFields& coupon);
 
 private:
-    QLocale m_locale;
-    QHash<double, QString> m_values;
-    QHash<int, QString> m_quantities;
-    QHash<qint64, QString> m_dates; // by Julian day
+    CouponColumnWriter m_columns;
 };
 QString locatedLine(qint32 located);
 QString savingsLine(double savings, const QLocale& locale = QLocale());

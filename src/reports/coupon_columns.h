@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// A coupon laid out in the dotted columns that the search's list and the printed coupon report
+// share: brand and product in upper case cut to a width with dot leaders (PadStr), the value
+// right-aligned after dots in 12 characters, the quantity in at least two digits, the date as
+// mm/dd/yy and the location as stored ("n/a" when not set), the columns joined by dots.
+struct CouponColumns
+{
+    QString brand;
+    QString product;
+    double value = 0;
+    int quantity = 0;
+    QDate expiration;
+    std::optional<QString> location; // none when the coupon's location is not set at all
+};
+
+// The header above such lines: BRAND and PRODUCT laid out at `textWidth`, then the other columns.
+QString couponColumnsHeader(int textWidth);
+
+// Builds the lines, formatting each distinct value, quantity and date once: a file holds few of
+// each, and formatting costs microseconds.
+class CouponColumnWriter
+{
+public:
+    // `where` names the output in the error for a value too wide: "list", "report".
+    CouponColumnWriter(int textWidth, QString where, const QLocale& locale = QLocale());
+    // EngineError when the value's text is wider than its 12 characters (one million or more).
+    QString line(const CouponColumns& coupon);
+
+private:
+    int m_textWidth;
+    QString m_where;
+    QLocale m_locale;
+    QHash<double, QString> m_values;
+    QHash<int, QString> m_quantities;
+    QHash<qint64, QString> m_dates; // by Julian day
+};
