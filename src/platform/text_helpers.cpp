@@ -275,7 +275,10 @@ std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLoc
 
 double numberFromText(QStringView text, const QLocale& locale)
 {
-    const QString decimalPoint = locale.decimalPoint();
+    // A text without the locale's decimal point that holds a period (a default such as ".50", a
+    // value written in another locale) reads the period as the decimal point.
+    const QString decimalPoint =
+        text.contains(locale.decimalPoint()) ? locale.decimalPoint() : QStringLiteral(".");
     QString compact;
     for (const QChar c : text) {
         if (!isSkippedBlank(c))

@@ -14,7 +14,8 @@ namespace text {
 // and line feeds are skipped wherever they stand; then an optional sign, digits with at most one
 // decimal point (the locale's: a period in en_US, a comma in de_DE) and an optional exponent
 // ("e" or "E", optional sign, digits) are taken; the first other character ends the number, the
-// group separator included. No number reads as 0.
+// group separator included. A text that holds no locale decimal point reads a period as one
+// (".50" is a half in de_DE too). No number reads as 0.
 double numberFromText(QStringView text, const QLocale& locale = QLocale());
 
 // A whole text read as a number in the locale: group separators and surrounding blanks are

@@ -62,6 +62,12 @@ private Q_SLOTS:
         QTest::newRow("French group separator ends") << "fr_FR" << QStringLiteral("1\u202F200,50") << 1.0;
         QTest::newRow("Japanese quarter") << "ja_JP"
                                           << "0.25" << 0.25;
+        // A limit written with a period (the defaults, a setting stored in another locale) keeps
+        // its value where the comma is the decimal point.
+        QTest::newRow("German, period and no comma") << "de_DE"
+                                                     << ".50" << 0.5;
+        QTest::newRow("German, stored elsewhere") << "de_DE"
+                                                  << "0.40" << 0.4;
     }
 
     void numberFromTextInTheLocale()

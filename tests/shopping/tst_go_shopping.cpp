@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -101,14 +102,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("noDoubling");
         QTest::addColumn<bool>("noTripling");
         QTest::addColumn<QString>("savings");
+        QTest::addColumn<QString>("locale");
+        const QString us = QStringLiteral("en_US");
+        const QString german = QStringLiteral("de_DE");
         QTest::newRow("as stored") << ".50"
-                                   << ".35" << false << false << "Total Savings: $2.40";
+                                   << ".35" << false << false << "Total Savings: $2.40" << us;
         QTest::newRow("no tripling") << ".50"
-                                     << ".35" << false << true << "Total Savings: $2.05";
+                                     << ".35" << false << true << "Total Savings: $2.05" << us;
         QTest::newRow("no doubling") << ".50"
-                                     << ".35" << true << false << "Total Savings: $1.30";
+                                     << ".35" << true << false << "Total Savings: $1.30" << us;
         QTest::newRow("higher limits") << "1.00"
-                                       << ".60" << false << false << "Total Savings: $3.90";
+                                       << ".60" << false << false << "Total Savings: $3.90" << us;
+        QTest::newRow("German, the defaults") << ".50"
+                                              << ".35" << false << false << "Total Savings: $2,40" << german;
+        QTest::newRow("German, typed") << "1,00"
+                                       << "0,60" << false << false << "Total Savings: $3,90" << german;
     }
 
     void searchReadsTheLimitsOfTheOptionsTab()
@@ -118,6 +126,10 @@ private Q_SLOTS:
         QFETCH(bool, noDoubling);
         QFETCH(bool, noTripling);
         QFETCH(QString, savings);
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
         Trip trip;
         trip.f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->setText(doubleLimit);
         trip.f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->setText(tripleLimit);
