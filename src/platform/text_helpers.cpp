@@ -362,34 +362,64 @@ QString formatNumber(double value, QStringView format, const QLocale& locale)
     return negative ? QLatin1Char('-') + result : result;
 }
 
+namespace {
+
+struct DateField
+{
+    QChar kind; // 'y', 'm' or 'd'
+    qsizetype width;
+};
+
+QString formattedField(const QDate& date, const DateField& field)
+{
+    if (field.kind == QLatin1Char('y'))
+        return field.width >= 4 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
+                                : QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+    const int part = field.kind == QLatin1Char('m') ? date.month() : date.day();
+    return QStringLiteral("%1").arg(part, field.width >= 2 ? 2 : 1, 10, QLatin1Char('0'));
+}
+
+// Puts a format's day, month and year in the locale's order, so that 01/05 reads as the 5th of
+// January wherever it is printed; a format without all three stays as it is.
+void inLocaleOrder(QList<DateField>& fields, const QLocale& locale)
+{
+    QString kinds;
+    for (const DateField& f : fields)
+        kinds += f.kind;
+    std::sort(kinds.begin(), kinds.end());
+    if (kinds != QLatin1String("dmy"))
+        return;
+    const QString order = dateOrder(locale).toLower();
+    std::stable_sort(fields.begin(), fields.end(), [&](const DateField& a, const DateField& b) {
+        return order.indexOf(a.kind) < order.indexOf(b.kind);
+    });
+}
+
+} // namespace
+
 QString formatDate(const QDate& date, QStringView format, const QLocale& locale)
 {
     const QChar separator = dateSeparator(locale);
-    QString result;
-    qsizetype i = 0;
-    auto runOf = [&](QChar c) {
-        qsizetype n = 0;
-        while (i + n < format.size() && format[i + n].toLower() == c)
-            ++n;
-        return n;
-    };
-    while (i < format.size()) {
+    QList<DateField> fields;
+    QStringList separators{QString()}; // the text before each field, and after the last
+    for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i].toLower();
-        if (c == QLatin1Char('y')) {
-            const qsizetype n = runOf(c);
-            result += n >= 4 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                             : QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-            i += n;
-        } else if (c == QLatin1Char('m') || c == QLatin1Char('d')) {
-            const qsizetype n = runOf(c);
-            const int part = c == QLatin1Char('m') ? date.month() : date.day();
-            result += QStringLiteral("%1").arg(part, n >= 2 ? 2 : 1, 10, QLatin1Char('0'));
+        if (c == QLatin1Char('y') || c == QLatin1Char('m') || c == QLatin1Char('d')) {
+            qsizetype n = 0;
+            while (i + n < format.size() && format[i + n].toLower() == c)
+                ++n;
+            fields.append({c, n});
+            separators.append(QString());
             i += n;
         } else {
-            result += format[i] == QLatin1Char('/') ? separator : format[i];
+            separators.last() += format[i] == QLatin1Char('/') ? separator : format[i];
             ++i;
         }
     }
+    inLocaleOrder(fields, locale);
+    QString result = separators.first();
+    for (qsizetype f = 0; f < fields.size(); ++f)
+        result += formattedField(date, fields[f]) + separators[f + 1];
     return result;
 }
 

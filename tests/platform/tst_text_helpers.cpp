@@ -168,10 +168,12 @@ private Q_SLOTS:
                                          << "04/30/1998";
         QTest::newRow("far future") << "en_US" << QDate(2999, 12, 31) << "mm/dd/yyyy"
                                     << "12/31/2999";
-        QTest::newRow("British keeps the order") << "en_GB" << QDate(2026, 1, 5) << "mm/dd/yyyy"
-                                                 << "01/05/2026";
-        QTest::newRow("German separator") << "de_DE" << QDate(2999, 12, 31) << "mm/dd/yy"
-                                          << "12.31.99";
+        QTest::newRow("British order") << "en_GB" << QDate(2026, 1, 5) << "mm/dd/yyyy"
+                                       << "05/01/2026";
+        QTest::newRow("German order and separator") << "de_DE" << QDate(2999, 12, 31) << "mm/dd/yy"
+                                                    << "31.12.99";
+        QTest::newRow("Japanese order") << "ja_JP" << QDate(2027, 1, 5) << "mm/dd/yy"
+                                        << "27/01/05";
     }
 
     void formatDate()
