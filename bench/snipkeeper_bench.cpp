@@ -362,6 +362,26 @@ double medianMsAfter(int runs, const std::function<void()>& setup, const std::fu
     return times[times.size() / 2];
 }
 
+// A shown window with a query output list and its progress bar, as the commands write into.
+struct QueryWindow
+{
+    QueryWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        lstQuery->setUniformItemSizes(true);
+        tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
+        layout->addWidget(tabs);
+        layout->addWidget(progress);
+        window.show();
+    }
+
+    QWidget window;
+    QTabWidget* tabs = new QTabWidget;
+    QListWidget* lstQuery = new QListWidget;
+    QProgressBar* progress = new QProgressBar;
+    ListQueryOutput output{tabs, 0, lstQuery, progress, &window};
+};
+
 void runAll(sqlite3* db, sqlite3_stmt* statement)
 {
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -424,17 +444,8 @@ void benchShopping(const QTemporaryDir& dir, int records)
                            "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
                 .arg(categories - 1));
     }
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* tabs = new QTabWidget;
-    auto* lstQuery = new QListWidget;
-    lstQuery->setUniformItemSizes(true);
-    auto* progress = new QProgressBar;
-    tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
-    layout->addWidget(tabs);
-    layout->addWidget(progress);
-    window.show();
-    ListQueryOutput output(tabs, 0, lstQuery, progress, &window);
+    QueryWindow window;
+    ListQueryOutput& output = window.output;
 
     DataSource datcoupons(QStringLiteral("datcoupons"));
     datcoupons.setRecordset(Database::open(couponPath)->openRecordset(QStringLiteral("Coupons")));
@@ -541,17 +552,8 @@ void benchMaintenance(const QTemporaryDir& dir, int records)
     const QDate today(2026, 12, 20);
     const QString path = dir.filePath(QStringLiteral("maintenance.cpn"));
     buildMaintenanceFile(path, records);
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* tabs = new QTabWidget;
-    auto* lstQuery = new QListWidget;
-    lstQuery->setUniformItemSizes(true);
-    auto* progress = new QProgressBar;
-    tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
-    layout->addWidget(tabs);
-    layout->addWidget(progress);
-    window.show();
-    ListQueryOutput output(tabs, 0, lstQuery, progress, &window);
+    QueryWindow window;
+    ListQueryOutput& output = window.output;
 
     std::printf("\n");
     {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -88,43 +89,48 @@ bool QtDialogs::askYesNo(const QString& text, const QString& title)
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtDialogs::openFileName(const QString& filter, int filterIndex)
+namespace {
+
+// Qt's own file dialog (not the platform's), with icons and types told from the names alone, so
+// that it never reads a file it lists; `prepare` sets the form. The chosen file, or none on Cancel.
+std::optional<QString> chooseFile(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
+                                  const std::function<void(QFileDialog&)>& prepare)
 {
     NameOnlyIconProvider iconProvider; // outlives the dialog's file list
-    QFileDialog dialog(m_parent);
-    // Qt's own dialog: it lets a name that does not exist yet be typed into the open form.
+    QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&iconProvider);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList names = qtNameFilters(filter);
-    dialog.setNameFilters(names);
-    if (!names.isEmpty())
-        dialog.selectNameFilter(names.value(qMax(filterIndex, 1) - 1, names.first()));
+    dialog.setNameFilters(qtNameFilters(filter));
+    prepare(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
 
+} // namespace
+
+std::optional<QString> QtDialogs::openFileName(const QString& filter, int filterIndex)
+{
+    // The open form lets a name that does not exist yet be typed, as New needs.
+    return chooseFile(m_parent, QFileDialog::AcceptOpen, filter, [&](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList names = dialog.nameFilters();
+        if (!names.isEmpty())
+            dialog.selectNameFilter(names.value(qMax(filterIndex, 1) - 1, names.first()));
+    });
+}
+
 std::optional<QString> QtDialogs::saveFileName(const QString& filter, const QString& suggestedName)
 {
-    NameOnlyIconProvider iconProvider; // outlives the dialog's file list
-    QFileDialog dialog(m_parent);
-    // Qt's own dialog, so that the icon provider alone tells the files' types.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(&iconProvider);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(qtNameFilters(filter));
-    const QList<FileFilter> filters = parseFileFilter(filter);
-    if (!filters.isEmpty())
-        dialog.setDefaultSuffix(
-            filters.first().patterns.section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    return chooseFile(m_parent, QFileDialog::AcceptSave, filter, [&](QFileDialog& dialog) {
+        const QList<FileFilter> filters = parseFileFilter(filter);
+        if (!filters.isEmpty())
+            dialog.setDefaultSuffix(
+                filters.first().patterns.section(QLatin1Char('.'), 1).section(QLatin1Char(' '), 0, 0));
+        dialog.selectFile(suggestedName);
+    });
 }
 
 std::optional<int> QtDialogs::askChoice(const QString& text, const QString& title, const QStringList& choices)
