@@ -612,30 +612,27 @@ void benchMaintenance(const QTemporaryDir& dir, int records)
                 "");
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The large coupon file the engine's lines and the coupon report work on, built on first use.
+QString largeCouponFile(const QTemporaryDir& dir, int records)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     const QString path = dir.filePath(QStringLiteral("large.cpn"));
-
+    if (QFile::exists(path))
+        return path;
     QElapsedTimer build;
     build.start();
     buildCouponFile(path, records);
     std::printf("Coupon file of %d records built in %.0f ms\n\n", records, build.nsecsElapsed() / 1e6);
+    return path;
+}
+
+// The engine and the main window on one large coupon file.
+void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
+{
+    const QString path = largeCouponFile(dir, records);
     std::printf("%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
 
     report("open, check, count, read the last record (engine)",
            medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
-
-    SilentDialogs dialogs;
-    SettingsStore settings;
-    frmMain window(dialogs, settings);
-    window.show();
     const double windowOpen = medianMs(5, [&] {
         window.files().OpenDataFile(path, DataFileKind::Coupon);
         QCoreApplication::processEvents();
@@ -759,10 +756,42 @@ int main(int argc, char* argv[])
                 rawRowCommits(dir.filePath(QStringLiteral("wal.db")), "WAL", "NORMAL", rows));
     std::printf("  SQLite, rollback journal + synchronous=FULL: %10.0f\n",
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
+}
 
-    benchShopping(dir, records);
-    benchMaintenance(dir, records);
-    benchPdfExport(dir);
-    benchCouponReportPdf(window, dialogs, dir, records);
+bool wanted(const QStringList& parts, const char* part)
+{
+    return parts.isEmpty() || parts.contains(QLatin1String(part));
+}
+
+} // namespace
+
+// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance and print; all by default.
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QStringList parts;
+    for (int i = 2; i < argc; ++i)
+        parts.append(QString::fromLocal8Bit(argv[i]));
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+
+    SilentDialogs dialogs;
+    SettingsStore settings;
+    frmMain window(dialogs, settings);
+    window.show();
+    if (wanted(parts, "engine"))
+        benchEngine(dir, window, records);
+    if (wanted(parts, "shopping"))
+        benchShopping(dir, records);
+    if (wanted(parts, "maintenance"))
+        benchMaintenance(dir, records);
+    if (wanted(parts, "print")) {
+        if (!window.data().datcoupons.isBound())
+            window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);
+        benchPdfExport(dir);
+        benchCouponReportPdf(window, dialogs, dir, records);
+    }
     return 0;
 }

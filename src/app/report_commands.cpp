@@ -25,14 +25,14 @@ const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
 // Every value of the chosen fields, in record order, read a block at a time.
 template <typename Row>
 std::vector<Row> scanRows(const Recordset& records, const QStringList& fields,
-                          const std::function<Row(const QVariantList&)>& row)
+                          const std::function<Row(const TableScan::Record&)>& row)
 {
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(records.size()));
     TableScan scan(records.database(), records.table(), fields);
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block)
-            rows.push_back(row(record.values));
+            rows.push_back(row(record));
     }
     return rows;
 }
@@ -190,11 +190,15 @@ QStringList ReportCommands::couponReportLines()
         coupons,
         {QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Value"),
          QStringLiteral("Quantity"), QStringLiteral("Expiration"), QStringLiteral("Location")},
-        [](const QVariantList& v) {
-            return ReportCoupon{
-                v[0].toString(), v[1].toString(),
-                v[2].toDouble(), v[3].toInt(),
-                v[4].toDate(),   v[5].isNull() ? std::nullopt : std::optional<QString>(v[5].toString())};
+        [](const TableScan::Record& r) {
+            const QVariant location = r.value(5);
+            return ReportCoupon{r.text(0),
+                                r.text(1),
+                                r.value(2).toDouble(),
+                                r.value(3).toInt(),
+                                r.value(4).toDate(),
+                                location.isNull() ? std::nullopt
+                                                  : std::optional<QString>(location.toString())};
         });
     const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
     // The report walks the coupons to their end, and the recordset stays there.
@@ -207,7 +211,7 @@ QStringList ReportCommands::shoppingReportLines()
     Recordset& items = m_data.datShopping.records();
     moveFirstIfAny(items);
     const auto rows = scanRows<QString>(items, {QStringLiteral("Item")},
-                                        [](const QVariantList& v) { return v[0].toString(); });
+                                        [](const TableScan::Record& r) { return r.text(0); });
     return shoppingReport(sourceName(items), appClock().today(), QStringList(rows.begin(), rows.end()));
 }
 

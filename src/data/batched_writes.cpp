@@ -5,6 +5,8 @@
 #include "data/field_value.h"
 #include "data/sqlite_handles.h"
 
+#include <algorithm>
+#include <array>
 #include <sqlite3.h>
 
 namespace {
@@ -19,6 +21,18 @@ const FieldDef& requireField(const TableDef& table, const QString& field)
     return *found;
 }
 
+// The lengths of the key lists of trySetValuesOfKeys(): a shorter list of keys fills the shortest
+// that holds it by repeating its last key, which changes nothing.
+constexpr std::array keyListLengths{8, 32, 128, 512};
+
+QString keyList(int firstParameter, int length)
+{
+    QStringList placeholders;
+    for (int i = 0; i < length; ++i)
+        placeholders.append(QStringLiteral("?%1").arg(firstParameter + i));
+    return placeholders.join(QStringLiteral(", "));
+}
+
 EngineError recordGone()
 {
     return EngineError(EngineError::RecordDeleted,
@@ -29,9 +43,9 @@ EngineError recordGone()
 
 BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table,
                              const QStringList& fields, std::chrono::milliseconds interval)
-    : m_database(std::move(database)), m_interval(interval)
+    : m_database(std::move(database)), m_interval(interval), m_tableName(quotedIdentifier(table.name))
 {
-    const QString tableName = quotedIdentifier(table.name);
+    const QString& tableName = m_tableName;
     QStringList assignments;
     for (const QString& field : fields) {
         m_fields.push_back(requireField(table, field));
@@ -39,10 +53,11 @@ BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef&
                                .arg(quotedIdentifier(m_fields.back().name))
                                .arg(assignments.size() + 1));
     }
+    m_assignments = assignments.join(QStringLiteral(", "));
     const QString key = QStringLiteral("?%1").arg(fields.size() + 1);
-    m_set = std::make_unique<Statement>(m_database->connection(),
-                                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3")
-                                            .arg(tableName, assignments.join(QStringLiteral(", ")), key));
+    m_set = std::make_unique<Statement>(
+        m_database->connection(),
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3").arg(tableName, m_assignments, key));
     const QString first = quotedIdentifier(m_fields.front().name);
     m_replace = std::make_unique<Statement>(
         m_database->connection(),
@@ -95,31 +110,47 @@ void BatchedWrites::commit()
     endTransaction();
 }
 
-qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
+void BatchedWrites::beginWrite()
 {
     if (m_finished)
         throw EngineError(EngineError::Generic, QStringLiteral("The changes have already been committed."));
     if (!m_transaction)
         begin();
+}
+
+void BatchedWrites::commitWhenDue()
+{
+    if (m_sinceBegin.elapsed() >= m_interval.count()) {
+        endTransaction();
+        begin();
+    }
+}
+
+qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
+{
+    beginWrite();
     statement.reset();
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
     statement.step();
     statement.reset();
     const qint64 changed = sqlite3_changes64(m_database->connection());
-    if (m_sinceBegin.elapsed() >= m_interval.count()) {
-        endTransaction();
-        begin();
-    }
+    commitWhenDue();
     return changed;
+}
+
+QVariantList BatchedWrites::storedValues(const QVariantList& values) const
+{
+    QVariantList stored;
+    stored.reserve(static_cast<qsizetype>(m_fields.size()) + 1);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        stored.append(storedValue(m_fields[i], values.value(static_cast<qsizetype>(i))));
+    return stored;
 }
 
 void BatchedWrites::setValues(qint64 key, const QVariantList& values)
 {
-    QVariantList bound;
-    bound.reserve(values.size() + 1);
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        bound.append(storedValue(m_fields[i], values.value(static_cast<qsizetype>(i))));
+    QVariantList bound = storedValues(values);
     bound.append(key);
     if (write(*m_set, bound) == 0)
         throw recordGone();
@@ -136,4 +167,76 @@ void BatchedWrites::deleteRecord(qint64 key)
 {
     if (write(*m_delete, {key}) == 0)
         throw recordGone();
+}
+
+// The update is OR FAIL: the fields' checks would otherwise make SQLite copy every page it changes
+// aside first, to undo the statement should a check fail, which for records all over the file is
+// most of the work. The values were checked before, and a write that fails midway leaves the
+// records before it set, as setting them one by one would.
+BatchedWrites::KeyListStatements& BatchedWrites::statementsFor(size_t keys)
+{
+    const auto length = std::find_if(keyListLengths.begin(), keyListLengths.end() - 1,
+                                     [keys](int length) { return static_cast<size_t>(length) >= keys; });
+    auto found = std::find_if(m_keyLists.begin(), m_keyLists.end(),
+                              [length](const KeyListStatements& s) { return s.keys == *length; });
+    if (found != m_keyLists.end())
+        return *found;
+    const int valueCount = static_cast<int>(m_fields.size());
+    KeyListStatements statements{*length, nullptr, nullptr};
+    statements.count = std::make_unique<Statement>(
+        m_database->connection(),
+        QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (%2)").arg(m_tableName, keyList(1, *length)));
+    statements.set = std::make_unique<Statement>(
+        m_database->connection(), QStringLiteral("UPDATE OR FAIL %1 SET %2 WHERE rowid IN (%3)")
+                                      .arg(m_tableName, m_assignments, keyList(valueCount + 1, *length)));
+    m_keyLists.push_back(std::move(statements));
+    return m_keyLists.back();
+}
+
+void BatchedWrites::bindKeys(Statement& statement, const QVariantList& values, int listLength,
+                             std::span<const qint64> keys)
+{
+    statement.reset();
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
+    const int firstKey = static_cast<int>(values.size()) + 1;
+    for (int i = 0; i < listLength; ++i)
+        statement.bind(firstKey + i, keys[std::min(static_cast<size_t>(i), keys.size() - 1)]);
+}
+
+bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys, const QVariantList& values)
+{
+    if (ascendingKeys.empty())
+        return true;
+    beginWrite();
+    const QVariantList stored = storedValues(values);
+    std::vector<std::span<const qint64>> lists;
+    for (size_t first = 0; first < ascendingKeys.size(); first += keyListLengths.back())
+        lists.push_back(
+            std::span(ascendingKeys)
+                .subspan(first, std::min<size_t>(keyListLengths.back(), ascendingKeys.size() - first)));
+    try {
+        qint64 found = 0;
+        for (const std::span<const qint64> keys : lists) {
+            KeyListStatements& s = statementsFor(keys.size());
+            bindKeys(*s.count, {}, s.keys, keys);
+            s.count->step();
+            found += s.count->integer(0);
+            s.count->reset();
+        }
+        if (found != static_cast<qint64>(ascendingKeys.size()))
+            return false;
+        for (const std::span<const qint64> keys : lists) {
+            KeyListStatements& s = statementsFor(keys.size());
+            bindKeys(*s.set, stored, s.keys, keys);
+            s.set->step();
+            s.set->reset();
+        }
+    } catch (const EngineError&) {
+        if (sqlite3_get_autocommit(m_database->connection()) != 0)
+            m_transaction.reset(); // SQLite itself rolled the transaction back
+        return false;
+    }
+    commitWhenDue();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <vector>
 
 class Database;
@@ -45,6 +46,12 @@ public:
     qint64 replaceInRange(qint64 firstKey, qint64 lastKey, const QVariant& from, const QVariant& to);
     // Deletes the record with row key `key`: EngineError 3167 when no such record is stored.
     void deleteRecord(qint64 key);
+    // Sets the fields to `values` in the records with the keys `ascendingKeys`, in few statements:
+    // SQLite writes records far apart in the file much faster so than one statement each. False
+    // when one of them is no longer stored (nothing is written then) or a write fails (those
+    // before the failing one may hold the values then, as if set one by one): the caller then sets
+    // them one by one with setValues(), which meets the failure where it is.
+    bool trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys, const QVariantList& values);
     // Commits what was written before the command waits on the user, so that other programs may
     // write meanwhile; the next write begins a new transaction.
     void commitPending();
@@ -52,8 +59,23 @@ public:
     void commit();
 
 private:
+    // Statements for a list of `keys` keys.
+    struct KeyListStatements
+    {
+        int keys = 0;
+        std::unique_ptr<Statement> count;
+        std::unique_ptr<Statement> set;
+    };
+
+    void beginWrite();
+    void commitWhenDue();
     // Runs the statement with the values bound in order; returns the records it changed.
     qint64 write(Statement& statement, const QVariantList& values);
+    QVariantList storedValues(const QVariantList& values) const;
+    KeyListStatements& statementsFor(size_t keys);
+    // Runs the statement with `values` bound first, then the keys, the last repeated to fill the list.
+    static void bindKeys(Statement& statement, const QVariantList& values, int listLength,
+                         std::span<const qint64> keys);
     void begin();
     void endTransaction();
 
@@ -66,4 +88,7 @@ private:
     std::unique_ptr<Statement> m_set;
     std::unique_ptr<Statement> m_replace;
     std::unique_ptr<Statement> m_delete;
+    QString m_tableName;
+    QString m_assignments;
+    std::vector<KeyListStatements> m_keyLists; // shortest list first
 };

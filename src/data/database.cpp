@@ -15,6 +15,10 @@ constexpr int busyTimeoutMs = 1000;
 // A save adds about three pages to the log; checkpointing every few saves keeps the data file itself
 // close to complete, should the disk fill up before the file is closed.
 constexpr int autoCheckpointPages = 64;
+// Commands that mark or lower coupons all over the file (the search marks them item by item) touch
+// every page again and again; SQLite's default 2 MiB cache then writes pages out and reads them back
+// many times. The cache only grows as pages are read, up to the size of the file.
+constexpr int cacheKiB = 32 * 1024;
 
 // snip_fold(text): the Unicode case fold of a text, for comparisons beyond ASCII.
 void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -230,6 +234,7 @@ void Database::configure()
                                          "lost; it is not opened."));
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
+    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
 }
 
 void Database::execute(const QString& sql)

@@ -212,6 +212,14 @@ qint64 RawRows::integer(qsizetype row, int column) const
     return cell(row, column).integer;
 }
 
+std::optional<QByteArrayView> RawRows::text(qsizetype row, int column) const
+{
+    const Cell& c = cell(row, column);
+    if (c.type != SQLITE_TEXT)
+        return std::nullopt;
+    return QByteArrayView(m_bytes.constData() + c.offset, c.bytes);
+}
+
 qint64 Statement::integer(int index) const
 {
     return sqlite3_column_int64(m_statement.get(), index);

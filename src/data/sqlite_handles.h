@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -36,6 +37,8 @@ public:
     qsizetype size() const { return m_columns == 0 ? 0 : static_cast<qsizetype>(m_cells.size()) / m_columns; }
     QVariant value(qsizetype row, int column) const;
     qint64 integer(qsizetype row, int column) const;
+    // The UTF-8 bytes of a text value; none for a value of another type.
+    std::optional<QByteArrayView> text(qsizetype row, int column) const;
 
 private:
     friend class Statement;

@@ -8,7 +8,8 @@
 #include <limits>
 
 TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, const QStringList& fields)
-    : m_database(std::move(database)), m_lastKey(std::numeric_limits<qint64>::min())
+    : m_database(std::move(database)), m_block(std::make_unique<RawRows>()),
+      m_lastKey(std::numeric_limits<qint64>::min())
 {
     QStringList columns;
     for (const QString& name : fields) {
@@ -31,37 +32,54 @@ TableScan::~TableScan() = default;
 
 std::vector<TableScan::Record> TableScan::nextBlock(int count)
 {
-    std::vector<Record> block;
-    block.reserve(static_cast<size_t>(count));
+    m_block->clear();
     m_select->reset();
     m_select->bind(1, m_lastKey).bind(2, count);
     try {
-        while (m_select->step()) {
-            Record record;
-            record.key = m_select->column(0).toLongLong();
-            record.values.reserve(static_cast<qsizetype>(m_fields.size()));
-            for (size_t i = 0; i < m_fields.size(); ++i)
-                record.values.append(valueOf(i, m_select->column(static_cast<int>(i) + 1)));
-            block.push_back(std::move(record));
-        }
+        while (m_select->step())
+            m_select->appendRow(*m_block);
     } catch (...) {
         m_select->reset();
         throw;
     }
     m_select->reset();
+    std::vector<Record> block;
+    block.reserve(static_cast<size_t>(m_block->size()));
+    for (qsizetype row = 0; row < m_block->size(); ++row)
+        block.push_back(Record(this, row));
     if (!block.empty())
-        m_lastKey = block.back().key;
+        m_lastKey = block.back().key();
     return block;
 }
 
-QVariant TableScan::valueOf(size_t field, const QVariant& stored)
+QVariant TableScan::valueAt(qsizetype row, int field) const
 {
-    const FieldDef& f = m_fields[field];
-    if (f.type != FieldType::DateTime || stored.isNull())
-        return fieldValue(f, stored);
-    const QString text = stored.toString();
+    const FieldDef& f = m_fields[static_cast<size_t>(field)];
+    const auto stored = m_block->text(row, field + 1);
+    if (f.type != FieldType::DateTime || !stored)
+        return fieldValue(f, m_block->value(row, field + 1));
+    const QByteArray text = QByteArray::fromRawData(stored->data(), stored->size());
     auto found = m_dates.constFind(text);
     if (found == m_dates.constEnd())
-        found = m_dates.insert(text, fieldValue(f, stored));
+        found = m_dates.insert(QByteArray(text.constData(), text.size()),
+                               fieldValue(f, m_block->value(row, field + 1)));
     return *found;
+}
+
+qint64 TableScan::Record::key() const
+{
+    return m_scan->m_block->integer(m_row, 0);
+}
+
+QVariant TableScan::Record::value(int field) const
+{
+    return m_scan->valueAt(m_row, field);
+}
+
+QString TableScan::Record::text(int field) const
+{
+    const auto stored = m_scan->m_block->text(m_row, field + 1);
+    if (stored && m_scan->m_fields[static_cast<size_t>(field)].type == FieldType::Text)
+        return QString::fromUtf8(*stored);
+    return value(field).toString();
 }

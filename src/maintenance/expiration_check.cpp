@@ -34,11 +34,10 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
     bool listed = false;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            const QVariantList& v = record.values;
-            const QDate expiration = expirationDate(v[Expiration]);
+            const QDate expiration = expirationDate(record.value(Expiration));
             if (const auto status = expirationStatus(daysLeft(today, expiration))) {
-                m_output.addLine(
-                    lines.line(v[Brand].toString(), v[Product].toString(), v[Location], expiration, *status));
+                m_output.addLine(lines.line(record.text(Brand), record.text(Product), record.value(Location),
+                                            expiration, *status));
                 listed = true;
             }
             m_output.advanceProgress();

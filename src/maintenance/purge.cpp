@@ -27,12 +27,12 @@ enum Field
 
 // The status of a coupon the purge item selects: "EXPIRED" before "USED". The expiration is read
 // only when the item looks at it.
-std::optional<QString> qualifies(PurgeItem item, const QVariantList& v, const QDate& today)
+std::optional<QString> qualifies(PurgeItem item, const TableScan::Record& coupon, const QDate& today)
 {
     std::optional<QString> status;
-    if (item != PurgeItem::Expired && v[InUse].toBool())
+    if (item != PurgeItem::Expired && coupon.value(InUse).toBool())
         status = QStringLiteral("USED");
-    if (item != PurgeItem::Used && isExpired(daysLeft(today, expirationDate(v[Expiration]))))
+    if (item != PurgeItem::Used && isExpired(daysLeft(today, expirationDate(coupon.value(Expiration)))))
         status = QStringLiteral("EXPIRED");
     return status;
 }
@@ -76,9 +76,8 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                     QStringLiteral("Value")});
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            const QVariantList& v = record.values;
-            if (const auto status = qualifies(item, v, today)) {
-                const qint32 quantity = v[Quantity].toInt();
+            if (const auto status = qualifies(item, record, today)) {
+                const qint32 quantity = record.value(Quantity).toInt();
                 Removal removal;
                 switch (mode) {
                 case PurgeMode::RemoveOne:
@@ -92,8 +91,9 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                     // The user sees the lines so far: they are committed before the wait.
                     writes.commitPending();
                     const ManualPurgeAnswer answer =
-                        m_manual.ask({v[Brand].toString(), v[Product].toString(), quantity,
-                                      expirationDate(v[Expiration]), v[Value].toDouble(), v[Location]});
+                        m_manual.ask({record.text(Brand), record.text(Product), quantity,
+                                      expirationDate(record.value(Expiration)),
+                                      record.value(Value).toDouble(), record.value(Location)});
                     if (answer.choice == ManualPurgeAnswer::Choice::Cancel) {
                         m_output.addLine(purgeCancelledLine());
                         return Outcome::Cancelled;
@@ -107,10 +107,10 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                 }
                 }
                 if (removal.remaining)
-                    writes.setValues(record.key, {*removal.remaining, false});
+                    writes.setValues(record.key(), {*removal.remaining, false});
                 else
-                    writes.deleteRecord(record.key);
-                m_output.addLine(purgeLine(v[Brand].toString(), v[Product].toString(), v[Location],
+                    writes.deleteRecord(record.key());
+                m_output.addLine(purgeLine(record.text(Brand), record.text(Product), record.value(Location),
                                            removal.amountText, *status));
             }
             m_output.advanceProgress();

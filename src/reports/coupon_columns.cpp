@@ -8,11 +8,6 @@ namespace {
 
 constexpr int valueColumnWidth = 12;
 
-QString dots(qsizetype count)
-{
-    return QString(count, QLatin1Char('.'));
-}
-
 template <typename Key, typename Format>
 const QString& cached(QHash<Key, QString>& cache, const Key& key, Format format)
 {
@@ -37,7 +32,8 @@ CouponColumnWriter::CouponColumnWriter(int textWidth, QString where, const QLoca
 {
 }
 
-QString CouponColumnWriter::line(const CouponColumns& coupon)
+// Written into one string: a search or a report builds many thousands of lines.
+QString CouponColumnWriter::line(const CouponColumns& coupon, QStringView lead)
 {
     const QString& value = cached(m_values, coupon.value,
                                   [&] { return text::formatNumber(coupon.value, u"$#,###0.00", m_locale); });
@@ -49,9 +45,24 @@ QString CouponColumnWriter::line(const CouponColumns& coupon)
                                      [&] { return text::formatNumber(coupon.quantity, u"00", m_locale); });
     const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
                                  [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
+    static const QString notSet = QStringLiteral("n/a");
+    const QString& location = coupon.location ? *coupon.location : notSet;
     QString brand = coupon.brand.toUpper();
     QString product = coupon.product.toUpper();
-    return PadStr(brand, m_textWidth) + PadStr(product, m_textWidth) + dots(valueColumnWidth - value.size()) +
-           value + dots(3) + quantity + dots(5) + date + dots(5) +
-           coupon.location.value_or(QStringLiteral("n/a"));
+    QString line;
+    line.reserve(lead.size() + 2 * (m_textWidth + 2) + valueColumnWidth + quantity.size() + date.size() +
+                 location.size() + 13);
+    const auto appendDots = [&line](qsizetype count) { line.resize(line.size() + count, QLatin1Char('.')); };
+    line.append(lead);
+    line.append(PadStr(brand, m_textWidth));
+    line.append(PadStr(product, m_textWidth));
+    appendDots(valueColumnWidth - value.size());
+    line.append(value);
+    appendDots(3);
+    line.append(quantity);
+    appendDots(5);
+    line.append(date);
+    appendDots(5);
+    line.append(location);
+    return line;
 }

@@ -30,8 +30,9 @@ class CouponColumnWriter
 public:
     // `where` names the output in the error for a value too wide: "list", "report".
     CouponColumnWriter(int textWidth, QString where, const QLocale& locale = QLocale());
-    // EngineError when the value's text is wider than its 12 characters (one million or more).
-    QString line(const CouponColumns& coupon);
+    // The line after `lead`. EngineError when the value's text is wider than its 12 characters
+    // (one million or more).
+    QString line(const CouponColumns& coupon, QStringView lead = {});
 
 private:
     int m_textWidth;

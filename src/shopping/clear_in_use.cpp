@@ -41,13 +41,12 @@ std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
         {inUseField, QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Location")});
     qint32 cleared = 0;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        marks.replaceInRange(block.front().key, block.back().key, true, false);
+        marks.replaceInRange(block.front().key(), block.back().key(), true, false);
         for (const TableScan::Record& record : block) {
-            const QVariantList& v = record.values;
-            if (v[InUse].toBool()) {
+            if (record.value(InUse).toBool()) {
                 ++cleared;
-                m_output.addLine(
-                    clearedCouponLine(v[Brand].toString(), v[Product].toString(), locationOf(v[Location])));
+                m_output.addLine(clearedCouponLine(record.text(Brand), record.text(Product),
+                                                   locationOf(record.value(Location))));
             }
             m_output.advanceProgress();
         }

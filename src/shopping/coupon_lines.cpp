@@ -39,7 +39,7 @@ CouponLineWriter::CouponLineWriter(const QLocale& locale)
 
 QString CouponLineWriter::line(const CouponLineFields& coupon)
 {
-    return QStringLiteral("  ") + m_columns.line(coupon);
+    return m_columns.line(coupon, u"  ");
 }
 
 QString locatedLine(qint32 located)

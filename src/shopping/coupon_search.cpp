@@ -7,11 +7,16 @@
 
 #include <QHash>
 #include <algorithm>
+#include <exception>
+#include <span>
 #include <vector>
 
 namespace {
 
 const QString inUseField = QStringLiteral("In Use");
+// The marks of an item's coupons are stored together, at most this many at a time so that the window
+// stays alive when one item finds very many.
+constexpr size_t marksPerStore = 1024;
 
 bool isAscii(const QString& s)
 {
@@ -73,18 +78,21 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                     QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Quantity"),
                     QStringLiteral("Expiration"), QStringLiteral("Location")});
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (TableScan::Record& record : block) {
-            const QVariantList& v = record.values;
-            if (v[InUse].toBool())
+        for (const TableScan::Record& record : block) {
+            if (record.value(InUse).toBool())
                 continue;
-            const QString category = v[Category].toString();
+            const QString category = record.text(Category);
             const auto group = groups.find(category.toCaseFolded());
             if (group == groups.end())
                 continue;
             Candidate c;
-            c.key = record.key;
-            c.line = {v[Brand].toString(), v[Product].toString(),  v[Value].toDouble(),
-                      v[Quantity].toInt(), v[Expiration].toDate(), locationOf(v[Location])};
+            c.key = record.key();
+            c.line = {record.text(Brand),
+                      record.text(Product),
+                      record.value(Value).toDouble(),
+                      record.value(Quantity).toInt(),
+                      record.value(Expiration).toDate(),
+                      locationOf(record.value(Location))};
             c.asciiCategory = isAscii(category);
             c.categoryLength = c.asciiCategory ? category.size() : category.toUcs4().size();
             group->push_back(std::move(c));
@@ -92,6 +100,47 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
     }
     return groups;
 }
+
+// Lists coupons of an item, marks them and counts their savings, with the outcome of listing and
+// marking each in turn: a coupon whose line cannot be written stops the search, the coupons
+// before it listed and marked.
+struct Listing
+{
+    CouponLineWriter& lines;
+    BatchedWrites& marks;
+    QueryOutput& output;
+    const SavingsLimits& limits;
+    CouponSearch::Totals& totals;
+
+    void add(std::span<Candidate*> coupons)
+    {
+        QStringList texts;
+        std::exception_ptr failure;
+        try {
+            for (const Candidate* coupon : coupons)
+                texts.append(lines.line(coupon->line));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const auto listed = coupons.first(static_cast<size_t>(texts.size()));
+        std::vector<qint64> keys;
+        for (const Candidate* coupon : listed)
+            keys.push_back(coupon->key);
+        const bool marked = marks.trySetValuesOfKeys(keys, {true});
+        for (size_t i = 0; i < listed.size(); ++i) {
+            Candidate& coupon = *listed[i];
+            output.addLine(texts[static_cast<qsizetype>(i)]);
+            if (!marked)
+                marks.setValue(coupon.key, true);
+            coupon.listed = true;
+            totals.savings += couponSavings(coupon.line.value, limits);
+            ++totals.located;
+            output.keepAlive();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
 
 } // namespace
 
@@ -114,20 +163,18 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
     const QStringList items = listItems(m_items);
     Groups groups = candidatesFor(items, m_coupons);
     Totals totals;
+    Listing listing{lines, marks, m_output, limits, totals};
     for (const QString& item : items) {
         m_output.addLine(itemLine(item));
         const bool asciiItem = isAscii(item);
         const qsizetype itemLength = asciiItem ? item.size() : item.toUcs4().size();
+        std::vector<Candidate*> found;
         for (Candidate& coupon : groups[item.toCaseFolded()]) {
-            if (coupon.listed || !matchesItem(coupon, asciiItem, itemLength))
-                continue;
-            m_output.addLine(lines.line(coupon.line));
-            marks.setValue(coupon.key, true);
-            coupon.listed = true;
-            totals.savings += couponSavings(coupon.line.value, limits);
-            ++totals.located;
-            m_output.keepAlive();
+            if (!coupon.listed && matchesItem(coupon, asciiItem, itemLength))
+                found.push_back(&coupon);
         }
+        for (size_t first = 0; first < found.size(); first += marksPerStore)
+            listing.add(std::span(found).subspan(first, std::min(marksPerStore, found.size() - first)));
         m_output.advanceProgress();
         m_output.keepAlive();
     }

@@ -14,8 +14,10 @@ class Recordset;
 //
 // One pass over the coupon file reads the coupons not in use that some item asks for, grouped
 // by the case fold of their category; the list is then walked against those groups. The marks
-// are written through BatchedWrites, so a search over 100,000 coupons needs neither a statement
-// per find nor a commit per mark.
+// of an item's coupons are stored together through BatchedWrites, so a search over 100,000
+// coupons needs neither a statement per find nor one per mark nor a commit per mark; should that
+// store fail, the item's coupons are listed and marked one by one, and the search stops where
+// the failure is, as it would marking each in turn.
 class CouponSearch
 {
 public:

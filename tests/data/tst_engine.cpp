@@ -1,3 +1,4 @@
+#include "data/batched_writes.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -514,6 +515,44 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Item")).toString(),
                  stored == 2 ? QStringLiteral("Inside") : QStringLiteral("Before"));
         QCOMPARE(Database::open(path)->openRecordset(QStringLiteral("Shopping List"))->RecordCount(), stored);
+    }
+
+    void marksForManyKeys_data()
+    {
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::addColumn<bool>("stored");
+        QList<qint64> odd;
+        for (qint64 key = 1; key <= 1301; key += 2)
+            odd.append(key); // more than one list of keys, the last one filled up
+        QTest::newRow("one key") << QList<qint64>{7} << true;
+        QTest::newRow("651 keys") << odd << true;
+        QTest::newRow("a key not stored") << QList<qint64>{2, 4, 5000, 6} << false;
+    }
+
+    // Marks set for a list of keys land on those records alone, or on none when one is missing.
+    void marksForManyKeys()
+    {
+        QFETCH(QList<qint64>, keys);
+        QFETCH(bool, stored);
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1400) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'B', 'P' || i, 'C', 5000, '2027-01-01 00:00:00', 1, 0 FROM n"));
+        {
+            BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"));
+            QCOMPARE(marks.trySetValuesOfKeys(std::vector<qint64>(keys.begin(), keys.end()), {true}), stored);
+            if (!stored)
+                QCOMPARE(errorNumberOf([&] { marks.setValue(5000, true); }), 3167);
+            marks.commit();
+        }
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        QList<qint64> marked;
+        for (rs->MoveFirst(); !rs->eof(); rs->MoveNext()) {
+            if (rs->value(QStringLiteral("In Use")).toBool())
+                marked.append(rs->currentKey());
+        }
+        QCOMPARE(marked, stored ? keys : QList<qint64>{});
     }
 
     void recordsOfOthersAppearAfterRequery()

@@ -250,17 +250,17 @@ private Q_SLOTS:
         ShoppingFiles files;
         for (const char* product : {"Soap", "Shampoo"})
             addCoupon(*files.coupons,
-                      ShoppingFiles::coupon("Acme", product, "Bath", 0.5, 1, {2027, 1, 1}, "Box"));
-        files.addItems({"Bath"});
+                      ShoppingFiles::coupon("Acme", product, product, 0.5, 1, {2027, 1, 1}, "Box"));
+        files.addItems({"Soap", "Shampoo"});
         MemoryQueryOutput output;
-        QList<bool> seenAtSecondCoupon;
+        QList<bool> seenAtSecondItem;
         output.onLine = [&](const QString& line) {
-            if (line.contains(QLatin1String("SHAMPOO")))
-                seenAtSecondCoupon = files.committedMarks();
+            if (line == QLatin1String("[ ]SHAMPOO"))
+                seenAtSecondItem = files.committedMarks();
         };
         CouponSearch(*files.coupons, *files.items, output, std::chrono::milliseconds(0))
             .run(exampleLimits, 1);
-        QCOMPARE(seenAtSecondCoupon, (QList<bool>{true, false}));
+        QCOMPARE(seenAtSecondItem, (QList<bool>{true, false}));
     }
 
     void clearInUseListsWhatItCleared()
