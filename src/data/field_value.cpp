@@ -135,7 +135,17 @@ QVariant storedDate(const QString& s)
             return {};
         return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
     }
-    auto number = [&s](int from, int length) { return QStringView(s).mid(from, length).toInt(); };
+    // -1 for anything but digits, which no date or time accepts.
+    auto number = [&s](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid())
@@ -180,7 +190,7 @@ QVariant fieldValue(const FieldDef& field, const QVariant& stored)
         return {};
     switch (field.type) {
     case FieldType::Text:
-        return stored.toString();
+        return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
     case FieldType::Integer:
         return stored.toInt();
     case FieldType::Long:

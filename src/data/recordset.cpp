@@ -358,15 +358,16 @@ std::optional<qsizetype> Recordset::aheadRow(qint64 key) const
     return row;
 }
 
-// The block of a walk holds only the fields read on the way (NULL stands in for the others, so
-// that a field keeps its place): a walk that reads three fields costs little more than a SELECT
-// of them. A field first read later in the walk reads the block again with it.
+// The block of a walk holds only the fields read on the way: a walk that reads three fields costs
+// little more than a SELECT of them. A field first read later in the walk reads the block again
+// with it.
 QString Recordset::aheadSql(Step step, quint64 fields) const
 {
     QStringList columns{QStringLiteral("rowid")};
-    for (size_t i = 0; i < m_table.fields.size(); ++i)
-        columns.append(fields & fieldBit(static_cast<int>(i)) ? quotedIdentifier(m_table.fields[i].name)
-                                                              : QStringLiteral("NULL"));
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        if (fields & fieldBit(static_cast<int>(i)))
+            columns.append(quotedIdentifier(m_table.fields[i].name));
+    }
     const QString select = QStringLiteral("SELECT %1 FROM %2")
                                .arg(columns.join(QStringLiteral(", ")), quotedIdentifier(m_table.name));
     if (step == Step::Backward)
@@ -384,8 +385,19 @@ void Recordset::readAhead(qint64 key, Step step) const
     while (select->step())
         select->appendRow(*m_ahead);
     m_aheadFields = m_fieldsRead;
+    m_aheadColumns.assign(m_table.fields.size(), -1);
+    int column = 0;
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        if (m_aheadFields & fieldBit(static_cast<int>(i)))
+            m_aheadColumns[i] = ++column;
+    }
     m_aheadForgotten.assign(static_cast<size_t>(m_ahead->size()), false);
     m_aheadChanges = changeCount();
+}
+
+int Recordset::columnOf(const RowRef& row, int fieldIndex) const
+{
+    return row.rows == m_ahead.get() ? m_aheadColumns[static_cast<size_t>(fieldIndex)] : fieldIndex + 1;
 }
 
 void Recordset::forgetAhead(qint64 key)
@@ -423,7 +435,8 @@ Recordset::RowRef Recordset::currentRow() const
     return *m_currentRow;
 }
 
-QVariant Recordset::storedAt(int fieldIndex) const
+// Where the current record's stored value of a field is.
+std::pair<Recordset::RowRef, int> Recordset::storedCell(int fieldIndex) const
 {
     m_fieldsRead |= fieldBit(fieldIndex);
     RowRef row = currentRow();
@@ -431,7 +444,7 @@ QVariant Recordset::storedAt(int fieldIndex) const
         dropAhead();
         row = currentRow();
     }
-    return row.rows->value(row.row, fieldIndex + 1);
+    return {row, columnOf(row, fieldIndex)};
 }
 
 // Every field of the current record, read alone when the walk's block holds only some.
@@ -445,7 +458,7 @@ QVariantList Recordset::storedRow() const
     }
     QVariantList values;
     for (int i = 0; i < static_cast<int>(m_table.fields.size()); ++i)
-        values.append(row.rows->value(row.row, i + 1));
+        values.append(row.rows->value(row.row, columnOf(row, i)));
     return values;
 }
 
@@ -470,7 +483,8 @@ QVariant Recordset::value(int fieldIndex) const
     const FieldDef& field = m_table.fields[static_cast<size_t>(fieldIndex)];
     if (m_mode != EditMode::None)
         return fieldValue(field, m_buffer[fieldIndex]);
-    return fieldValue(field, storedAt(fieldIndex));
+    const auto [row, column] = storedCell(fieldIndex);
+    return m_values.value(field, *row.rows, row.row, column);
 }
 
 void Recordset::setValue(const QString& field, const QVariant& value)
@@ -780,15 +794,17 @@ std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) cons
     const PreparedUse select(fixed(SelectRange));
     select->bind(1, keyAt(first)).bind(2, keyAt(last));
     qsizetype slot = first;
+    RawRows stored;
     while (select->step() && slot <= last) {
         const qint64 key = select->integer(0);
         while (slot <= last && keyAt(slot) < key)
             ++slot;
         if (slot > last || keyAt(slot) != key)
             continue;
+        select->appendRow(stored);
         QVariantList row;
         for (size_t i = 0; i < m_table.fields.size(); ++i)
-            row.append(fieldValue(m_table.fields[i], select->column(static_cast<int>(i) + 1)));
+            row.append(m_values.value(m_table.fields[i], stored, stored.size() - 1, static_cast<int>(i) + 1));
         result[static_cast<size_t>(slot - first)] = std::move(row);
         ++slot;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/cell_values.h"
 #include "data/schema.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -150,12 +152,14 @@ private:
     void dropAhead() const;
     QString aheadSql(Step step, quint64 fields) const;
     void readAhead(qint64 key, Step step) const;
+    // The column of a field in the rows `row` stands in.
+    int columnOf(const RowRef& row, int fieldIndex) const;
     static quint64 fieldBit(int fieldIndex) { return quint64(1) << fieldIndex; }
     quint64 allFields() const { return (quint64(1) << m_table.fields.size()) - 1; }
     std::optional<qsizetype> aheadSlot(qint64 key) const;
     std::optional<qsizetype> aheadRow(qint64 key) const;
     void forgetAhead(qint64 key);
-    QVariant storedAt(int fieldIndex) const;
+    std::pair<RowRef, int> storedCell(int fieldIndex) const;
     void loadKeys();
     void checkOpen() const;
     void requireCurrent() const;
@@ -204,6 +208,8 @@ private:
     // The fields read since the walk began, and those the block holds.
     mutable quint64 m_fieldsRead = 0;
     mutable quint64 m_aheadFields = 0;
+    mutable std::vector<int> m_aheadColumns; // by field; -1 for a field the block lacks
+    mutable CellValues m_values;
     // Statements of a fixed text prepared once; those whose text varies (an update of some
     // fields, a find) by their SQL. Both are kept for the life of the recordset.
     mutable std::array<std::unique_ptr<Statement>, FixedCount> m_fixed;

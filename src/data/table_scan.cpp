@@ -54,16 +54,7 @@ std::vector<TableScan::Record> TableScan::nextBlock(int count)
 
 QVariant TableScan::valueAt(qsizetype row, int field) const
 {
-    const FieldDef& f = m_fields[static_cast<size_t>(field)];
-    const auto stored = m_block->text(row, field + 1);
-    if (f.type != FieldType::DateTime || !stored)
-        return fieldValue(f, m_block->value(row, field + 1));
-    const QByteArray text = QByteArray::fromRawData(stored->data(), stored->size());
-    auto found = m_dates.constFind(text);
-    if (found == m_dates.constEnd())
-        found = m_dates.insert(QByteArray(text.constData(), text.size()),
-                               fieldValue(f, m_block->value(row, field + 1)));
-    return *found;
+    return m_values.value(m_fields[static_cast<size_t>(field)], *m_block, row, field + 1);
 }
 
 qint64 TableScan::Record::key() const

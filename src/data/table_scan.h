@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/cell_values.h"
 #include "data/schema.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -56,7 +56,5 @@ private:
     std::unique_ptr<Statement> m_select;
     std::unique_ptr<RawRows> m_block; // rowid first, then the fields
     qint64 m_lastKey;
-    // Dates by their stored text: a file holds few distinct dates, and each conversion costs
-    // microseconds.
-    mutable QHash<QByteArray, QVariant> m_dates;
+    mutable CellValues m_values;
 };

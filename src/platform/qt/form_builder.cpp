@@ -138,10 +138,28 @@ QCheckBox* FormBuilder::checkBox(const QString& name, const QString& caption, in
     return box;
 }
 
+namespace {
+
+// The record selectors: a narrow column without text. Its size hint is its width: Qt would
+// otherwise measure the sections' contents whenever rows are added, most of a Save in a large file.
+class RecordSelectors final : public QHeaderView
+{
+public:
+    explicit RecordSelectors(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true); // as the table view's own header
+        setHighlightSections(true);
+        setFixedWidth(12);
+    }
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+} // namespace
+
 QTableView* FormBuilder::grid(const QString& name, QRect twipsRect) const
 {
     auto* view = control<QTableView>(name, twipsRect);
-    view->verticalHeader()->setFixedWidth(12);
+    view->setVerticalHeader(new RecordSelectors(view));
     view->horizontalHeader()->setHighlightSections(false);
     view->setWordWrap(false);
     return view;
