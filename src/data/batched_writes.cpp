@@ -182,26 +182,47 @@ BatchedWrites::KeyListStatements& BatchedWrites::statementsFor(size_t keys)
     if (found != m_keyLists.end())
         return *found;
     const int valueCount = static_cast<int>(m_fields.size());
-    KeyListStatements statements{*length, nullptr, nullptr};
-    statements.count = std::make_unique<Statement>(
-        m_database->connection(),
-        QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (%2)").arg(m_tableName, keyList(1, *length)));
-    statements.set = std::make_unique<Statement>(
-        m_database->connection(), QStringLiteral("UPDATE OR FAIL %1 SET %2 WHERE rowid IN (%3)")
-                                      .arg(m_tableName, m_assignments, keyList(valueCount + 1, *length)));
+    const auto statement = [this](const QString& sql) {
+        return std::make_unique<Statement>(m_database->connection(), sql);
+    };
+    KeyListStatements statements{
+        *length,
+        statement(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (%2)")
+                      .arg(m_tableName, keyList(1, *length))),
+        statement(QStringLiteral("UPDATE OR FAIL %1 SET %2 WHERE rowid IN (%3)")
+                      .arg(m_tableName, m_assignments, keyList(valueCount + 1, *length)))};
     m_keyLists.push_back(std::move(statements));
     return m_keyLists.back();
 }
 
-void BatchedWrites::bindKeys(Statement& statement, const QVariantList& values, int listLength,
-                             std::span<const qint64> keys)
+// Runs one of the key list statements for each list of keys, `values` bound before the keys; a list
+// shorter than the statement's repeats its last key. Returns the sum of the first column of the rows.
+qint64 BatchedWrites::runForKeys(std::unique_ptr<Statement> KeyListStatements::*which,
+                                 const QVariantList& values, std::span<const qint64> keys)
 {
-    statement.reset();
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values[i]);
+    qint64 sum = 0;
     const int firstKey = static_cast<int>(values.size()) + 1;
-    for (int i = 0; i < listLength; ++i)
-        statement.bind(firstKey + i, keys[std::min(static_cast<size_t>(i), keys.size() - 1)]);
+    for (size_t first = 0; first < keys.size(); first += keyListLengths.back()) {
+        const auto list = keys.subspan(first, std::min<size_t>(keyListLengths.back(), keys.size() - first));
+        KeyListStatements& statements = statementsFor(list.size());
+        Statement& statement = *(statements.*which);
+        statement.reset();
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        for (int i = 0; i < statements.keys; ++i)
+            statement.bind(firstKey + i, list[std::min(static_cast<size_t>(i), list.size() - 1)]);
+        if (statement.step())
+            sum += statement.integer(0);
+        statement.reset();
+    }
+    return sum;
+}
+
+// A failed statement changed nothing, or SQLite rolled the whole transaction back.
+void BatchedWrites::recoverFromFailedWrite()
+{
+    if (sqlite3_get_autocommit(m_database->connection()) != 0)
+        m_transaction.reset();
 }
 
 bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys, const QVariantList& values)
@@ -210,31 +231,13 @@ bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys,
         return true;
     beginWrite();
     const QVariantList stored = storedValues(values);
-    std::vector<std::span<const qint64>> lists;
-    for (size_t first = 0; first < ascendingKeys.size(); first += keyListLengths.back())
-        lists.push_back(
-            std::span(ascendingKeys)
-                .subspan(first, std::min<size_t>(keyListLengths.back(), ascendingKeys.size() - first)));
     try {
-        qint64 found = 0;
-        for (const std::span<const qint64> keys : lists) {
-            KeyListStatements& s = statementsFor(keys.size());
-            bindKeys(*s.count, {}, s.keys, keys);
-            s.count->step();
-            found += s.count->integer(0);
-            s.count->reset();
-        }
-        if (found != static_cast<qint64>(ascendingKeys.size()))
+        if (runForKeys(&KeyListStatements::count, {}, ascendingKeys) !=
+            static_cast<qint64>(ascendingKeys.size()))
             return false;
-        for (const std::span<const qint64> keys : lists) {
-            KeyListStatements& s = statementsFor(keys.size());
-            bindKeys(*s.set, stored, s.keys, keys);
-            s.set->step();
-            s.set->reset();
-        }
+        runForKeys(&KeyListStatements::set, stored, ascendingKeys);
     } catch (const EngineError&) {
-        if (sqlite3_get_autocommit(m_database->connection()) != 0)
-            m_transaction.reset(); // SQLite itself rolled the transaction back
+        recoverFromFailedWrite();
         return false;
     }
     commitWhenDue();

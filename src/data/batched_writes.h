@@ -73,9 +73,9 @@ private:
     qint64 write(Statement& statement, const QVariantList& values);
     QVariantList storedValues(const QVariantList& values) const;
     KeyListStatements& statementsFor(size_t keys);
-    // Runs the statement with `values` bound first, then the keys, the last repeated to fill the list.
-    static void bindKeys(Statement& statement, const QVariantList& values, int listLength,
-                         std::span<const qint64> keys);
+    qint64 runForKeys(std::unique_ptr<Statement> KeyListStatements::*which, const QVariantList& values,
+                      std::span<const qint64> keys);
+    void recoverFromFailedWrite();
     void begin();
     void endTransaction();
 

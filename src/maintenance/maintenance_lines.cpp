@@ -3,6 +3,8 @@
 #include "platform/text_helpers.h"
 #include "reports/pad_str.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 constexpr int columnWidth = 15;
@@ -76,8 +78,10 @@ QString purgeTitleLine(PurgeItem item)
 QString purgeLine(const QString& brand, const QString& product, const QVariant& location,
                   const QString& amount, const QString& status)
 {
-    const QString gap = QStringLiteral("  ");
-    return brand + gap + product + gap + locationText(location) + gap + amount + QLatin1Char(' ') + status;
+    // Built in one allocation: a purge writes a line for each coupon it removes.
+    const QLatin1StringView gap("  ");
+    return QString(brand % gap % product % gap % locationText(location) % gap % amount % QLatin1Char(' ') %
+                   status);
 }
 
 QString purgeCancelledLine()

@@ -77,13 +77,27 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                    {QStringLiteral("Category"), inUseField, QStringLiteral("Brand"),
                     QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Quantity"),
                     QStringLiteral("Expiration"), QStringLiteral("Location")});
+    // What a category's stored text tells, worked out once for each distinct text.
+    struct CategoryText
+    {
+        std::vector<Candidate>* group; // none when no item asks for it
+        bool ascii;
+        qsizetype length;
+    };
+    QHash<QString, CategoryText> categories;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
             if (record.value(InUse).toBool())
                 continue;
-            const QString category = record.text(Category);
-            const auto group = groups.find(category.toCaseFolded());
-            if (group == groups.end())
+            const QString text = record.text(Category);
+            auto category = categories.constFind(text);
+            if (category == categories.constEnd()) {
+                const auto group = groups.find(text.toCaseFolded());
+                const bool ascii = isAscii(text);
+                category = categories.insert(text, {group == groups.end() ? nullptr : &group.value(), ascii,
+                                                    ascii ? text.size() : text.toUcs4().size()});
+            }
+            if (!category->group)
                 continue;
             Candidate c;
             c.key = record.key();
@@ -93,9 +107,9 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                       record.value(Quantity).toInt(),
                       record.value(Expiration).toDate(),
                       locationOf(record.value(Location))};
-            c.asciiCategory = isAscii(category);
-            c.categoryLength = c.asciiCategory ? category.size() : category.toUcs4().size();
-            group->push_back(std::move(c));
+            c.asciiCategory = category->ascii;
+            c.categoryLength = category->length;
+            category->group->push_back(std::move(c));
         }
     }
     return groups;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -147,6 +148,27 @@ private Q_SLOTS:
         QCOMPARE(form.coupons()->RecordCount(), 0);
         QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 0"));
         QCOMPARE(form.combo("dbcBrand")->currentText(), QString());
+    }
+
+    // The grid's record selectors: a narrow column before the first field; a click on one makes
+    // its coupon current in the form.
+    void recordSelectorChoosesTheCoupon()
+    {
+        CouponForm form;
+        for (const char* brand : {"Acme", "Brio", "Cora"}) {
+            Entry e;
+            e.brand = QLatin1String(brand);
+            form.addAndSave(e);
+        }
+        auto* grid = form.w<QTableView>("dbgCoupons");
+        QHeaderView* selectors = grid->verticalHeader();
+        QCOMPARE(selectors->width(), 12);
+        QCOMPARE(grid->viewport()->x(), selectors->x() + 12);
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QStringLiteral("Cora"));
+        const int y = selectors->sectionViewportPosition(1) + selectors->sectionSize(1) / 2;
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(6, y));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QStringLiteral("Brio"));
     }
 
     void saveStoresTheCoupon()

@@ -244,6 +244,34 @@ private Q_SLOTS:
         files.couponFile->execute(QStringLiteral("COMMIT"));
     }
 
+    // A coupon gone before its mark is stored stops the search there, as marking one by one would:
+    // the coupons before it listed and marked, its line written, none after it marked.
+    void aCouponGoneStopsTheSearchWhereItIs()
+    {
+        ShoppingFiles files;
+        addCoupon(*files.coupons, ShoppingFiles::coupon("Acme", "Soap", "Soap", 0.5, 1, {2027, 1, 1}, "Box"));
+        for (const char* product : {"Tea 1", "Tea 2", "Tea 3"})
+            addCoupon(*files.coupons,
+                      ShoppingFiles::coupon("Brio", product, "Tea", 0.5, 1, {2027, 1, 1}, "Box"));
+        files.addItems({"Soap", "Tea"});
+        MemoryQueryOutput output;
+        output.onLine = [&](const QString& line) {
+            if (line == QLatin1String("[ ]TEA"))
+                files.couponFile->execute(QStringLiteral("DELETE FROM Coupons WHERE Product = 'Tea 2'"));
+        };
+        try {
+            search(files, output);
+            QFAIL("The search went on past the coupon gone.");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.number(), 3167);
+        }
+        QCOMPARE(output.lines.mid(2),
+                 (QStringList{"[ ]SOAP", "  ACME........SOAP...............$0.50...01.....01/01/27.....Box",
+                              "[ ]TEA", "  BRIO........TEA 1..............$0.50...01.....01/01/27.....Box",
+                              "  BRIO........TEA 2..............$0.50...01.....01/01/27.....Box"}));
+        QCOMPARE(files.committedMarks(), (QList<bool>{true, true, false}));
+    }
+
     // Marks are committed as the search goes, not only at its end.
     void marksAreCommittedAtIntervals()
     {
