@@ -61,10 +61,12 @@ public:
     std::optional<QString> pdfName; // the save dialog's answer; Cancel when empty
 };
 
-double medianMs(int runs, const std::function<void()>& work)
+// The median of `runs` timings of `work`, each after an untimed `setup`.
+double medianMsAfter(int runs, const std::function<void()>& setup, const std::function<void()>& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        setup();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -72,6 +74,12 @@ double medianMs(int runs, const std::function<void()>& work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    return medianMsAfter(
+        runs, [] {}, work);
 }
 
 void report(const char* what, double ours, double sqlite)
@@ -345,21 +353,6 @@ void benchCouponReportPdf(frmMain& window, SilentDialogs& dialogs, const QTempor
            building + plain);
     std::printf("%-48s (%d pages, the progress bar at page %d at the end; building the lines %.0f ms)\n", "",
                 pages, bar->value(), building);
-}
-
-// The median of `runs` timings of `work`, each after an untimed `setup`.
-double medianMsAfter(int runs, const std::function<void()>& setup, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // A shown window with a query output list and its progress bar, as the commands write into.

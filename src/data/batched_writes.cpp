@@ -15,9 +15,7 @@ const FieldDef& requireField(const TableDef& table, const QString& field)
 {
     const FieldDef* found = table.field(field);
     if (!found)
-        throw EngineError(
-            EngineError::FieldNotFound,
-            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, table.name));
+        throw EngineError::fieldNotFound(field, table.name);
     return *found;
 }
 
@@ -31,12 +29,6 @@ QString keyList(int firstParameter, int length)
     for (int i = 0; i < length; ++i)
         placeholders.append(QStringLiteral("?%1").arg(firstParameter + i));
     return placeholders.join(QStringLiteral(", "));
-}
-
-EngineError recordGone()
-{
-    return EngineError(EngineError::RecordDeleted,
-                       QStringLiteral("The record has been deleted by another program."));
 }
 
 } // namespace
@@ -153,7 +145,7 @@ void BatchedWrites::setValues(qint64 key, const QVariantList& values)
     QVariantList bound = storedValues(values);
     bound.append(key);
     if (write(*m_set, bound) == 0)
-        throw recordGone();
+        throw EngineError::recordDeletedByOthers();
 }
 
 qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVariant& from,
@@ -166,7 +158,7 @@ qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVar
 void BatchedWrites::deleteRecord(qint64 key)
 {
     if (write(*m_delete, {key}) == 0)
-        throw recordGone();
+        throw EngineError::recordDeletedByOthers();
 }
 
 // The update is OR FAIL: the fields' checks would otherwise make SQLite copy every page it changes

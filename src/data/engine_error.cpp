@@ -23,3 +23,14 @@ EngineError EngineError::fileDamaged()
 {
     return {FileDamaged, QStringLiteral("The file is damaged.")};
 }
+
+EngineError EngineError::fieldNotFound(const QString& field, const QString& table)
+{
+    return {FieldNotFound,
+            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, table)};
+}
+
+EngineError EngineError::recordDeletedByOthers()
+{
+    return {RecordDeleted, QStringLiteral("The record has been deleted by another program.")};
+}

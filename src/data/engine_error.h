@@ -39,6 +39,8 @@ public:
     static EngineError duplicateKey(const QString& field);
     static EngineError notOurDatabase();
     static EngineError fileDamaged();
+    static EngineError fieldNotFound(const QString& field, const QString& table);
+    static EngineError recordDeletedByOthers();
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }

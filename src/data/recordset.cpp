@@ -4,6 +4,7 @@
 #include "data/engine_error.h"
 #include "data/field_value.h"
 #include "data/sqlite_handles.h"
+#include "platform/text_helpers.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,11 +14,6 @@ namespace {
 
 // Records a walk reads ahead at a time; the grid reads blocks of the same size.
 constexpr qsizetype aheadRows = 256;
-
-bool isAscii(const QString& s)
-{
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 128; });
-}
 
 // Compares a column's Unicode case fold with a folded value. The length test is cheap in SQLite and
 // spares the fold of most rows: a case fold keeps the number of characters.
@@ -35,11 +31,6 @@ qlonglong characterCount(const QString& text)
 EngineError notEditing()
 {
     return {EngineError::UpdateWithoutEdit, QStringLiteral("The record is not being added or edited.")};
-}
-
-EngineError recordDeletedByOthers()
-{
-    return {EngineError::RecordDeleted, QStringLiteral("The record has been deleted by another program.")};
 }
 
 EngineError noCurrentRecord()
@@ -429,7 +420,7 @@ Recordset::RowRef Recordset::currentRow() const
         }
     }
     if (!row)
-        throw recordDeletedByOthers();
+        throw EngineError::recordDeletedByOthers();
     m_aheadLast = *row;
     m_currentRow = RowRef{m_ahead.get(), *row};
     return *m_currentRow;
@@ -466,9 +457,7 @@ int Recordset::requireField(const QString& field) const
 {
     const int index = m_table.fieldIndex(field);
     if (index < 0)
-        throw EngineError(
-            EngineError::FieldNotFound,
-            QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(field, m_table.name));
+        throw EngineError::fieldNotFound(field, m_table.name);
     return index;
 }
 
@@ -537,7 +526,7 @@ void Recordset::checkFoldedUnique(qint64 ownKey) const
         if (i < 0 || !m_dirty[static_cast<size_t>(i)] || m_buffer[i].typeId() != QMetaType::QString)
             continue;
         const QString text = m_buffer[i].toString();
-        if (isAscii(text))
+        if (text::isAscii(text))
             continue;
         const PreparedUse probe =
             prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid <> ?2 LIMIT 1")
@@ -609,7 +598,7 @@ void Recordset::updateBuffer()
     dropAhead(); // the record is read anew from the file
     m_currentRow.reset();
     if (!stillStored(key))
-        throw recordDeletedByOthers();
+        throw EngineError::recordDeletedByOthers();
     throw EngineError(EngineError::ChangedByOthers,
                       QStringLiteral("The record was changed by another user since you read it; your "
                                      "changes were not stored."));
@@ -664,7 +653,7 @@ void Recordset::Delete()
     m_currentRow.reset();
     notify(Change::Keyset);
     if (!wasStored)
-        throw recordDeletedByOthers();
+        throw EngineError::recordDeletedByOthers();
 }
 
 std::optional<qsizetype> Recordset::indexOfKey(qint64 key) const
@@ -691,7 +680,7 @@ void Recordset::find(qint64 afterKey, const Conditions& conditions)
         const QString column = quotedIdentifier(field.name);
         if (value.isNull()) {
             tests.append(column + QStringLiteral(" IS NULL"));
-        } else if (field.type == FieldType::Text && !isAscii(value.toString())) {
+        } else if (field.type == FieldType::Text && !text::isAscii(value.toString())) {
             const QString length = nextPlaceholder(characterCount(value.toString()));
             tests.append(foldedEquals(column, length, nextPlaceholder(value.toString().toCaseFolded())));
         } else {

@@ -15,9 +15,7 @@ TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, 
     for (const QString& name : fields) {
         const FieldDef* field = table.field(name);
         if (!field)
-            throw EngineError(
-                EngineError::FieldNotFound,
-                QStringLiteral("The field '%1' does not exist in the table '%2'.").arg(name, table.name));
+            throw EngineError::fieldNotFound(name, table.name);
         m_fields.push_back(*field);
         columns.append(quotedIdentifier(field->name));
     }

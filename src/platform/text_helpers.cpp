@@ -455,6 +455,11 @@ QString generalDate(const QDateTime& dateTime, const QLocale& locale)
     return date + QLatin1Char(' ') + locale.toString(dateTime.time(), QLocale::ShortFormat);
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
 QString boundText(const QVariant& value)
 {
     if (value.isNull())

@@ -48,6 +48,9 @@ QString generalDate(const QDateTime& dateTime, const QLocale& locale = QLocale()
 // dates in the short date form, booleans as True and False; Null shows as nothing.
 QString boundText(const QVariant& value);
 
+// True when every character is ASCII, the letters SQLite's NOCASE collation folds.
+bool isAscii(QStringView text);
+
 // Whether and how a text reads as a calendar date. Accepted forms (blank, "/", "-", "." and ","
 // separate the parts; surrounding blanks are ignored):
 //  - three numbers in the locale's order of month, day and year (12/25/2026 in en_US,

@@ -3,6 +3,7 @@
 #include "app/state/query_output.h"
 #include "data/recordset.h"
 #include "data/table_scan.h"
+#include "platform/text_helpers.h"
 #include "shopping/coupon_lines.h"
 
 #include <QHash>
@@ -17,11 +18,6 @@ const QString inUseField = QStringLiteral("In Use");
 // The marks of an item's coupons are stored together, at most this many at a time so that the window
 // stays alive when one item finds very many.
 constexpr size_t marksPerStore = 1024;
-
-bool isAscii(const QString& s)
-{
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 128; });
-}
 
 struct Candidate
 {
@@ -93,7 +89,7 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
             auto category = categories.constFind(text);
             if (category == categories.constEnd()) {
                 const auto group = groups.find(text.toCaseFolded());
-                const bool ascii = isAscii(text);
+                const bool ascii = text::isAscii(text);
                 category = categories.insert(text, {group == groups.end() ? nullptr : &group.value(), ascii,
                                                     ascii ? text.size() : text.toUcs4().size()});
             }
@@ -180,7 +176,7 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
     Listing listing{lines, marks, m_output, limits, totals};
     for (const QString& item : items) {
         m_output.addLine(itemLine(item));
-        const bool asciiItem = isAscii(item);
+        const bool asciiItem = text::isAscii(item);
         const qsizetype itemLength = asciiItem ? item.size() : item.toUcs4().size();
         std::vector<Candidate*> found;
         for (Candidate& coupon : groups[item.toCaseFolded()]) {
