@@ -263,6 +263,7 @@ void Recordset::land(qsizetype slot, Step step, std::optional<RowRef> row)
     m_position = slot;
     m_lastStep = step;
     m_currentRow = row;
+    m_currentRowChanges = changeCount();
     notify(Change::Position);
 }
 
@@ -398,12 +399,14 @@ void Recordset::forgetAhead(qint64 key)
 }
 
 // Where the current record's stored values are: the block a walk read ahead, or the record read
-// alone after a jump.
+// alone after a jump. Any write on the connection since they were read has them read again.
 Recordset::RowRef Recordset::currentRow() const
 {
     requireCurrent();
-    if (m_currentRow)
+    if (m_currentRow && m_currentRowChanges == changeCount())
         return *m_currentRow;
+    m_currentRow.reset();
+    m_currentRowChanges = changeCount();
     const qint64 key = keyAt(m_position);
     std::optional<qsizetype> row = aheadRow(key);
     if (!row && m_lastStep != Step::Jump) {

@@ -199,6 +199,7 @@ private:
     QVariantList m_original; // the edited record as it was read before the edit
     std::vector<bool> m_dirty;
     mutable std::optional<RowRef> m_currentRow;
+    mutable ChangeCount m_currentRowChanges; // the connection's changes when it was read
     // The current record read alone, and the block a walk reads ahead (rowid first).
     std::unique_ptr<RawRows> m_single;
     std::unique_ptr<RawRows> m_ahead;

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The walks change records under the data source's current record: it is read again, unless a
-// new coupon is being entered there.
+// The walks change records under the data source's current record: moving to it again shows
+// their changes, unless a new coupon is being entered there.
 void rereadCurrent(DataSource& source)
 {
     Recordset* records = source.recordset();

@@ -555,6 +555,29 @@ private Q_SLOTS:
         QCOMPARE(marked, stored ? keys : QList<qint64>{});
     }
 
+    // A write on the connection made past the recordset (a command's batched marks) shows in its
+    // current record at the next read, and an edit of that record stores.
+    void currentRecordFollowsOtherWritesOnTheConnection()
+    {
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        for (const char* product : {"Soap", "Tea"})
+            addCoupon(*rs, {QStringLiteral("Acme"), QLatin1String(product), QStringLiteral("Bath")});
+        rs->moveTo(1);
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        {
+            BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"));
+            marks.setValue(rs->currentKey(), true);
+            marks.commit();
+        }
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(true));
+        rs->Edit();
+        rs->setValue(QStringLiteral("Product"), QStringLiteral("Green Tea"));
+        rs->Update();
+        QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Green Tea"));
+        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(true));
+    }
+
     void recordsOfOthersAppearAfterRequery()
     {
         const QString path = newPath(QStringLiteral(".shl"));
