@@ -191,14 +191,8 @@ QStringList ReportCommands::couponReportLines()
         {QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Value"),
          QStringLiteral("Quantity"), QStringLiteral("Expiration"), QStringLiteral("Location")},
         [](const TableScan::Record& r) {
-            const QVariant location = r.value(5);
-            return ReportCoupon{r.text(0),
-                                r.text(1),
-                                r.value(2).toDouble(),
-                                r.value(3).toInt(),
-                                r.value(4).toDate(),
-                                location.isNull() ? std::nullopt
-                                                  : std::optional<QString>(location.toString())};
+            return ReportCoupon{r.text(0),          r.text(1),           r.value(2).toDouble(),
+                                r.value(3).toInt(), r.value(4).toDate(), locationOf(r.value(5))};
         });
     const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
     // The report walks the coupons to their end, and the recordset stays there.

@@ -1,6 +1,7 @@
 #include "maintenance/maintenance_lines.h"
 
 #include "platform/text_helpers.h"
+#include "reports/coupon_columns.h"
 #include "reports/pad_str.h"
 
 #include <QStringBuilder>
@@ -15,11 +16,6 @@ QString padded(QString text)
 }
 
 } // namespace
-
-QString locationText(const QVariant& location)
-{
-    return location.isNull() ? QStringLiteral("n/a") : location.toString();
-}
 
 QString expirationTitleLine()
 {
@@ -57,8 +53,8 @@ QString ExpirationLineWriter::line(QString brand, QString product, const QVarian
     if (date == m_dates.constEnd())
         date = m_dates.insert(expiration.toJulianDay(),
                               padded(text::formatDate(expiration, u"mm/dd/yy", m_locale)));
-    return padded(std::move(brand)) + padded(std::move(product)) + padded(locationText(location)) + *date +
-           status;
+    return padded(std::move(brand)) + padded(std::move(product)) +
+           padded(locationText(locationOf(location))) + *date + status;
 }
 
 QString purgeTitleLine(PurgeItem item)
@@ -80,8 +76,8 @@ QString purgeLine(const QString& brand, const QString& product, const QVariant& 
 {
     // Built in one allocation: a purge writes a line for each coupon it removes.
     const QLatin1StringView gap("  ");
-    return QString(brand % gap % product % gap % locationText(location) % gap % amount % QLatin1Char(' ') %
-                   status);
+    return QString(brand % gap % product % gap % locationText(locationOf(location)) % gap % amount %
+                   QLatin1Char(' ') % status);
 }
 
 QString purgeCancelledLine()

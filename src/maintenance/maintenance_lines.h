@@ -9,9 +9,6 @@
 
 // The lines the expiration check and the purge write into the query output list.
 
-// A coupon's location as the lines and the manual purge show it: "n/a" when not set at all.
-QString locationText(const QVariant& location);
-
 // The expiration check.
 QString expirationTitleLine();
 // "BRAND...........PRODUCT.........LOCATION........EXP-DATE........STATUS"

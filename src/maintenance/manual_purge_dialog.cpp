@@ -2,6 +2,7 @@
 
 #include "maintenance/frm_purge.h"
 #include "platform/text_helpers.h"
+#include "reports/coupon_columns.h"
 
 #include <QLineEdit>
 
@@ -44,7 +45,7 @@ void ManualPurgeDialog::fill(const PurgeCoupon& coupon)
     m_form->Text4->setText(QString::number(coupon.quantity));
     m_form->Text5->setText(text::shortDate(coupon.expiration));
     m_form->Text8->setText(text::formatNumber(coupon.value, u"$##0.00"));
-    m_form->Text9->setText(locationText(coupon.location));
+    m_form->Text9->setText(locationText(locationOf(coupon.location)));
     m_form->Text6->setText(QStringLiteral("1"));
     m_form->Text6->selectAll();
     m_form->text7->setText(QString::number(coupon.quantity));

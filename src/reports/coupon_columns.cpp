@@ -19,6 +19,16 @@ const QString& cached(QHash<Key, QString>& cache, const Key& key, Format format)
 
 } // namespace
 
+std::optional<QString> locationOf(const QVariant& location)
+{
+    return location.isNull() ? std::nullopt : std::optional<QString>(location.toString());
+}
+
+QString locationText(const std::optional<QString>& location)
+{
+    return location.value_or(QStringLiteral("n/a"));
+}
+
 QString couponColumnsHeader(int textWidth)
 {
     QString brand = QStringLiteral("BRAND");
@@ -45,8 +55,7 @@ QString CouponColumnWriter::line(const CouponColumns& coupon, QStringView lead)
                                      [&] { return text::formatNumber(coupon.quantity, u"00", m_locale); });
     const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
                                  [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
-    static const QString notSet = QStringLiteral("n/a");
-    const QString& location = coupon.location ? *coupon.location : notSet;
+    const QString location = locationText(coupon.location);
     QString brand = coupon.brand.toUpper();
     QString product = coupon.product.toUpper();
     QString line;

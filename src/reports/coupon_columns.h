@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // A coupon laid out in the dotted columns that the search's list and the printed coupon report
@@ -19,6 +20,11 @@ struct CouponColumns
     QDate expiration;
     std::optional<QString> location; // none when the coupon's location is not set at all
 };
+
+// A coupon's location as stored: none when it is not set at all.
+std::optional<QString> locationOf(const QVariant& location);
+// How the lists, reports and the manual purge show a location: "n/a" when not set at all.
+QString locationText(const std::optional<QString>& location);
 
 // The header above such lines: BRAND and PRODUCT laid out at `textWidth`, then the other columns.
 QString couponColumnsHeader(int textWidth);

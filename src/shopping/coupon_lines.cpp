@@ -5,17 +5,8 @@
 namespace {
 
 constexpr int columnWidth = 11;
-QString locationText(const std::optional<QString>& location)
-{
-    return location.value_or(QStringLiteral("n/a"));
-}
 
 } // namespace
-
-std::optional<QString> locationOf(const QVariant& location)
-{
-    return location.isNull() ? std::nullopt : std::optional<QString>(location.toString());
-}
 
 QString searchHeaderLine()
 {

@@ -13,9 +13,6 @@
 
 using CouponLineFields = CouponColumns;
 
-// A coupon's location as the lines show it: none when it is not set at all.
-std::optional<QString> locationOf(const QVariant& location);
-
 // "  BRAND.......PRODUCT............VALUE..QNTY...EXPIRATION....LOCATION"
 QString searchHeaderLine();
 // "[ ]" and the item in upper case.
