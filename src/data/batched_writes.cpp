@@ -210,13 +210,6 @@ qint64 BatchedWrites::runForKeys(std::unique_ptr<Statement> KeyListStatements::*
     return sum;
 }
 
-// A failed statement changed nothing, or SQLite rolled the whole transaction back.
-void BatchedWrites::recoverFromFailedWrite()
-{
-    if (sqlite3_get_autocommit(m_database->connection()) != 0)
-        m_transaction.reset();
-}
-
 bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys, const QVariantList& values)
 {
     if (ascendingKeys.empty())
@@ -229,7 +222,8 @@ bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys,
             return false;
         runForKeys(&KeyListStatements::set, stored, ascendingKeys);
     } catch (const EngineError&) {
-        recoverFromFailedWrite();
+        if (sqlite3_get_autocommit(m_database->connection()) != 0)
+            m_transaction.reset(); // SQLite itself rolled the transaction back
         return false;
     }
     commitWhenDue();

@@ -47,7 +47,7 @@ public:
     // Deletes the record with row key `key`: EngineError 3167 when no such record is stored.
     void deleteRecord(qint64 key);
     // Sets the fields to `values` in the records with the keys `ascendingKeys`, in few statements:
-    // SQLite writes records far apart in the file much faster so than one statement each. False
+    // SQLite writes records far apart in the file much faster this way than with a statement each. False
     // when one of them is no longer stored (nothing is written then) or a write fails (those
     // before the failing one may hold the values then, as if set one by one): the caller then sets
     // them one by one with setValues(), which meets the failure where it is.
@@ -75,7 +75,6 @@ private:
     KeyListStatements& statementsFor(size_t keys);
     qint64 runForKeys(std::unique_ptr<Statement> KeyListStatements::*which, const QVariantList& values,
                       std::span<const qint64> keys);
-    void recoverFromFailedWrite();
     void begin();
     void endTransaction();
 
