@@ -1,13 +1,13 @@
 #include "app/file_commands.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/shell.h"
 #include "coupons/coupon_editor.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "platform/dialogs.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/shell.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -10,7 +10,6 @@
 #include "app/main_window_pages.h"
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
-#include "app/state/error_report.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
 #include "data/database.h"
@@ -26,6 +25,7 @@
 #include "shopping/coupon_limits.h"
 #include "shopping/shopping_commands.h"
 #include "shopping/shopping_list_editor.h"
+#include "state/error_report.h"
 
 #include <QApplication>
 #include <QButtonGroup>

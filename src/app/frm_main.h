@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/state/app_state.h"
-#include "app/state/main_widgets.h"
 #include "data/data_sources.h"
+#include "state/app_state.h"
+#include "state/main_widgets.h"
 
 #include <QMainWindow>
 #include <memory>

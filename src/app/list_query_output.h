@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/query_output.h"
+#include "state/query_output.h"
 
 #include <QElapsedTimer>
 #include <QObject>

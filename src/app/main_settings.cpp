@@ -2,9 +2,9 @@
 
 #include "app/grid_binding.h"
 #include "app/settings_keys.h"
-#include "app/state/app_state.h"
-#include "app/state/main_widgets.h"
 #include "platform/settings_store.h"
+#include "state/app_state.h"
+#include "state/main_widgets.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

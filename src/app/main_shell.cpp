@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "app/state/command_availability.h"
 #include "data/data_sources.h"
+#include "state/command_availability.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/state/app_state.h"
-#include "app/state/main_widgets.h"
-#include "app/state/shell.h"
+#include "state/app_state.h"
+#include "state/main_widgets.h"
+#include "state/shell.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data_navigator.h"
-#include "app/state/main_widgets.h"
+#include "state/main_widgets.h"
 
 class DataSource;
 class FormBuilder;

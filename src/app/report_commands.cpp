@@ -1,8 +1,5 @@
 #include "app/report_commands.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/shell.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -11,6 +8,9 @@
 #include "platform/collecting_printer.h"
 #include "platform/print_output.h"
 #include "reports/report_lines.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/shell.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "coupons/coupon_editor.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/shell.h"
 #include "data/data_sources.h"
 #include "data/engine_error.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/text_helpers.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

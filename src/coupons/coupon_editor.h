@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/main_widgets.h"
+#include "state/main_widgets.h"
 
 #include <QString>
 

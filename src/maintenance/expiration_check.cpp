@@ -1,10 +1,10 @@
 #include "maintenance/expiration_check.h"
 
-#include "app/state/query_output.h"
 #include "data/recordset.h"
 #include "data/table_scan.h"
 #include "maintenance/coupon_expiry.h"
 #include "maintenance/maintenance_lines.h"
+#include "state/query_output.h"
 
 ExpirationCheck::ExpirationCheck(Recordset& coupons, QueryOutput& output)
     : m_coupons(coupons), m_output(output)

@@ -1,9 +1,5 @@
 #include "maintenance/maintenance_commands.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/query_output.h"
-#include "app/state/shell.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
 #include "maintenance/expiration_check.h"
@@ -11,6 +7,10 @@
 #include "maintenance/purge.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/query_output.h"
+#include "state/shell.h"
 
 MaintenanceCommands::MaintenanceCommands(AppState& state, Shell& shell, Dialogs& dialogs,
                                          DataSource& datcoupons, QueryOutput& output, QWidget* dialogParent)

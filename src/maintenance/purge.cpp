@@ -1,10 +1,10 @@
 #include "maintenance/purge.h"
 
-#include "app/state/query_output.h"
 #include "data/recordset.h"
 #include "data/table_scan.h"
 #include "maintenance/coupon_expiry.h"
 #include "platform/text_helpers.h"
+#include "state/query_output.h"
 
 #include <algorithm>
 #include <optional>

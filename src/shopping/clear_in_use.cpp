@@ -1,9 +1,9 @@
 #include "shopping/clear_in_use.h"
 
-#include "app/state/query_output.h"
 #include "data/data_source.h"
 #include "data/table_scan.h"
 #include "shopping/coupon_lines.h"
+#include "state/query_output.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "shopping/coupon_search.h"
 
-#include "app/state/query_output.h"
 #include "data/recordset.h"
 #include "data/table_scan.h"
 #include "platform/text_helpers.h"
 #include "shopping/coupon_lines.h"
+#include "state/query_output.h"
 
 #include <QHash>
 #include <algorithm>

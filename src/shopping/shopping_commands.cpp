@@ -1,14 +1,14 @@
 #include "shopping/shopping_commands.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/query_output.h"
-#include "app/state/shell.h"
 #include "data/data_sources.h"
 #include "data/engine_error.h"
 #include "platform/dialogs.h"
 #include "shopping/clear_in_use.h"
 #include "shopping/coupon_search.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/query_output.h"
+#include "state/shell.h"
 
 #include <QLineEdit>
 

@@ -1,11 +1,11 @@
 #include "shopping/shopping_list_editor.h"
 
-#include "app/state/app_state.h"
-#include "app/state/error_report.h"
-#include "app/state/shell.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
 #include "platform/dialogs.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/shell.h"
 
 #include <QComboBox>
 

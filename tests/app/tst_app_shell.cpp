@@ -1,8 +1,8 @@
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/grid_binding.h"
-#include "app/state/command_availability.h"
 #include "platform/qt/twips.h"
+#include "state/command_availability.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

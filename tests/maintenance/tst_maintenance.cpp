@@ -1,8 +1,8 @@
-#include "app/state/error_report.h"
 #include "data/engine_error.h"
 #include "data/engine_fixture.h"
 #include "maintenance/frm_purge.h"
 #include "platform/qt/twips.h"
+#include "state/error_report.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/app_state.h"
+#include "state/app_state.h"
 
 // Which of the twelve state-dependent commands are enabled, decided from the state alone.
 struct CommandAvailability

@@ -1,4 +1,4 @@
-#include "app/state/command_availability.h"
+#include "state/command_availability.h"
 
 CommandAvailability commandAvailability(const AppState& state)
 {

@@ -1,3 +1,3 @@
-#include "app/state/query_output.h"
+#include "state/query_output.h"
 
 QueryOutput::~QueryOutput() = default;

@@ -1,4 +1,4 @@
-#include "app/state/error_report.h"
+#include "state/error_report.h"
 
 #include "data/engine_error.h"
 #include "platform/dialogs.h"

@@ -1,3 +1,0 @@
-#include "app/state/shell.h"
-
-Shell::~Shell() = default;

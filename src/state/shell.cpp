@@ -1,0 +1,3 @@
+#include "state/shell.h"
+
+Shell::~Shell() = default;
