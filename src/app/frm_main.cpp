@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 
 #include "app/bound_controls.h"
+#include "app/copy_commands.h"
 #include "app/data_navigator.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
@@ -84,6 +85,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_coupons = std::make_unique<CouponEditor>(m_state, *m_shell, m_dialogs, m_data, m_ui.coupons);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data, m_ui.options.txtAutoload,
                                              *m_coupons);
+    m_copies = std::make_unique<CopyCommands>(m_state, m_dialogs, m_data);
     m_queryOutput =
         new ListQueryOutput(m_ui.SSTabMain, 2, m_ui.query.lstQuery, m_ui.query.ProgressBar1, this);
     m_limits = new CouponLimits(m_ui.options.txtDoubleLimit, m_ui.options.txtTripleLimit,
@@ -294,6 +296,8 @@ void frmMain::connectCommands()
             [this] { m_shopping->mnuOptionsClearUsed_Click(); });
     connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
+    connect(m_ui.menus.mnuFileSaveCopy, &QAction::triggered, this,
+            [this] { m_copies->mnuFileSaveCopy_Click(); });
     connectReports();
     connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this,
             [this] { m_maintenance->mnuFileExpCheck_Click(); });

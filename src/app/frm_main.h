@@ -11,6 +11,7 @@
 class BoundControl;
 class CouponEditor;
 class CouponLimits;
+class CopyCommands;
 class ListQueryOutput;
 class MaintenanceCommands;
 class ShoppingCommands;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<MainShell> m_shell;
     std::unique_ptr<MainSettings> m_savedSettings;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<CopyCommands> m_copies;
     std::unique_ptr<CouponEditor> m_coupons;
     ListQueryOutput* m_queryOutput;
     CouponLimits* m_limits;

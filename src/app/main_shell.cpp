@@ -49,6 +49,7 @@ void MainShell::SetMenus()
     m_w.shopping.cmdShoppingAdd->setEnabled(a.cmdShoppingAdd);
     m_w.shopping.cmdShoppingDelete->setEnabled(a.cmdShoppingDelete);
     m_setCouponCommands(a.cmdCAdd, a.cmdCDelete);
+    m.mnuFileSaveCopy->setEnabled(a.mnuFileSaveCopy);
 }
 
 void MainShell::UpdateCounts()

@@ -46,6 +46,9 @@ MainMenus buildMainMenus(QMenuBar* bar)
     m.mnuFileExpCheck = b.item(m.mnuFile, QStringLiteral("mnuFileExpCheck"), QStringLiteral("Exp. Chec&k"));
     m.mnuFilePurge = b.item(m.mnuFile, QStringLiteral("mnuFilePurge"), QStringLiteral("P&urge"));
     m.mnuFileExit = b.item(m.mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    m.mnuFile->addSeparator();
+    m.mnuFileSaveCopy =
+        b.item(m.mnuFile, QStringLiteral("mnuFileSaveCopy"), QStringLiteral("&Save a Copy..."));
     m.mnuOptions = b.menu(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
     m.mnuOptionsClearUsed =
         b.item(m.mnuOptions, QStringLiteral("mnuOptionsClearUsed"), QStringLiteral("&Clear All In-Use"));

@@ -17,5 +17,6 @@ CommandAvailability commandAvailability(const AppState& state)
     a.cmdShoppingDelete = itemsPresent;
     a.cmdCAdd = state.GotCFile;
     a.cmdCDelete = couponsPresent;
+    a.mnuFileSaveCopy = state.GotCFile || state.GotSFile || state.GotFields;
     return a;
 }

@@ -2,7 +2,8 @@
 
 #include "state/app_state.h"
 
-// Which of the twelve state-dependent commands are enabled, decided from the state alone.
+// Which of the state-dependent commands are enabled, decided from the state alone: the twelve of
+// the original program, then those added since.
 struct CommandAvailability
 {
     bool mnuFilePrintCoupons = false;
@@ -17,6 +18,7 @@ struct CommandAvailability
     bool cmdShoppingDelete = false;
     bool cmdCAdd = false;
     bool cmdCDelete = false;
+    bool mnuFileSaveCopy = false;
 
     bool operator==(const CommandAvailability&) const = default;
 };

@@ -40,6 +40,8 @@ struct MainMenus
     QAction* mnuFileExpCheck;
     QAction* mnuFilePurge;
     QAction* mnuFileExit;
+    // After the items of the original program.
+    QAction* mnuFileSaveCopy;
     QMenu* mnuOptions;
     QAction* mnuOptionsClearUsed;
     QAction* mnuOptionsRefresh;

@@ -407,6 +407,7 @@ private Q_SLOTS:
         QCOMPARE(a.cmdShoppingDelete, on.contains(QStringLiteral("sDelete")));
         QCOMPARE(a.cmdCAdd, on.contains(QStringLiteral("cAdd")));
         QCOMPARE(a.cmdCDelete, on.contains(QStringLiteral("cDelete")));
+        QCOMPARE(a.mnuFileSaveCopy, a.mnuOptionsRefresh); // both need an open file, of any kind
     }
 };
 

@@ -1,3 +1,5 @@
+#include "copy_checks.h"
+#include "data/backup.h"
 #include "data/batched_writes.h"
 #include "data/data_source.h"
 #include "data/database.h"
@@ -5,12 +7,15 @@
 #include "data/recordset.h"
 #include "data/recordset_model.h"
 #include "engine_fixture.h"
+#include "support/full_disk.h"
 #include "support/test_environment.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -712,6 +717,91 @@ private Q_SLOTS:
         const QString path = newPath();
         createDataFile(path, DataFileKind::Coupon);
         QCOMPARE(errorNumberOf([&] { Database::open(path)->openRecordset(QStringLiteral("Brands")); }), 3078);
+    }
+
+    // The sqlite3 shell, a process of its own, holds the file open with a record stored and one
+    // inserted in a transaction it has not committed; here an edit is begun and not stored. The copy
+    // holds what was stored, and neither of the others.
+    void copyWhileAnotherProgramWrites()
+    {
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'Brand ' || i, 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0 FROM n"));
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        rs->MoveFirst();
+        rs->Edit();
+        rs->setValue(QStringLiteral("Brand"), QStringLiteral("Edited, not stored"));
+
+        const QString insert = QStringLiteral(
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "VALUES ('%1', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0);\n");
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"), {path});
+        QVERIFY(other.waitForStarted());
+        other.write((insert.arg(QStringLiteral("Shell stored")) + QStringLiteral("BEGIN;\n") +
+                     insert.arg(QStringLiteral("Shell pending")) + QStringLiteral("SELECT 'ready';\n"))
+                        .toUtf8());
+        QVERIFY(other.waitForReadyRead());
+        QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+
+        const QString copy = m_dir.filePath(QStringLiteral("copy.cpn"));
+        saveCopy(*database, copy);
+        other.write("COMMIT;\n.quit\n");
+        QVERIFY(other.waitForFinished());
+        rs->CancelUpdate();
+
+        verifyCopy(copy, DataFileKind::Coupon);
+        QCOMPARE(shell(copy, QStringLiteral("SELECT count(*), count(DISTINCT Brand) FROM Coupons")),
+                 QStringLiteral("5001|5001"));
+        QCOMPARE(shell(copy, QStringLiteral("SELECT Brand FROM Coupons WHERE ID IN (1, 5001)")),
+                 QStringLiteral("Brand 1\nShell stored"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM Coupons")), QStringLiteral("5002"));
+        QVERIFY(partFiles(m_dir.path()).isEmpty());
+    }
+
+    // A folder no one may create files in, even the superuser, and a disk that fills up during the
+    // copy: an earlier file of the name stays as it was, and no part of the copy is left.
+    void failedCopyLeavesTheTargetAsItWas_data()
+    {
+        QTest::addColumn<QString>("folder"); // empty for the test's own folder
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<int>("error");
+        QTest::newRow("folder that cannot be written") << QStringLiteral("/proc") << false << 3051;
+        QTest::newRow("disk full") << QString() << true << 3026;
+    }
+
+    void failedCopyLeavesTheTargetAsItWas()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, diskFull);
+        QFETCH(int, error);
+        auto database = numberedList(newPath(QStringLiteral(".shl")), 5000)->database();
+        if (folder.isEmpty())
+            folder = m_dir.path();
+        const QString target = QDir(folder).filePath(QStringLiteral("earlier copy.shl"));
+        const QByteArray earlier("an earlier copy");
+        if (!diskFull) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        fullDisk::install();
+        fullDisk::setFull(diskFull);
+        const auto notFull = qScopeGuard([] { fullDisk::setFull(false); });
+        QCOMPARE(errorNumberOf([&] { saveCopy(*database, target); }), error);
+        QVERIFY(partFiles(folder).isEmpty());
+        if (!diskFull) {
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
     }
 };
 

@@ -1,0 +1,162 @@
+#include "data/backup.h"
+
+#include "data/database.h"
+#include "data/engine_error.h"
+#include "data/sqlite_handles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace {
+
+constexpr int busyTimeoutMs = 1000;
+
+const QStringList sideFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+std::filesystem::path nativePath(const QString& name)
+{
+    return std::filesystem::path(name.toStdU16String());
+}
+
+// The absolute name with the folder's links resolved, and the file's too when it exists.
+QString canonicalName(const QString& name)
+{
+    const QFileInfo file(name);
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(nativePath(a), nativePath(b), error) ||
+           canonicalName(a) == canonicalName(b);
+}
+
+ConnectionHandle connect(const QString& fileName, int flags)
+{
+    sqlite3* connection = nullptr;
+    const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    ConnectionHandle owner(connection);
+    if (rc != SQLITE_OK)
+        throw sqliteError(connection, rc);
+    sqlite3_extended_result_codes(connection, 1);
+    sqlite3_busy_timeout(connection, busyTimeoutMs);
+    return owner;
+}
+
+void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
+{
+    const QString target = QDir::toNativeSeparators(targetFileName);
+    if (namesDataFileOrSideFile(targetFileName, sourceFileName))
+        throw EngineError(EngineError::FileLocked,
+                          QStringLiteral("%1 is the file being copied or belongs to it.").arg(target));
+    // Replacing a data file whose log stays beside it would join that log to the copy.
+    for (const QString& ending : sideFileEndings) {
+        if (QFileInfo::exists(targetFileName + ending))
+            throw EngineError(EngineError::FileLocked,
+                              QStringLiteral("%1 has a log file beside it: another program may have it open. "
+                                             "Close it there, or choose another name.")
+                                  .arg(target));
+    }
+}
+
+// An empty file of a name of its own beside the target, for the copy to be written into.
+QString makeTemporaryFile(const QString& targetFileName)
+{
+    QTemporaryFile file(targetFileName + QStringLiteral(".XXXXXX.part"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EngineError(
+            EngineError::CannotOpen,
+            QStringLiteral("The folder %1 cannot be written to (%2).")
+                .arg(QDir::toNativeSeparators(QFileInfo(targetFileName).absolutePath()), file.errorString()));
+    return file.fileName();
+}
+
+// Copies every page in one step, so the copy is the file as it stood at one moment: a read of the
+// live file, log included, that writers in this program or others do not disturb.
+void copyPages(const QString& sourceFileName, const QString& copyFileName)
+{
+    ConnectionHandle source = connect(sourceFileName, SQLITE_OPEN_READONLY);
+    sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ConnectionHandle copy = connect(copyFileName, SQLITE_OPEN_READWRITE);
+    // The copy is thrown away on a failure, so it needs no journal; the pages bring the source's
+    // journal mode with them.
+    if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw sqliteError(copy.get(), sqlite3_errcode(copy.get()));
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+    if (!backup)
+        throw sqliteError(copy.get(), sqlite3_errcode(copy.get()));
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE)
+        throw sqliteError(copy.get(), step);
+}
+
+// Opening the copy as Open does checks it; closing it takes in and removes the log that opening
+// made, leaving one self-contained file.
+void checkCopy(const QString& copyFileName)
+{
+    Database::open(copyFileName);
+    for (const QString& ending : sideFileEndings) {
+        if (QFileInfo::exists(copyFileName + ending))
+            throw EngineError(EngineError::DiskError,
+                              QStringLiteral("The copy could not be closed completely."));
+    }
+}
+
+void putInPlace(const QString& copyFileName, const QString& targetFileName)
+{
+    std::error_code error;
+    std::filesystem::rename(nativePath(copyFileName), nativePath(targetFileName), error);
+    if (error)
+        throw EngineError(EngineError::CannotOpen, QStringLiteral("The copy could not be saved as %1 (%2).")
+                                                       .arg(QDir::toNativeSeparators(targetFileName),
+                                                            QString::fromStdString(error.message())));
+}
+
+void removeWithSideFiles(const QString& fileName)
+{
+    QFile::remove(fileName);
+    for (const QString& ending : sideFileEndings)
+        QFile::remove(fileName + ending);
+}
+
+} // namespace
+
+bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName)
+{
+    const QString dataFile = canonicalName(dataFileName);
+    if (sameFile(name, dataFile))
+        return true;
+    for (const QString& ending : sideFileEndings) {
+        if (sameFile(name, dataFile + ending))
+            return true;
+    }
+    return false;
+}
+
+void saveCopy(const Database& database, const QString& targetFileName)
+{
+    refuseTarget(database.fileName(), targetFileName);
+    const QString copyFileName = makeTemporaryFile(targetFileName);
+    try {
+        copyPages(database.fileName(), copyFileName);
+        QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions());
+        checkCopy(copyFileName);
+        putInPlace(copyFileName, targetFileName);
+    } catch (...) {
+        removeWithSideFiles(copyFileName);
+        throw;
+    }
+}

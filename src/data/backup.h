@@ -1,0 +1,24 @@
+#pragma once
+
+// Copies of open data files, taken with SQLite's online backup while the program keeps the file
+// open and goes on writing it.
+
+#include <QString>
+
+class Database;
+
+// Whether `name` names the data file `dataFileName` or one of the files SQLite keeps beside it
+// while it is open (its log, its shared-memory index, its rollback journal). Other spellings of
+// the same path, symbolic links and hard links count as the same file.
+bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName);
+
+// Writes a copy of the data file `database` has open to `targetFileName`: every record stored
+// before the copy begins, by this program or by another, and nothing that is being written and not
+// yet stored. The copy is a data file of ours in the same journal mode, self-contained: no log
+// stays beside it. It is written under a temporary name in the target's folder, opened and checked
+// as Open checks a file, and only then renamed to `targetFileName`, replacing a file of that name
+// in one step; on any failure the target stays as it was and no temporary file remains.
+// EngineError 3260 when the target is the file being copied, or has a log beside it (another
+// program may have it open); 3051 when its folder cannot be written to; the engine's error when
+// the copy cannot be written (3026 for a full disk).
+void saveCopy(const Database& database, const QString& targetFileName);
