@@ -1,5 +1,7 @@
+#include "../data/copy_checks.h"
 #include "../data/engine_fixture.h"
 #include "app/frm_main.h"
+#include "data/batched_writes.h"
 #include "data/database.h"
 #include "data/recordset.h"
 #include "support/full_disk.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -730,6 +733,59 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Brite"));
         QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
         QVERIFY(form.browsing());
+    }
+
+    // A copy taken while a coupon is being entered here and another connection is part-way through
+    // its batched marks: the copy holds every coupon stored, by it or through the window, and the
+    // marks it committed; not the coupon being entered, nor the marks not yet committed. The entry
+    // goes on and is stored afterwards.
+    void copyTakenDuringAnEdit()
+    {
+        CouponForm form;
+        const QString path = form.f.filePath(QStringLiteral("coupons.cpn"));
+        const auto other = Database::open(path);
+        other->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'Brand ' || (i % 9), 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0 FROM n"));
+        Entry stored;
+        stored.brand = QStringLiteral("Stored here");
+        form.addAndSave(stored);
+        form.f.click(QStringLiteral("cmdCAdd"));
+        form.type(form.combo("dbcBrand"), QStringLiteral("Being entered"));
+        auto marks = std::make_unique<BatchedWrites>(other, couponsTable(), QStringLiteral("In Use"),
+                                                     std::chrono::hours(1));
+        marks->setValue(1, true);
+        marks->commitPending();
+        marks->setValue(2, true);
+
+        const QString copy = form.f.filePath(QStringLiteral("copy.cpn"));
+        form.f.dialogs.expectSaveFile(copy);
+        form.f.dialogs.expectMessage(
+            QStringLiteral("Copy saved.\rcoupons.cpn is copied to %1.").arg(QDir::toNativeSeparators(copy)));
+        form.f.trigger(QStringLiteral("mnuFileSaveCopy"));
+        marks.reset();
+
+        verifyCopy(copy, DataFileKind::Coupon);
+        const auto query = [](const QString& file, const QString& sql) {
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {file, sql});
+            shell.waitForFinished();
+            return QString::fromUtf8(shell.readAllStandardOutput().trimmed());
+        };
+        const QString summary = QStringLiteral("SELECT count(*), count(DISTINCT Brand), sum(Brand = 'Stored "
+                                               "here'), sum(Brand = 'Being entered'), "
+                                               "group_concat(CASE WHEN \"In Use\" THEN ID END) FROM Coupons");
+        QCOMPARE(query(copy, summary), QStringLiteral("5001|10|1|0|1"));
+        QVERIFY(partFiles(form.f.filePath(QString())).isEmpty());
+
+        QVERIFY(form.adding());
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QStringLiteral("Being entered"));
+        Entry entered;
+        entered.brand = QStringLiteral("Being entered");
+        form.fill(entered);
+        form.f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(query(path, summary), QStringLiteral("5002|11|1|1|1,2"));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 #include "app/settings_keys.h"
+#include "copy_checks.h"
 #include "data/engine_error.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -44,6 +46,51 @@ void writeList(const QString& path, DataFileKind kind, const QString& table, con
 QString panel(MainWindowFixture& f, int number)
 {
     return f.widget<QLabel>(QStringLiteral("StatusBarMainPanel%1").arg(number))->text();
+}
+
+const QString copyChoice = QStringLiteral("Save a copy of which open file?");
+const QStringList copyKinds{QStringLiteral("Coupon File"), QStringLiteral("Shopping List"),
+                            QStringLiteral("Field List")};
+
+// A coupon file of 5,000 coupons with colliding brands, a shopping list and a field list, open
+// in the window.
+void openOneOfEachKind(MainWindowFixture& f)
+{
+    QStringList brands;
+    for (int i = 0; i < 5000; ++i)
+        brands.append(QStringLiteral("Brand %1").arg(i % 7));
+    writeCoupons(f.filePath(QStringLiteral("c.cpn")), brands);
+    writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+              QStringLiteral("Shopping List"), QStringLiteral("Item"),
+              {QStringLiteral("Dairy"), QStringLiteral("Soap")});
+    writeList(f.filePath(QStringLiteral("f.fld")), DataFileKind::FieldList, QStringLiteral("Brands"),
+              QStringLiteral("Brand"), {QStringLiteral("Acme")});
+    f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+    f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
+    f.openFile(QStringLiteral("f.fld"), QStringLiteral("Fields List Database Opened"));
+}
+
+QString copyChoiceText(MainWindowFixture& f)
+{
+    return QStringList{
+        copyChoice,
+        QStringLiteral("Coupon File: ") + QDir::toNativeSeparators(f.filePath(QStringLiteral("c.cpn"))),
+        QStringLiteral("Shopping List: ") + QDir::toNativeSeparators(f.filePath(QStringLiteral("s.shl"))),
+        QStringLiteral("Field List: ") + QDir::toNativeSeparators(f.filePath(QStringLiteral("f.fld")))}
+        .join(QLatin1Char('\r'));
+}
+
+// The names in `folder` with the sizes of the files SQLite does not keep beside a data file.
+QStringList folderListing(const QString& folder)
+{
+    QStringList listing;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const bool sideFile = file.fileName().endsWith(QLatin1String("-wal")) ||
+                              file.fileName().endsWith(QLatin1String("-shm"));
+        listing.append(sideFile ? file.fileName()
+                                : QStringLiteral("%1 %2").arg(file.fileName()).arg(file.size()));
+    }
+    return listing;
 }
 
 } // namespace
@@ -513,6 +560,165 @@ private Q_SLOTS:
         auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
         rs->MoveLast();
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("theirs"));
+    }
+
+    void saveCopyOfEachKind_data()
+    {
+        QTest::addColumn<int>("kind"); // the choice: 0 coupon file, 1 shopping list, 2 field list
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("count"); // the records of the copy, counted by the shell
+        QTest::newRow("coupon file") << 0 << "c.cpn"
+                                     << "Coupon File (*.cpn)|*.cpn"
+                                     << "SELECT count(*) || ' ' || count(DISTINCT Brand) FROM Coupons";
+        QTest::newRow("shopping list") << 1 << "s.shl"
+                                       << "Shopping List (*.shl)|*.shl"
+                                       << "SELECT group_concat(Item, ' ') FROM \"Shopping List\"";
+        QTest::newRow("field list") << 2 << "f.fld"
+                                    << "Field List (*.fld)|*.fld"
+                                    << "SELECT group_concat(Brand, ' ') FROM Brands";
+    }
+
+    // With every kind open, the user picks one; the save form offers a dated name beside it in the
+    // kind's filter, and the copy replaces an earlier file of the name it is given.
+    void saveCopyOfEachKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, filter);
+        QFETCH(QString, count);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openOneOfEachKind(f);
+        const QString target = f.filePath(QStringLiteral("backup ") + source);
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier copy");
+        }
+        f.dialogs.expectChoice(copyChoiceText(f), QStringLiteral("Save a Copy"), copyKinds, kind);
+        f.dialogs.expectSaveFile(target);
+        f.dialogs.expectMessage(
+            QStringLiteral("Copy saved.\r%1 is copied to %2.").arg(source, QDir::toNativeSeparators(target)));
+        f.trigger(QStringLiteral("mnuFileSaveCopy"));
+        const ScriptedDialogs::Prompt saveForm = f.dialogs.prompts().at(f.dialogs.prompts().size() - 2);
+        QCOMPARE(saveForm.text, filter);
+        QCOMPARE(saveForm.title, f.filePath(QFileInfo(source).completeBaseName() +
+                                            QStringLiteral(" 2026-12-20.") + QFileInfo(source).suffix()));
+
+        verifyCopy(target, static_cast<DataFileKind>(kind + 1));
+        const QStringList expected{QStringLiteral("5000 7"), QStringLiteral("Dairy Soap"),
+                                   QStringLiteral("Acme")};
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {target, count});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput().trimmed()), expected[kind]);
+        QVERIFY(partFiles(f.filePath(QString())).isEmpty());
+        QCOMPARE(w.state().numcoupons, 5000); // the files stay open and in use
+        f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                 true);
+        f.click(QStringLiteral("cmdShoppingDelete"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 1"));
+    }
+
+    void saveCopyRefusesNamesInUse_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("inUseBy"); // the open data file named in the message
+        QTest::addColumn<QString>("error");   // or the error report's number and description
+        QTest::newRow("the open coupon file") << "c.cpn"
+                                              << "c.cpn"
+                                              << "";
+        QTest::newRow("another spelling of it") << "./c.cpn"
+                                                << "c.cpn"
+                                                << "";
+        QTest::newRow("a link to it") << "link.cpn"
+                                      << "c.cpn"
+                                      << "";
+        QTest::newRow("another open file") << "s.shl"
+                                           << "s.shl"
+                                           << "";
+        QTest::newRow("the log of one") << "s.shl-wal"
+                                        << "s.shl"
+                                        << "";
+        QTest::newRow("the index of one") << "f.fld-shm"
+                                          << "f.fld"
+                                          << "";
+        QTest::newRow("its journal's name") << "c.cpn-journal"
+                                            << "c.cpn"
+                                            << "";
+        QTest::newRow("a file with a log beside it")
+            << "other.cpn"
+            << ""
+            << "3260\r\n%1 has a log file beside it: another program may have it open. Close it there, "
+               "or choose another name.";
+    }
+
+    // A name in use by an open data file is refused before anything is written, whatever the
+    // spelling; so is a file another program may have open. The folder stays as it was.
+    void saveCopyRefusesNamesInUse()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, inUseBy);
+        QFETCH(QString, error);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openOneOfEachKind(f);
+        QVERIFY(QFile::link(f.filePath(QStringLiteral("c.cpn")), f.filePath(QStringLiteral("link.cpn"))));
+        for (const char* name : {"other.cpn", "other.cpn-wal"}) {
+            QFile file(f.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("another program's");
+        }
+        const QStringList before = folderListing(f.filePath(QString()));
+        const QString path = QDir::toNativeSeparators(f.filePath(target));
+        f.dialogs.expectChoice(copyChoiceText(f), QStringLiteral("Save a Copy"), copyKinds, 0);
+        f.dialogs.expectSaveFile(f.filePath(target));
+        if (error.isEmpty())
+            f.dialogs.expectMessage(
+                QStringLiteral("Unable to save a copy.\r%1 is in use by the open data file %2. "
+                               "Choose another name for the copy.")
+                    .arg(path, QDir::toNativeSeparators(f.filePath(inUseBy))));
+        else
+            f.dialogs.expectMessage(QStringLiteral("Error saving a copy:\r\n") + error.arg(path));
+        f.trigger(QStringLiteral("mnuFileSaveCopy"));
+        QCOMPARE(folderListing(f.filePath(QString())), before);
+        f.trigger(QStringLiteral("mnuOptionsRefresh"));
+        QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 5000);
+        QCOMPARE(w.state().numshopping, 2);
+    }
+
+    // Save a Copy comes after the items of the original program, and needs an open file of any kind.
+    void saveCopyFollowsTheFileMenuItems()
+    {
+        MainWindowFixture f;
+        f.start();
+        QAction* saveCopy = f.action(QStringLiteral("mnuFileSaveCopy"));
+        QCOMPARE(saveCopy->text(), QStringLiteral("&Save a Copy..."));
+        QStringList names;
+        for (QAction* item : f.widget<QMenu>(QStringLiteral("mnuFile"))->actions())
+            names.append(item->isSeparator() ? QStringLiteral("-") : item->objectName());
+        const QStringList original{QStringLiteral("mnuFileNew"),
+                                   QStringLiteral("mnuFileOpen"),
+                                   QString(), // the Print submenu
+                                   QStringLiteral("mnuFileGoShopping"),
+                                   QStringLiteral("mnuFileExpCheck"),
+                                   QStringLiteral("mnuFilePurge"),
+                                   QStringLiteral("mnuFileExit")};
+        for (int i = 0; i < original.size(); ++i) {
+            if (!original[i].isEmpty())
+                QCOMPARE(names.value(i), original[i]);
+        }
+        QVERIFY(names.indexOf(QStringLiteral("mnuFileSaveCopy")) >
+                names.indexOf(QStringLiteral("mnuFileExit")));
+        QVERIFY(!saveCopy->isEnabled());
+        writeList(f.filePath(QStringLiteral("f.fld")), DataFileKind::FieldList, QStringLiteral("Brands"),
+                  QStringLiteral("Brand"), {QStringLiteral("Acme")});
+        f.openFile(QStringLiteral("f.fld"), QStringLiteral("Fields List Database Opened"));
+        QVERIFY(saveCopy->isEnabled());
+        f.dialogs.expectSaveFile(std::nullopt); // one file open: no choice; Cancel writes nothing
+        f.trigger(QStringLiteral("mnuFileSaveCopy"));
+        QVERIFY(partFiles(f.filePath(QString())).isEmpty());
     }
 };
 

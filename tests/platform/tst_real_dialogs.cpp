@@ -15,7 +15,9 @@
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -278,6 +280,42 @@ private Q_SLOTS:
         rs->MoveLast();
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(),
                  QStringLiteral("Brand %1").arg(2 * couponsPerRound));
+    }
+
+    void saveFormAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No, then Cancel") << false;
+    }
+
+    // Save a Copy and Export to PDF rely on the save form asking before it names a file that
+    // exists; No keeps the form open, and nothing is chosen until the user decides.
+    void saveFormAsksBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("backup.cpn"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QtDialogs dialogs;
+        bool asked = false;
+        onNextFileDialog([&](QFileDialog& dialog) {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                asked = box && box->text().contains(QLatin1String("backup.cpn"));
+                if (box)
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (!replace)
+                    QTimer::singleShot(0, &dialog, &QDialog::reject);
+            });
+            typeName(dialog, existing);
+        });
+        const std::optional<QString> chosen =
+            dialogs.saveFileName(QStringLiteral("Coupon File (*.cpn)|*.cpn"), existing);
+        QVERIFY(asked);
+        QCOMPARE(chosen, replace ? std::optional<QString>(existing) : std::nullopt);
     }
 };
 
