@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int busyTimeoutMs = 1000;
-
 const QStringList sideFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
 std::filesystem::path nativePath(const QString& name)
@@ -39,19 +37,6 @@ bool sameFile(const QString& a, const QString& b)
     std::error_code error;
     return std::filesystem::equivalent(nativePath(a), nativePath(b), error) ||
            canonicalName(a) == canonicalName(b);
-}
-
-ConnectionHandle connect(const QString& fileName, int flags)
-{
-    sqlite3* connection = nullptr;
-    const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
-                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    ConnectionHandle owner(connection);
-    if (rc != SQLITE_OK)
-        throw sqliteError(connection, rc);
-    sqlite3_extended_result_codes(connection, 1);
-    sqlite3_busy_timeout(connection, busyTimeoutMs);
-    return owner;
 }
 
 void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
@@ -87,9 +72,9 @@ QString makeTemporaryFile(const QString& targetFileName)
 // live file, log included, that writers in this program or others do not disturb.
 void copyPages(const QString& sourceFileName, const QString& copyFileName)
 {
-    ConnectionHandle source = connect(sourceFileName, SQLITE_OPEN_READONLY);
+    ConnectionHandle source = openConnection(sourceFileName, SQLITE_OPEN_READONLY);
     sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ConnectionHandle copy = connect(copyFileName, SQLITE_OPEN_READWRITE);
+    ConnectionHandle copy = openConnection(copyFileName, SQLITE_OPEN_READWRITE);
     // The copy is thrown away on a failure, so it needs no journal; the pages bring the source's
     // journal mode with them.
     if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -152,7 +137,9 @@ void saveCopy(const Database& database, const QString& targetFileName)
     const QString copyFileName = makeTemporaryFile(targetFileName);
     try {
         copyPages(database.fileName(), copyFileName);
-        QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions());
+        // The source's permissions, but always writable by its owner, who must be able to open it.
+        QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions() | QFile::ReadOwner |
+                                                QFile::WriteOwner);
         checkCopy(copyFileName);
         putInPlace(copyFileName, targetFileName);
     } catch (...) {

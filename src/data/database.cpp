@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int busyTimeoutMs = 1000;
 // A save adds about three pages to the log; checkpointing every few saves keeps the data file itself
 // close to complete, should the disk fill up before the file is closed.
 constexpr int autoCheckpointPages = 64;
@@ -31,19 +30,6 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     const QByteArray folded =
         QString::fromUtf8(utf8, sqlite3_value_bytes(arguments[0])).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
-ConnectionHandle openConnection(const QString& fileName, int flags)
-{
-    sqlite3* connection = nullptr;
-    const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
-                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    ConnectionHandle owner(connection);
-    if (rc != SQLITE_OK)
-        throw sqliteError(nullptr, rc);
-    sqlite3_extended_result_codes(connection, 1);
-    sqlite3_busy_timeout(connection, busyTimeoutMs);
-    return owner;
 }
 
 qlonglong pragmaNumber(sqlite3* connection, const char* pragma)

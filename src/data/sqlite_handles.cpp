@@ -2,11 +2,26 @@
 
 #include "data/engine_error.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 void ConnectionCloser::operator()(sqlite3* connection) const noexcept
 {
     sqlite3_close_v2(connection);
+}
+
+ConnectionHandle openConnection(const QString& fileName, int flags)
+{
+    constexpr int busyTimeoutMs = 1000;
+    sqlite3* connection = nullptr;
+    const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    ConnectionHandle owner(connection);
+    if (rc != SQLITE_OK)
+        throw sqliteError(nullptr, rc);
+    sqlite3_extended_result_codes(connection, 1);
+    sqlite3_busy_timeout(connection, busyTimeoutMs);
+    return owner;
 }
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept

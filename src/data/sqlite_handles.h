@@ -28,6 +28,10 @@ struct StatementFinalizer
 // The engine error for a failed SQLite call, from its result code and the connection's message.
 EngineError sqliteError(sqlite3* connection, int resultCode);
 
+// A connection to the file with SQLite's `flags` (SQLITE_OPEN_READONLY ...), extended result codes
+// and a short wait on a file that another connection is writing; EngineError when it fails.
+ConnectionHandle openConnection(const QString& fileName, int flags);
+
 // Rows of a result kept as SQLite delivered them: a value becomes a QVariant only when it is read,
 // so a block read ahead costs little more than the steps themselves.
 class RawRows
