@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
+#include "data/schema.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -201,7 +202,7 @@ void frmMain::bindData()
     bind(new LineEditBinding(m_ui.coupons.txtQuantity, QStringLiteral("Quantity")));
     bind(new ComboBinding(m_ui.coupons.dbcLocation, QStringLiteral("Location")));
     bind(new LineEditBinding(m_ui.coupons.txtComments, QStringLiteral("Comments")));
-    bind(new CheckBinding(m_ui.coupons.chkInUse, QStringLiteral("In Use")));
+    bind(new CheckBinding(m_ui.coupons.chkInUse, inUseField));
     offer(m_ui.coupons.dbcBrand, m_data.datBrand, QStringLiteral("Brand"));
     offer(m_ui.coupons.dbcProduct, m_data.datProduct, QStringLiteral("Product"));
     offer(m_ui.coupons.dbcCategory, m_data.datCategory, QStringLiteral("Category"));

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString inUseField = QStringLiteral("In Use");
 // The marks of an item's coupons are stored together, at most this many at a time so that the window
 // stays alive when one item finds very many.
 constexpr size_t marksPerStore = 1024;
@@ -51,6 +50,19 @@ QStringList listItems(Recordset& items)
 
 using Groups = QHash<QString, std::vector<Candidate>>;
 
+// What the search reads of each coupon.
+struct SearchFields : ScanFields
+{
+    const Field category = field(QStringLiteral("Category"));
+    const Field inUse = field(inUseField);
+    const Field brand = field(QStringLiteral("Brand"));
+    const Field product = field(QStringLiteral("Product"));
+    const Field value = field(QStringLiteral("Value"));
+    const Field quantity = field(QStringLiteral("Quantity"));
+    const Field expiration = field(QStringLiteral("Expiration"));
+    const Field location = field(QStringLiteral("Location"));
+};
+
 // The coupons not in use whose category folds like one of the items, by folded category, each
 // group in record order.
 Groups candidatesFor(const QStringList& items, Recordset& coupons)
@@ -58,21 +70,8 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
     Groups groups;
     for (const QString& item : items)
         groups.insert(item.toCaseFolded(), {});
-    enum Field
-    {
-        Category,
-        InUse,
-        Brand,
-        Product,
-        Value,
-        Quantity,
-        Expiration,
-        Location
-    };
-    TableScan scan(coupons.database(), coupons.table(),
-                   {QStringLiteral("Category"), inUseField, QStringLiteral("Brand"),
-                    QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Quantity"),
-                    QStringLiteral("Expiration"), QStringLiteral("Location")});
+    const SearchFields fields;
+    TableScan scan(coupons.database(), coupons.table(), fields);
     // What a category's stored text tells, worked out once for each distinct text.
     struct CategoryText
     {
@@ -83,9 +82,9 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
     QHash<QString, CategoryText> categories;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            if (record.value(InUse).toBool())
+            if (record.value(fields.inUse).toBool())
                 continue;
-            const QString text = record.text(Category);
+            const QString text = record.text(fields.category);
             auto category = categories.constFind(text);
             if (category == categories.constEnd()) {
                 const auto group = groups.find(text.toCaseFolded());
@@ -97,12 +96,12 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                 continue;
             Candidate c;
             c.key = record.key();
-            c.line = {record.text(Brand),
-                      record.text(Product),
-                      record.value(Value).toDouble(),
-                      record.value(Quantity).toInt(),
-                      record.value(Expiration).toDate(),
-                      locationOf(record.value(Location))};
+            c.line = {record.text(fields.brand),
+                      record.text(fields.product),
+                      record.value(fields.value).toDouble(),
+                      record.value(fields.quantity).toInt(),
+                      record.value(fields.expiration).toDate(),
+                      locationOf(record.value(fields.location))};
             c.asciiCategory = category->ascii;
             c.categoryLength = category->length;
             category->group->push_back(std::move(c));
