@@ -322,17 +322,23 @@ void frmMain::connectCommands()
 void frmMain::connectReports()
 {
     const MainMenus& m = m_ui.menus;
-    const std::array<std::tuple<ReportCommands::Kind, QAction*, QAction*, QAction*>, 3> reports{
-        {{ReportCommands::CouponReport, m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons,
-          m.mnuFileExportCoupons},
-         {ReportCommands::ShoppingReport, m.mnuFilePrintShopping, m.mnuFilePreviewShopping,
-          m.mnuFileExportShopping},
-         {ReportCommands::QueryReport, m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery}}};
-    for (const auto& [kind, print, preview, pdf] : reports) {
-        connect(print, &QAction::triggered, this, [this, kind] { m_reports->print(kind); });
-        connect(preview, &QAction::triggered, this, [this, kind] { m_reports->preview(kind); });
-        connect(pdf, &QAction::triggered, this, [this, kind] { m_reports->exportPdf(kind); });
-    }
+    connect(m.mnuFilePrintCoupons, &QAction::triggered, this,
+            [this] { m_reports->mnuFilePrintCoupons_Click(); });
+    connect(m.mnuFilePrintShopping, &QAction::triggered, this,
+            [this] { m_reports->mnuFilePrintShopping_Click(); });
+    connect(m.mnuFilePrintQuery, &QAction::triggered, this, [this] { m_reports->mnuFilePrintQuery_Click(); });
+    connect(m.mnuFilePreviewCoupons, &QAction::triggered, this,
+            [this] { m_reports->mnuFilePreviewCoupons_Click(); });
+    connect(m.mnuFilePreviewShopping, &QAction::triggered, this,
+            [this] { m_reports->mnuFilePreviewShopping_Click(); });
+    connect(m.mnuFilePreviewQuery, &QAction::triggered, this,
+            [this] { m_reports->mnuFilePreviewQuery_Click(); });
+    connect(m.mnuFileExportCoupons, &QAction::triggered, this,
+            [this] { m_reports->mnuFileExportCoupons_Click(); });
+    connect(m.mnuFileExportShopping, &QAction::triggered, this,
+            [this] { m_reports->mnuFileExportShopping_Click(); });
+    connect(m.mnuFileExportQuery, &QAction::triggered, this,
+            [this] { m_reports->mnuFileExportQuery_Click(); });
 }
 
 void frmMain::setPrintOutput(PrintOutput* output)
