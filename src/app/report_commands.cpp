@@ -22,17 +22,6 @@ namespace {
 const QString errorContext = QStringLiteral("Printer Error: ");
 const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
 
-// What the coupon report prints of each coupon.
-struct ReportFields : ScanFields
-{
-    const Field brand = field(QStringLiteral("Brand"));
-    const Field product = field(QStringLiteral("Product"));
-    const Field value = field(QStringLiteral("Value"));
-    const Field quantity = field(QStringLiteral("Quantity"));
-    const Field expiration = field(QStringLiteral("Expiration"));
-    const Field location = field(QStringLiteral("Location"));
-};
-
 struct ItemFields : ScanFields
 {
     const Field item = field(QStringLiteral("Item"));
@@ -202,15 +191,9 @@ QStringList ReportCommands::couponReportLines()
 {
     Recordset& coupons = m_data.datcoupons.records();
     moveFirstIfAny(coupons);
-    const ReportFields f;
-    const auto rows = scanRows<ReportCoupon>(coupons, f, [&f](const TableScan::Record& r) {
-        return ReportCoupon{r.text(f.brand),
-                            r.text(f.product),
-                            r.value(f.value).toDouble(),
-                            r.value(f.quantity).toInt(),
-                            r.value(f.expiration).toDate(),
-                            locationOf(r.value(f.location))};
-    });
+    const CouponColumnFields f;
+    const auto rows =
+        scanRows<ReportCoupon>(coupons, f, [&f](const TableScan::Record& r) { return f.columns(r); });
     const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
     // The report walks the coupons to their end, and the recordset stays there.
     movePastLast(coupons);

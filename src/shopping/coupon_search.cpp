@@ -50,17 +50,11 @@ QStringList listItems(Recordset& items)
 
 using Groups = QHash<QString, std::vector<Candidate>>;
 
-// What the search reads of each coupon.
-struct SearchFields : ScanFields
+// What the search reads of each coupon: what it lists, and what it selects by.
+struct SearchFields : CouponColumnFields
 {
     const Field category = field(QStringLiteral("Category"));
     const Field inUse = field(inUseField);
-    const Field brand = field(QStringLiteral("Brand"));
-    const Field product = field(QStringLiteral("Product"));
-    const Field value = field(QStringLiteral("Value"));
-    const Field quantity = field(QStringLiteral("Quantity"));
-    const Field expiration = field(QStringLiteral("Expiration"));
-    const Field location = field(QStringLiteral("Location"));
 };
 
 // The coupons not in use whose category folds like one of the items, by folded category, each
@@ -96,12 +90,7 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                 continue;
             Candidate c;
             c.key = record.key();
-            c.line = {record.text(fields.brand),
-                      record.text(fields.product),
-                      record.value(fields.value).toDouble(),
-                      record.value(fields.quantity).toInt(),
-                      record.value(fields.expiration).toDate(),
-                      locationOf(record.value(fields.location))};
+            c.line = fields.columns(record);
             c.asciiCategory = category->ascii;
             c.categoryLength = category->length;
             category->group->push_back(std::move(c));
