@@ -663,8 +663,7 @@ void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
            medianMs(5, [&] { rawWalk(raw); }));
     auto findAll = [&](const QString& category) {
         int found = 0;
-        const Conditions conditions{{QStringLiteral("Category"), category},
-                                    {QStringLiteral("In Use"), false}};
+        const Conditions conditions{{QStringLiteral("Category"), category}, {inUseField, false}};
         rs->FindFirst(conditions);
         while (!rs->NoMatch()) {
             ++found;

@@ -1,5 +1,6 @@
 #include "app/data_navigator.h"
 
+#include "app/command_guard.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
 
@@ -7,15 +8,18 @@
 #include <QToolButton>
 
 DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHandler onError,
-                             QWidget* parent)
+                             const CommandGuard& commands, QWidget* parent)
     : QWidget(parent), m_source(source), m_onError(std::move(onError))
 {
     setObjectName(source.objectName());
-    m_first = addButton(QStringLiteral("First"), QStringLiteral("|◀"), [this] { m_source.moveFirst(); });
-    m_previous =
-        addButton(QStringLiteral("Previous"), QStringLiteral("◀"), [this] { m_source.movePrevious(); });
-    m_next = addButton(QStringLiteral("Next"), QStringLiteral("▶"), [this] { m_source.moveNext(); });
-    m_last = addButton(QStringLiteral("Last"), QStringLiteral("▶|"), [this] { m_source.moveLast(); });
+    m_first =
+        addButton(QStringLiteral("First"), QStringLiteral("|◀"), commands, [this] { m_source.moveFirst(); });
+    m_previous = addButton(QStringLiteral("Previous"), QStringLiteral("◀"), commands,
+                           [this] { m_source.movePrevious(); });
+    m_next =
+        addButton(QStringLiteral("Next"), QStringLiteral("▶"), commands, [this] { m_source.moveNext(); });
+    m_last =
+        addButton(QStringLiteral("Last"), QStringLiteral("▶|"), commands, [this] { m_source.moveLast(); });
     m_caption = new QLabel(caption, this);
     m_caption->setObjectName(source.objectName() + QStringLiteral("Caption"));
     m_caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -24,7 +28,8 @@ DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHa
     m_caption->setAutoFillBackground(true);
 }
 
-QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph, std::function<void()> move)
+QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph, const CommandGuard& commands,
+                                      std::function<void()> move)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(m_source.objectName() + name);
@@ -32,7 +37,7 @@ QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph,
     button->setToolTip(name);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, move = std::move(move)] {
+    commands.connect(button, [this, move = std::move(move)] {
         try {
             move();
         } catch (const EngineError& error) {

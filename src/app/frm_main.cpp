@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
+#include "data/schema.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -67,7 +68,13 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      m_dialogs(dialogs), m_settings(settings)
+      m_dialogs(dialogs), m_settings(settings),
+      // After a failure no command expected, the window shows the files as they now stand, and
+      // the counts and the commands' availability agree with them.
+      m_commands(dialogs, [this] {
+          m_shell->RefreshData();
+          m_shell->UpdateCounts();
+      })
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -158,10 +165,12 @@ void frmMain::buildWidgets()
         m_ui.SSTabMain->addTab(pages[i], captions[static_cast<int>(i)]);
     }
     const QPoint origin = pageOrigin(m_ui.SSTabMain);
-    m_ui.coupons = buildCouponsTab(FormBuilder(pages[0], origin), m_data.datcoupons,
-                                   [this](const EngineError& e) { reportCouponFileError(e); });
-    m_ui.shopping = buildShoppingTab(FormBuilder(pages[1], origin), m_data.datShopping,
-                                     [this](const EngineError& e) { reportShoppingListError(e); });
+    m_ui.coupons = buildCouponsTab(
+        FormBuilder(pages[0], origin), m_data.datcoupons,
+        [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
+    m_ui.shopping = buildShoppingTab(
+        FormBuilder(pages[1], origin), m_data.datShopping,
+        [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
     m_ui.query = buildQueryTab(FormBuilder(pages[2], origin));
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
     m_ui.StatusBarMain = buildStatusBar(statusBar());
@@ -203,7 +212,7 @@ void frmMain::bindData()
     bind(new LineEditBinding(m_ui.coupons.txtQuantity, QStringLiteral("Quantity")));
     bind(new ComboBinding(m_ui.coupons.dbcLocation, QStringLiteral("Location")));
     bind(new LineEditBinding(m_ui.coupons.txtComments, QStringLiteral("Comments")));
-    bind(new CheckBinding(m_ui.coupons.chkInUse, QStringLiteral("In Use")));
+    bind(new CheckBinding(m_ui.coupons.chkInUse, inUseField));
     offer(m_ui.coupons.dbcBrand, m_data.datBrand, QStringLiteral("Brand"));
     offer(m_ui.coupons.dbcProduct, m_data.datProduct, QStringLiteral("Product"));
     offer(m_ui.coupons.dbcCategory, m_data.datCategory, QStringLiteral("Category"));
@@ -213,14 +222,16 @@ void frmMain::bindData()
     m_ui.shopping.dbcItem->setEditText(QString());
 
     m_couponsModel = new RecordsetModel(m_data.datcoupons, {}, this);
-    bindGrid(m_ui.coupons.dbgCoupons, m_data.datcoupons, m_couponsModel,
-             [this](const EngineError& e) { reportCouponFileError(e); });
+    bindGrid(
+        m_ui.coupons.dbgCoupons, m_data.datcoupons, m_couponsModel,
+        [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
-    bindGrid(m_ui.shopping.dbgShopping, m_data.datShopping, m_shoppingModel,
-             [this](const EngineError& e) { reportShoppingListError(e); });
+    bindGrid(
+        m_ui.shopping.dbgShopping, m_data.datShopping, m_shoppingModel,
+        [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
     m_shoppingColumns = std::make_unique<GridColumns>(
         m_ui.shopping.dbgShopping, settings::ShopGrid.defaultColumnWidth, settings::ShopGrid.columnCount);
 }
@@ -282,40 +293,34 @@ void frmMain::setUpEntryFields()
 
 void frmMain::connectCommands()
 {
-    connect(m_ui.coupons.cmdCAdd, &QPushButton::clicked, this, [this] { m_coupons->cmdCAdd_Click(); });
-    connect(m_ui.coupons.cmdCSave, &QPushButton::clicked, this, [this] { m_coupons->cmdCSave_Click(); });
-    connect(m_ui.coupons.cmdCCancel, &QPushButton::clicked, this, [this] { m_coupons->cmdCCancel_Click(); });
-    connect(m_ui.coupons.cmdCDelete, &QPushButton::clicked, this, [this] { m_coupons->cmdCDelete_Click(); });
-    connect(m_ui.shopping.cmdShoppingAdd, &QPushButton::clicked, this,
-            [this] { m_shoppingList->cmdShoppingAdd_Click(); });
-    connect(m_ui.shopping.cmdShoppingDelete, &QPushButton::clicked, this,
-            [this] { m_shoppingList->cmdShoppingDelete_Click(); });
-    connect(m_ui.menus.mnuFileGoShopping, &QAction::triggered, this,
-            [this] { m_shopping->mnuFileGoShopping_Click(); });
-    connect(m_ui.menus.mnuOptionsClearUsed, &QAction::triggered, this,
-            [this] { m_shopping->mnuOptionsClearUsed_Click(); });
-    connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
-    connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
-    connect(m_ui.menus.mnuFileSaveCopy, &QAction::triggered, this,
-            [this] { m_copies->mnuFileSaveCopy_Click(); });
+    const MainMenus& m = m_ui.menus;
+    m_commands.connect(m_ui.coupons.cmdCAdd, [this] { m_coupons->cmdCAdd_Click(); });
+    m_commands.connect(m_ui.coupons.cmdCSave, [this] { m_coupons->cmdCSave_Click(); });
+    m_commands.connect(m_ui.coupons.cmdCCancel, [this] { m_coupons->cmdCCancel_Click(); });
+    m_commands.connect(m_ui.coupons.cmdCDelete, [this] { m_coupons->cmdCDelete_Click(); });
+    m_commands.connect(m_ui.shopping.cmdShoppingAdd, [this] { m_shoppingList->cmdShoppingAdd_Click(); });
+    m_commands.connect(m_ui.shopping.cmdShoppingDelete,
+                       [this] { m_shoppingList->cmdShoppingDelete_Click(); });
+    m_commands.connect(m.mnuFileGoShopping, [this] { m_shopping->mnuFileGoShopping_Click(); });
+    m_commands.connect(m.mnuOptionsClearUsed, [this] { m_shopping->mnuOptionsClearUsed_Click(); });
+    m_commands.connect(m.mnuFileNew, [this] { m_files->mnuFileNew_Click(); });
+    m_commands.connect(m.mnuFileOpen, [this] { m_files->mnuFileOpen_Click(); });
+    m_commands.connect(m.mnuFileSaveCopy, [this] { m_copies->mnuFileSaveCopy_Click(); });
     connectReports();
-    connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this,
-            [this] { m_maintenance->mnuFileExpCheck_Click(); });
-    connect(m_ui.menus.mnuFilePurge, &QAction::triggered, this,
-            [this] { m_maintenance->mnuFilePurge_Click(); });
-    connect(m_ui.menus.mnuFileExit, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui.menus.mnuOptionsRefresh, &QAction::triggered, this, [this] {
+    m_commands.connect(m.mnuFileExpCheck, [this] { m_maintenance->mnuFileExpCheck_Click(); });
+    m_commands.connect(m.mnuFilePurge, [this] { m_maintenance->mnuFilePurge_Click(); });
+    connect(m.mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    m_commands.connect(m.mnuOptionsRefresh, [this] {
         try {
             m_shell->RefreshData();
         } catch (const EngineError& error) {
             showErrorReport(m_dialogs, QStringLiteral("Error Refreshing Databases:"), error);
         }
     });
-    connect(m_ui.menus.mnuOptionsSettings, &QAction::triggered, this, &frmMain::mnuOptionsSettings_Click);
-    connect(m_ui.menus.mnuWindowHelp, &QAction::triggered, this,
-            [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
-    connect(m_ui.menus.mnuWindowAbout, &QAction::triggered, this,
-            [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
+    m_commands.connect(m.mnuOptionsSettings, [this] { mnuOptionsSettings_Click(); });
+    m_commands.connect(m.mnuWindowHelp,
+                       [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
+    m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
     connect(m_ui.options.optPurgeItem, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
     connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
@@ -325,17 +330,15 @@ void frmMain::connectCommands()
 void frmMain::connectReports()
 {
     const MainMenus& m = m_ui.menus;
-    const std::array<std::tuple<ReportCommands::Kind, QAction*, QAction*, QAction*>, 3> reports{
-        {{ReportCommands::CouponReport, m.mnuFilePrintCoupons, m.mnuFilePreviewCoupons,
-          m.mnuFileExportCoupons},
-         {ReportCommands::ShoppingReport, m.mnuFilePrintShopping, m.mnuFilePreviewShopping,
-          m.mnuFileExportShopping},
-         {ReportCommands::QueryReport, m.mnuFilePrintQuery, m.mnuFilePreviewQuery, m.mnuFileExportQuery}}};
-    for (const auto& [kind, print, preview, pdf] : reports) {
-        connect(print, &QAction::triggered, this, [this, kind] { m_reports->print(kind); });
-        connect(preview, &QAction::triggered, this, [this, kind] { m_reports->preview(kind); });
-        connect(pdf, &QAction::triggered, this, [this, kind] { m_reports->exportPdf(kind); });
-    }
+    m_commands.connect(m.mnuFilePrintCoupons, [this] { m_reports->mnuFilePrintCoupons_Click(); });
+    m_commands.connect(m.mnuFilePrintShopping, [this] { m_reports->mnuFilePrintShopping_Click(); });
+    m_commands.connect(m.mnuFilePrintQuery, [this] { m_reports->mnuFilePrintQuery_Click(); });
+    m_commands.connect(m.mnuFilePreviewCoupons, [this] { m_reports->mnuFilePreviewCoupons_Click(); });
+    m_commands.connect(m.mnuFilePreviewShopping, [this] { m_reports->mnuFilePreviewShopping_Click(); });
+    m_commands.connect(m.mnuFilePreviewQuery, [this] { m_reports->mnuFilePreviewQuery_Click(); });
+    m_commands.connect(m.mnuFileExportCoupons, [this] { m_reports->mnuFileExportCoupons_Click(); });
+    m_commands.connect(m.mnuFileExportShopping, [this] { m_reports->mnuFileExportShopping_Click(); });
+    m_commands.connect(m.mnuFileExportQuery, [this] { m_reports->mnuFileExportQuery_Click(); });
 }
 
 void frmMain::setPrintOutput(PrintOutput* output)

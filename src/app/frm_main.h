@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/command_guard.h"
 #include "data/data_sources.h"
 #include "state/app_state.h"
 #include "state/main_widgets.h"
@@ -77,6 +78,7 @@ private:
 
     Dialogs& m_dialogs;
     SettingsStore& m_settings;
+    CommandGuard m_commands;
     AppState m_state;
     DataSources m_data;
     bool m_initStarted = false;

@@ -1,5 +1,6 @@
 #include "app/grid_binding.h"
 
+#include "app/command_guard.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
@@ -29,7 +30,7 @@ int shownColumn(const QTableView* grid)
 } // namespace
 
 void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
-              std::function<void(const EngineError&)> onError)
+              std::function<void(const EngineError&)> onError, const CommandGuard& commands)
 {
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -50,14 +51,16 @@ void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
         *following = false;
     });
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [&source, following, onError](const QModelIndex& current) {
+                     [&source, following, onError, &commands](const QModelIndex& current) {
                          if (*following || !current.isValid())
                              return;
-                         try {
-                             source.moveTo(current.row());
-                         } catch (const EngineError& error) {
-                             onError(error);
-                         }
+                         commands.run([&] {
+                             try {
+                                 source.moveTo(current.row());
+                             } catch (const EngineError& error) {
+                                 onError(error);
+                             }
+                         });
                      });
 }
 

@@ -64,7 +64,7 @@ MainMenus buildMainMenus(QMenuBar* bar)
 }
 
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
-                           const DataNavigator::ErrorHandler& onError)
+                           const DataNavigator::ErrorHandler& onError, const CommandGuard& commands)
 {
     CouponsTab t;
     page.boldLabel(QStringLiteral("Brand"), 240, 480);
@@ -91,7 +91,7 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
     const FormBuilder navigation = page.inside(
         page.frame(QStringLiteral("fmCNavigation"), QStringLiteral("Navigation"), {240, 3360, 3615, 735}));
     navigation.place(
-        new DataNavigator(datcoupons, QStringLiteral("Coupon File"), onError, navigation.parent()),
+        new DataNavigator(datcoupons, QStringLiteral("Coupon File"), onError, commands, navigation.parent()),
         {120, 315, 3375, 300});
 
     const FormBuilder processing = page.inside(
@@ -110,7 +110,7 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
 }
 
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
-                             const DataNavigator::ErrorHandler& onError)
+                             const DataNavigator::ErrorHandler& onError, const CommandGuard& commands)
 {
     ShoppingTab t;
     // The grid's caption bar stands above its rows, inside the grid's area.
@@ -136,8 +136,9 @@ ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
     t.cmdShoppingAdd->setFont(boldFont());
     t.cmdShoppingDelete->setFont(boldFont());
 
-    page.place(new DataNavigator(datShopping, QStringLiteral("Shopping List"), onError, page.parent()),
-               {3840, 3210, 3855, 300});
+    page.place(
+        new DataNavigator(datShopping, QStringLiteral("Shopping List"), onError, commands, page.parent()),
+        {3840, 3210, 3855, 300});
     return t;
 }
 

@@ -3,6 +3,7 @@
 #include "app/data_navigator.h"
 #include "state/main_widgets.h"
 
+class CommandGuard;
 class DataSource;
 class FormBuilder;
 class QMenuBar;
@@ -13,9 +14,9 @@ class QStatusBar;
 // data sources too.
 MainMenus buildMainMenus(QMenuBar* bar);
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
-                           const DataNavigator::ErrorHandler& onError);
+                           const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
-                             const DataNavigator::ErrorHandler& onError);
+                             const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
 QueryTab buildQueryTab(const FormBuilder& page);
 OptionsTab buildOptionsTab(const FormBuilder& page);
 // The four panels of the status bar, 270 twips high.

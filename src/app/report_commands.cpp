@@ -22,9 +22,14 @@ namespace {
 const QString errorContext = QStringLiteral("Printer Error: ");
 const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
 
-// Every value of the chosen fields, in record order, read a block at a time.
+struct ItemFields : ScanFields
+{
+    const Field item = field(QStringLiteral("Item"));
+};
+
+// A row of every record, in record order, read a block at a time.
 template <typename Row>
-std::vector<Row> scanRows(const Recordset& records, const QStringList& fields,
+std::vector<Row> scanRows(const Recordset& records, const ScanFields& fields,
                           const std::function<Row(const TableScan::Record&)>& row)
 {
     std::vector<Row> rows;
@@ -186,14 +191,9 @@ QStringList ReportCommands::couponReportLines()
 {
     Recordset& coupons = m_data.datcoupons.records();
     moveFirstIfAny(coupons);
-    const auto rows = scanRows<ReportCoupon>(
-        coupons,
-        {QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Value"),
-         QStringLiteral("Quantity"), QStringLiteral("Expiration"), QStringLiteral("Location")},
-        [](const TableScan::Record& r) {
-            return ReportCoupon{r.text(0),          r.text(1),           r.value(2).toDouble(),
-                                r.value(3).toInt(), r.value(4).toDate(), locationOf(r.value(5))};
-        });
+    const CouponColumnFields f;
+    const auto rows =
+        scanRows<ReportCoupon>(coupons, f, [&f](const TableScan::Record& r) { return f.columns(r); });
     const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
     // The report walks the coupons to their end, and the recordset stays there.
     movePastLast(coupons);
@@ -204,8 +204,9 @@ QStringList ReportCommands::shoppingReportLines()
 {
     Recordset& items = m_data.datShopping.records();
     moveFirstIfAny(items);
-    const auto rows = scanRows<QString>(items, {QStringLiteral("Item")},
-                                        [](const TableScan::Record& r) { return r.text(0); });
+    const ItemFields f;
+    const auto rows =
+        scanRows<QString>(items, f, [&f](const TableScan::Record& r) { return r.text(f.item); });
     return shoppingReport(sourceName(items), appClock().today(), QStringList(rows.begin(), rows.end()));
 }
 

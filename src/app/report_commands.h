@@ -38,12 +38,20 @@ public:
 
     void setOutput(PrintOutput& output) { m_output = &output; }
 
-    // Selects the report's tab; when its file or list is there, prints it on the printer, or,
-    // with no printer installed, says so and offers the preview and the PDF file instead.
-    void print(Kind kind);
-    void preview(Kind kind);
-    // Asks for the PDF file's name, then writes the report into it.
-    void exportPdf(Kind kind);
+    // The File > Print items. Each selects its report's tab; when its file or list is there, it
+    // prints the report on the printer, or, with no printer installed, says so and offers the
+    // preview and the PDF file instead.
+    void mnuFilePrintCoupons_Click() { print(CouponReport); }
+    void mnuFilePrintShopping_Click() { print(ShoppingReport); }
+    void mnuFilePrintQuery_Click() { print(QueryReport); }
+    // Beside them, the same reports in a preview window...
+    void mnuFilePreviewCoupons_Click() { preview(CouponReport); }
+    void mnuFilePreviewShopping_Click() { preview(ShoppingReport); }
+    void mnuFilePreviewQuery_Click() { preview(QueryReport); }
+    // ... and into a PDF file, whose name is asked first.
+    void mnuFileExportCoupons_Click() { exportPdf(CouponReport); }
+    void mnuFileExportShopping_Click() { exportPdf(ShoppingReport); }
+    void mnuFileExportQuery_Click() { exportPdf(QueryReport); }
 
     // Prints the report of `kind` on `printer`: the font dialog, an empty line, the chosen font,
     // the report's lines and the end of the document. Cancel in the font dialog prints nothing; any
@@ -52,6 +60,9 @@ public:
 
 private:
     using Send = std::function<void(const PrintJob&)>;
+    void print(Kind kind);
+    void preview(Kind kind);
+    void exportPdf(Kind kind);
     // Selects the report's tab; whether its file or list is there to print.
     bool selectReport(Kind kind);
     void printTo(Kind kind, const Send& send);

@@ -2,6 +2,7 @@
 
 #include "data/data_sources.h"
 #include "data/engine_error.h"
+#include "data/schema.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/text_helpers.h"
@@ -102,7 +103,7 @@ void CouponEditor::writeCoupon()
     rs.setValue(QStringLiteral("Expiration"), m_w.txtExpiration->text());
     rs.setValue(QStringLiteral("Quantity"), m_w.txtQuantity->text());
     rs.setValue(QStringLiteral("Location"), m_w.dbcLocation->currentText());
-    rs.setValue(QStringLiteral("In Use"), false);
+    rs.setValue(inUseField, false);
     rs.setValue(QStringLiteral("Comments"), m_w.txtComments->text());
     rs.Update();
 }

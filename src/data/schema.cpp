@@ -121,7 +121,7 @@ const TableDef& couponsTable()
          typed(QStringLiteral("Expiration"), FieldType::DateTime, true),
          typed(QStringLiteral("Quantity"), FieldType::Integer, true, 1),
          text(QStringLiteral("Location"), 20, false, true), text(QStringLiteral("Comments"), 75, false, true),
-         typed(QStringLiteral("In Use"), FieldType::Boolean, false, false)},
+         typed(inUseField, FieldType::Boolean, false, false)},
         {{QStringLiteral("Coupon Index"),
           {QStringLiteral("Brand"), QStringLiteral("Product")},
           false,

@@ -66,6 +66,9 @@ DataFileKind kindFromFileName(const QString& fileName);
 bool isShoppingListAlias(const QString& fileName);
 
 const TableDef& couponsTable();
+// The coupon's in-use mark, named by the search, the clearing of marks, the purge, the entry form
+// and the saving of a coupon.
+inline const QString inUseField = QStringLiteral("In Use");
 const TableDef& shoppingListTable();
 // Brands, Products, Categories, SubCategories, Locations, in that order.
 const std::vector<TableDef>& pickListTables();

@@ -7,12 +7,18 @@
 
 #include <limits>
 
-TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, const QStringList& fields)
+ScanFields::Field ScanFields::field(const QString& name)
+{
+    m_names.append(name);
+    return Field(static_cast<int>(m_names.size() - 1));
+}
+
+TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields)
     : m_database(std::move(database)), m_block(std::make_unique<RawRows>()),
       m_lastKey(std::numeric_limits<qint64>::min())
 {
     QStringList columns;
-    for (const QString& name : fields) {
+    for (const QString& name : fields.names()) {
         const FieldDef* field = table.field(name);
         if (!field)
             throw EngineError::fieldNotFound(name, table.name);
@@ -60,15 +66,15 @@ qint64 TableScan::Record::key() const
     return m_scan->m_block->integer(m_row, 0);
 }
 
-QVariant TableScan::Record::value(int field) const
+QVariant TableScan::Record::value(ScanFields::Field field) const
 {
-    return m_scan->valueAt(m_row, field);
+    return m_scan->valueAt(m_row, field.m_index);
 }
 
-QString TableScan::Record::text(int field) const
+QString TableScan::Record::text(ScanFields::Field field) const
 {
-    const auto stored = m_scan->m_block->text(m_row, field + 1);
-    if (stored && m_scan->m_fields[static_cast<size_t>(field)].type == FieldType::Text)
+    const auto stored = m_scan->m_block->text(m_row, field.m_index + 1);
+    if (stored && m_scan->m_fields[static_cast<size_t>(field.m_index)].type == FieldType::Text)
         return QString::fromUtf8(*stored);
     return value(field).toString();
 }

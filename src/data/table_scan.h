@@ -12,6 +12,40 @@ class Database;
 class RawRows;
 class Statement;
 
+// The fields a scan reads, each named once, beside the handle its values are read by. A command
+// lists them as the members of a struct:
+//
+//     struct Fields : ScanFields
+//     {
+//         const Field brand = field(QStringLiteral("Brand"));
+//         const Field inUse = field(inUseField);
+//     };
+//
+// Members are initialised in the order they are declared, so a handle's position among the
+// fields read is its name's position by construction.
+class ScanFields
+{
+public:
+    class Field
+    {
+    private:
+        friend class ScanFields;
+        friend class TableScan;
+        explicit Field(int index) : m_index(index) {}
+        int m_index;
+    };
+
+    const QStringList& names() const { return m_names; }
+
+protected:
+    ScanFields() = default;
+    // Adds `name` to the fields read.
+    Field field(const QString& name);
+
+private:
+    QStringList m_names;
+};
+
 // A walk over a whole table in record order (the order of the row key) that reads chosen fields
 // a block of records per statement, for commands that visit every record once: the search,
 // the clearing of in-use marks, the expiration check, the purge and the reports. A recordset's
@@ -21,16 +55,16 @@ class Statement;
 class TableScan
 {
 public:
-    // A record of the block last read, valid until the next block is read. Fields are numbered in
-    // the order they were asked for.
+    // A record of the block last read, valid until the next block is read. Its fields are read by
+    // the handles of the scan's ScanFields.
     class Record
     {
     public:
         qint64 key() const;
         // The value callers see (as Recordset::value gives it).
-        QVariant value(int field) const;
+        QVariant value(ScanFields::Field field) const;
         // value(field).toString(), read straight from the stored text.
-        QString text(int field) const;
+        QString text(ScanFields::Field field) const;
 
     private:
         friend class TableScan;
@@ -40,7 +74,7 @@ public:
     };
 
     // EngineError 3265 for a field the table does not have.
-    TableScan(std::shared_ptr<Database> database, const TableDef& table, const QStringList& fields);
+    TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields);
     ~TableScan();
     TableScan(const TableScan&) = delete;
     TableScan& operator=(const TableScan&) = delete;

@@ -6,6 +6,19 @@
 #include "maintenance/maintenance_lines.h"
 #include "state/query_output.h"
 
+namespace {
+
+// What the check reads of each coupon.
+struct CheckedFields : ScanFields
+{
+    const Field expiration = field(QStringLiteral("Expiration"));
+    const Field brand = field(QStringLiteral("Brand"));
+    const Field product = field(QStringLiteral("Product"));
+    const Field location = field(QStringLiteral("Location"));
+};
+
+} // namespace
+
 ExpirationCheck::ExpirationCheck(Recordset& coupons, QueryOutput& output)
     : m_coupons(coupons), m_output(output)
 {
@@ -20,24 +33,16 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
     m_output.addLine(expirationHeaderLine());
     m_output.addLine(QStringLiteral(" "));
 
-    enum Field
-    {
-        Expiration,
-        Brand,
-        Product,
-        Location
-    };
-    TableScan scan(m_coupons.database(), m_coupons.table(),
-                   {QStringLiteral("Expiration"), QStringLiteral("Brand"), QStringLiteral("Product"),
-                    QStringLiteral("Location")});
+    const CheckedFields fields;
+    TableScan scan(m_coupons.database(), m_coupons.table(), fields);
     ExpirationLineWriter lines;
     bool listed = false;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            const QDate expiration = expirationDate(record.value(Expiration));
+            const QDate expiration = expirationDate(record.value(fields.expiration));
             if (const auto status = expirationStatus(daysLeft(today, expiration))) {
-                m_output.addLine(lines.line(record.text(Brand), record.text(Product), record.value(Location),
-                                            expiration, *status));
+                m_output.addLine(lines.line(record.text(fields.brand), record.text(fields.product),
+                                            record.value(fields.location), expiration, *status));
                 listed = true;
             }
             m_output.advanceProgress();

@@ -12,27 +12,29 @@
 namespace {
 
 const QString quantityField = QStringLiteral("Quantity");
-const QString inUseField = QStringLiteral("In Use");
 
-enum Field
+// What the purge reads of each coupon.
+struct PurgeFields : ScanFields
 {
-    InUse,
-    Expiration,
-    Brand,
-    Product,
-    Location,
-    Quantity,
-    Value
+    const Field inUse = field(inUseField);
+    const Field expiration = field(QStringLiteral("Expiration"));
+    const Field brand = field(QStringLiteral("Brand"));
+    const Field product = field(QStringLiteral("Product"));
+    const Field location = field(QStringLiteral("Location"));
+    const Field quantity = field(quantityField);
+    const Field value = field(QStringLiteral("Value"));
 };
 
 // The status of a coupon the purge item selects: "EXPIRED" before "USED". The expiration is read
 // only when the item looks at it.
-std::optional<QString> qualifies(PurgeItem item, const TableScan::Record& coupon, const QDate& today)
+std::optional<QString> qualifies(PurgeItem item, const TableScan::Record& coupon, const PurgeFields& fields,
+                                 const QDate& today)
 {
     std::optional<QString> status;
-    if (item != PurgeItem::Expired && coupon.value(InUse).toBool())
+    if (item != PurgeItem::Expired && coupon.value(fields.inUse).toBool())
         status = QStringLiteral("USED");
-    if (item != PurgeItem::Used && isExpired(daysLeft(today, expirationDate(coupon.value(Expiration)))))
+    if (item != PurgeItem::Used &&
+        isExpired(daysLeft(today, expirationDate(coupon.value(fields.expiration)))))
         status = QStringLiteral("EXPIRED");
     return status;
 }
@@ -70,14 +72,12 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
 
     BatchedWrites writes(m_coupons.database(), m_coupons.table(), {quantityField, inUseField},
                          m_commitInterval);
-    TableScan scan(m_coupons.database(), m_coupons.table(),
-                   {inUseField, QStringLiteral("Expiration"), QStringLiteral("Brand"),
-                    QStringLiteral("Product"), QStringLiteral("Location"), quantityField,
-                    QStringLiteral("Value")});
+    const PurgeFields fields;
+    TableScan scan(m_coupons.database(), m_coupons.table(), fields);
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            if (const auto status = qualifies(item, record, today)) {
-                const qint32 quantity = record.value(Quantity).toInt();
+            if (const auto status = qualifies(item, record, fields, today)) {
+                const qint32 quantity = record.value(fields.quantity).toInt();
                 Removal removal;
                 switch (mode) {
                 case PurgeMode::RemoveOne:
@@ -91,9 +91,9 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                     // The user sees the lines so far: they are committed before the wait.
                     writes.commitPending();
                     const ManualPurgeAnswer answer =
-                        m_manual.ask({record.text(Brand), record.text(Product), quantity,
-                                      expirationDate(record.value(Expiration)),
-                                      record.value(Value).toDouble(), record.value(Location)});
+                        m_manual.ask({record.text(fields.brand), record.text(fields.product), quantity,
+                                      expirationDate(record.value(fields.expiration)),
+                                      record.value(fields.value).toDouble(), record.value(fields.location)});
                     if (answer.choice == ManualPurgeAnswer::Choice::Cancel) {
                         m_output.addLine(purgeCancelledLine());
                         return Outcome::Cancelled;
@@ -110,8 +110,8 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                     writes.setValues(record.key(), {*removal.remaining, false});
                 else
                     writes.deleteRecord(record.key());
-                m_output.addLine(purgeLine(record.text(Brand), record.text(Product), record.value(Location),
-                                           removal.amountText, *status));
+                m_output.addLine(purgeLine(record.text(fields.brand), record.text(fields.product),
+                                           record.value(fields.location), removal.amountText, *status));
             }
             m_output.advanceProgress();
             m_output.keepAlive();

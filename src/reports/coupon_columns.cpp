@@ -19,6 +19,16 @@ const QString& cached(QHash<Key, QString>& cache, const Key& key, Format format)
 
 } // namespace
 
+CouponColumns CouponColumnFields::columns(const TableScan::Record& coupon) const
+{
+    return {coupon.text(brand),
+            coupon.text(product),
+            coupon.value(value).toDouble(),
+            coupon.value(quantity).toInt(),
+            coupon.value(expiration).toDate(),
+            locationOf(coupon.value(location))};
+}
+
 std::optional<QString> locationOf(const QVariant& location)
 {
     return location.isNull() ? std::nullopt : std::optional<QString>(location.toString());

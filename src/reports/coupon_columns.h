@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/table_scan.h"
+
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -19,6 +21,19 @@ struct CouponColumns
     int quantity = 0;
     QDate expiration;
     std::optional<QString> location; // none when the coupon's location is not set at all
+};
+
+// The fields a scan reads for a coupon's columns.
+struct CouponColumnFields : ScanFields
+{
+    const Field brand = field(QStringLiteral("Brand"));
+    const Field product = field(QStringLiteral("Product"));
+    const Field value = field(QStringLiteral("Value"));
+    const Field quantity = field(QStringLiteral("Quantity"));
+    const Field expiration = field(QStringLiteral("Expiration"));
+    const Field location = field(QStringLiteral("Location"));
+
+    CouponColumns columns(const TableScan::Record& coupon) const;
 };
 
 // A coupon's location as stored: none when it is not set at all.

@@ -7,7 +7,14 @@
 
 namespace {
 
-const QString inUseField = QStringLiteral("In Use");
+// What the clearing reads of each coupon.
+struct ClearedFields : ScanFields
+{
+    const Field inUse = field(inUseField);
+    const Field brand = field(QStringLiteral("Brand"));
+    const Field product = field(QStringLiteral("Product"));
+    const Field location = field(QStringLiteral("Location"));
+};
 
 } // namespace
 
@@ -28,25 +35,17 @@ std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
     m_output.addLine(clearedTitleLine());
     m_output.addLine(QStringLiteral(" "));
 
-    enum Field
-    {
-        InUse,
-        Brand,
-        Product,
-        Location
-    };
     BatchedWrites marks(coupons.database(), coupons.table(), inUseField, m_commitInterval);
-    TableScan scan(
-        coupons.database(), coupons.table(),
-        {inUseField, QStringLiteral("Brand"), QStringLiteral("Product"), QStringLiteral("Location")});
+    const ClearedFields fields;
+    TableScan scan(coupons.database(), coupons.table(), fields);
     qint32 cleared = 0;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         marks.replaceInRange(block.front().key(), block.back().key(), true, false);
         for (const TableScan::Record& record : block) {
-            if (record.value(InUse).toBool()) {
+            if (record.value(fields.inUse).toBool()) {
                 ++cleared;
-                m_output.addLine(clearedCouponLine(record.text(Brand), record.text(Product),
-                                                   locationOf(record.value(Location))));
+                m_output.addLine(clearedCouponLine(record.text(fields.brand), record.text(fields.product),
+                                                   locationOf(record.value(fields.location))));
             }
             m_output.advanceProgress();
         }

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString inUseField = QStringLiteral("In Use");
 // The marks of an item's coupons are stored together, at most this many at a time so that the window
 // stays alive when one item finds very many.
 constexpr size_t marksPerStore = 1024;
@@ -51,6 +50,13 @@ QStringList listItems(Recordset& items)
 
 using Groups = QHash<QString, std::vector<Candidate>>;
 
+// What the search reads of each coupon: what it lists, and what it selects by.
+struct SearchFields : CouponColumnFields
+{
+    const Field category = field(QStringLiteral("Category"));
+    const Field inUse = field(inUseField);
+};
+
 // The coupons not in use whose category folds like one of the items, by folded category, each
 // group in record order.
 Groups candidatesFor(const QStringList& items, Recordset& coupons)
@@ -58,21 +64,8 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
     Groups groups;
     for (const QString& item : items)
         groups.insert(item.toCaseFolded(), {});
-    enum Field
-    {
-        Category,
-        InUse,
-        Brand,
-        Product,
-        Value,
-        Quantity,
-        Expiration,
-        Location
-    };
-    TableScan scan(coupons.database(), coupons.table(),
-                   {QStringLiteral("Category"), inUseField, QStringLiteral("Brand"),
-                    QStringLiteral("Product"), QStringLiteral("Value"), QStringLiteral("Quantity"),
-                    QStringLiteral("Expiration"), QStringLiteral("Location")});
+    const SearchFields fields;
+    TableScan scan(coupons.database(), coupons.table(), fields);
     // What a category's stored text tells, worked out once for each distinct text.
     struct CategoryText
     {
@@ -83,9 +76,9 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
     QHash<QString, CategoryText> categories;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
-            if (record.value(InUse).toBool())
+            if (record.value(fields.inUse).toBool())
                 continue;
-            const QString text = record.text(Category);
+            const QString text = record.text(fields.category);
             auto category = categories.constFind(text);
             if (category == categories.constEnd()) {
                 const auto group = groups.find(text.toCaseFolded());
@@ -97,12 +90,7 @@ Groups candidatesFor(const QStringList& items, Recordset& coupons)
                 continue;
             Candidate c;
             c.key = record.key();
-            c.line = {record.text(Brand),
-                      record.text(Product),
-                      record.value(Value).toDouble(),
-                      record.value(Quantity).toInt(),
-                      record.value(Expiration).toDate(),
-                      locationOf(record.value(Location))};
+            c.line = fields.columns(record);
             c.asciiCategory = category->ascii;
             c.categoryLength = category->length;
             category->group->push_back(std::move(c));

@@ -4,6 +4,9 @@
 #include "platform/dialogs.h"
 #include "platform/printer.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 QString reportText(const QString& context, int number, const QString& description)
@@ -30,6 +33,35 @@ QString errorReportText(const QString& context, const EngineError& error)
 QString errorReportText(const QString& context, const PrinterError& error)
 {
     return reportText(context, error.number(), error.description());
+}
+
+QString errorReportText(const QString& context, const std::exception_ptr& failure)
+{
+    enum : int
+    {
+        OutOfMemory = 7,
+        OutOfRange = 9,
+        InternalError = 51
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EngineError& error) {
+        return errorReportText(context, error);
+    } catch (const PrinterError& error) {
+        return errorReportText(context, error);
+    } catch (const std::bad_alloc&) {
+        return reportText(context, OutOfMemory,
+                          QStringLiteral("There is not enough memory to finish the command."));
+    } catch (const std::out_of_range& error) {
+        return reportText(context, OutOfRange,
+                          QStringLiteral("A position or value is out of its range (%1).")
+                              .arg(QString::fromLocal8Bit(error.what())));
+    } catch (const std::exception& error) {
+        return reportText(context, InternalError,
+                          QStringLiteral("Internal error (%1).").arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        return reportText(context, InternalError, QStringLiteral("Internal error."));
+    }
 }
 
 void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError& error)

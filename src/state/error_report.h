@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 class Dialogs;
@@ -11,6 +12,9 @@ class PrinterError;
 // by carriage return and line feed.
 QString errorReportText(const QString& context, const EngineError& error);
 QString errorReportText(const QString& context, const PrinterError& error);
+// The report of any failure: an engine or printer error with its own number, memory running out
+// as 7, a position or value out of its range as 9, any other fault of the program as 51.
+QString errorReportText(const QString& context, const std::exception_ptr& failure);
 void showErrorReport(Dialogs& dialogs, const QString& context, const EngineError& error);
 // Shows the error report, then re-reads the data sources with `refresh`; a failure of the re-read
 // is reported in the same form.

@@ -1,6 +1,8 @@
+#include "../data/engine_fixture.h"
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/grid_binding.h"
+#include "data/engine_error.h"
 #include "platform/qt/twips.h"
 #include "state/command_availability.h"
 #include "support/main_window_fixture.h"
@@ -13,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -24,6 +27,47 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <new>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace {
+
+const Dialogs::FontChoice courier{QStringLiteral("Courier New"), 10};
+
+// Opens a coupon file of `dairy` coupons of the category Dairy and one of Soap, and a shopping
+// list of Dairy.
+void openCouponsAndList(MainWindowFixture& f, int dairy)
+{
+    {
+        auto coupons = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                           ->openRecordset(QStringLiteral("Coupons"));
+        addCoupon(*coupons, {QStringLiteral("Acme"), QStringLiteral("Dish Soap"), QStringLiteral("Soap")});
+        for (int i = 0; i < dairy; ++i)
+            addCoupon(*coupons,
+                      {QStringLiteral("Meadow"), QStringLiteral("Milk %1").arg(i), QStringLiteral("Dairy")});
+        auto list = createDataFile(f.filePath(QStringLiteral("list.shl")), DataFileKind::ShoppingList)
+                        ->openRecordset(QStringLiteral("Shopping List"));
+        addValue(*list, QStringLiteral("Item"), QStringLiteral("Dairy"));
+    }
+    f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+    f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+}
+
+// The products of the coupons stored in use.
+QStringList productsInUse(const QString& couponFile)
+{
+    auto coupons = Database::open(couponFile)->openRecordset(QStringLiteral("Coupons"));
+    QStringList products;
+    for (coupons->MoveFirst(); !coupons->eof(); coupons->MoveNext()) {
+        if (coupons->value(inUseField).toBool())
+            products.append(coupons->value(QStringLiteral("Product")).toString());
+    }
+    return products;
+}
+
+} // namespace
 
 class TestAppShell : public QObject
 {
@@ -352,6 +396,84 @@ private Q_SLOTS:
         QFile help(QStringLiteral(":/help/snipkeeper.html"));
         QVERIFY(help.open(QIODevice::ReadOnly));
         QVERIFY(help.readAll().contains("name=\"contents\""));
+    }
+
+    void unexpectedFailuresShowTheErrorReport_data()
+    {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("out of memory")
+            << std::make_exception_ptr(std::bad_alloc())
+            << "Error Processing Command:\r\n7\r\nThere is not enough memory to finish the command.";
+        QTest::newRow("out of range") << std::make_exception_ptr(std::out_of_range("position 12 of 3"))
+                                      << "Error Processing Command:\r\n9\r\nA position or value is out of "
+                                         "its range (position 12 of 3).";
+        QTest::newRow("another fault")
+            << std::make_exception_ptr(std::runtime_error("no such state"))
+            << "Error Processing Command:\r\n51\r\nInternal error (no such state).";
+        QTest::newRow("not a std::exception")
+            << std::make_exception_ptr(42) << "Error Processing Command:\r\n51\r\nInternal error.";
+        QTest::newRow("an engine error let through")
+            << std::make_exception_ptr(EngineError(3021, QStringLiteral("No current record.")))
+            << "Error Processing Command:\r\n3021\r\nNo current record.";
+    }
+
+    // A failure the command does not handle (here the font dialog's answer) stops at the command:
+    // the error report shows, and the window goes on working.
+    void unexpectedFailuresShowTheErrorReport()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QString, report);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openCouponsAndList(f, 2);
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(courier);
+        f.dialogs.failWhenShown(failure);
+        f.dialogs.expectMessage(report);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        f.dialogs.verifyAllUsed();
+        QVERIFY(f.printOutput.deliveries().isEmpty());
+
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: 3"));
+        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
+        f.trigger(QStringLiteral("mnuWindowAbout"));
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QCOMPARE(f.printOutput.deliveries().first().job.lines.last(),
+                 QStringLiteral("Total number of coupons:  3"));
+    }
+
+    // A search that fails after its work keeps what it stored and listed; the commands then agree
+    // with the state, and the next command works on the file as it stands.
+    void failureAfterTheSearchKeepsItsWork()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openCouponsAndList(f, 3);
+        f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                                Dialogs::Icon::Information);
+        f.dialogs.failWhenShown(std::make_exception_ptr(std::bad_alloc()));
+        f.dialogs.expectMessage(QStringLiteral(
+            "Error Processing Command:\r\n7\r\nThere is not enough memory to finish the command."));
+        f.trigger(QStringLiteral("mnuFileGoShopping"));
+        f.dialogs.verifyAllUsed();
+
+        const QString couponFile = f.filePath(QStringLiteral("coupons.cpn"));
+        const QStringList milk{QStringLiteral("Milk 0"), QStringLiteral("Milk 1"), QStringLiteral("Milk 2")};
+        QCOMPARE(productsInUse(couponFile), milk);
+        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+        QCOMPARE(lstQuery->item(lstQuery->count() - 2)->text(), QStringLiteral("Total coupons located: 3"));
+        QVERIFY(w.state().GotQuery);
+        QVERIFY(f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
+
+        f.trigger(QStringLiteral("mnuOptionsClearUsed"));
+        QCOMPARE(lstQuery->item(lstQuery->count() - 1)->text(),
+                 QStringLiteral("3 In-use coupons were cleared."));
+        QCOMPARE(productsInUse(couponFile), QStringList());
     }
 
     void setMenusFromState_data()

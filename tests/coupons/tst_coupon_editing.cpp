@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Quantity")).toInt(), 2);
         QCOMPARE(rs->value(QStringLiteral("Location")).toString(), QStringLiteral("Drawer"));
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("double on Tuesdays"));
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(inUseField), QVariant(false));
         QCOMPARE(form.box("txtExpiration")->text(),
                  QStringLiteral("1/31/2027")); // the stored date, shown again
     }
@@ -718,7 +718,7 @@ private Q_SLOTS:
         {
             auto rs = form.coupons();
             rs->Edit();
-            rs->setValue(QStringLiteral("In Use"), true);
+            rs->setValue(inUseField, true);
             rs->Update();
         }
         form.f.trigger(QStringLiteral("mnuOptionsRefresh"));
@@ -731,7 +731,7 @@ private Q_SLOTS:
         auto rs = form.coupons();
         QCOMPARE(rs->RecordCount(), 1);
         QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Brite"));
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(inUseField), QVariant(false));
         QVERIFY(form.browsing());
     }
 

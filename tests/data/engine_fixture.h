@@ -38,7 +38,7 @@ inline void addCoupon(Recordset& rs, const CouponRow& c)
     rs.setValue(QStringLiteral("Expiration"), c.expiration);
     rs.setValue(QStringLiteral("Quantity"), c.quantity);
     rs.setValue(QStringLiteral("Location"), c.location);
-    rs.setValue(QStringLiteral("In Use"), c.inUse);
+    rs.setValue(inUseField, c.inUse);
     rs.Update();
 }
 

@@ -6,6 +6,7 @@
 #include "data/engine_error.h"
 #include "data/recordset.h"
 #include "data/recordset_model.h"
+#include "data/table_scan.h"
 #include "engine_fixture.h"
 #include "support/full_disk.h"
 #include "support/test_environment.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
         rs->AddNew();
         QCOMPARE(rs->value(QStringLiteral("Quantity")), QVariant(1));
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(inUseField), QVariant(false));
         rs->setValue(QStringLiteral("Brand"), QStringLiteral("Acme"));
         rs->setValue(QStringLiteral("Product"), QStringLiteral("Soap"));
         rs->setValue(QStringLiteral("Category"), QStringLiteral("Soap"));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(rs->RecordCount(), 2);
         rs->MoveFirst();
         QCOMPARE(rs->value(QStringLiteral("Quantity")), QVariant(1));
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(inUseField), QVariant(false));
         QCOMPARE(rs->value(QStringLiteral("Value")).toDouble(), 1200.5);
         QCOMPARE(rs->value(QStringLiteral("Expiration")).toDateTime().date(), QDate(2999, 12, 31));
         QCOMPARE(rs->value(QStringLiteral("Sub-Category")), QVariant(QString("")));
@@ -324,7 +325,7 @@ private Q_SLOTS:
         addCoupon(*rs, {QStringLiteral("Sale"), QStringLiteral("Any"), QStringLiteral("50% \"off\"")});
         addCoupon(*rs, {QStringLiteral("Lait"), QStringLiteral("Fraîche"), QStringLiteral("Crème")});
         addCoupon(*rs, {QStringLiteral("Farm"), QStringLiteral("Cheese"), QStringLiteral("Dairy")});
-        const Conditions conditions{{QStringLiteral("Category"), item}, {QStringLiteral("In Use"), false}};
+        const Conditions conditions{{QStringLiteral("Category"), item}, {inUseField, false}};
         QStringList found;
         rs->MoveFirst();
         rs->FindFirst(conditions);
@@ -432,6 +433,50 @@ private Q_SLOTS:
         rs->moveTo(450);
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("edited"));
         QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Product 450"));
+    }
+
+    // Each field a scan reads is read by its own handle, the handles declared in an order other
+    // than the table's, over more than one block; a field the table lacks is refused.
+    void scanReadsEachFieldByItsHandle()
+    {
+        struct Fields : ScanFields
+        {
+            const Field quantity = field(QStringLiteral("Quantity"));
+            const Field location = field(QStringLiteral("Location"));
+            const Field inUse = field(inUseField);
+            const Field brand = field(QStringLiteral("brand")); // names match without regard to case
+        };
+        constexpr int count = 2 * 4096 + 3;
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "Location, \"In Use\") "
+                           "SELECT 'Brand ' || (i % 7), 'P', 'C', 5000, '2027-01-01 00:00:00', i % 5, "
+                           "CASE WHEN i % 3 = 0 THEN NULL ELSE 'Shelf ' || (i % 5) END, i % 2 FROM n")
+                .arg(count));
+        const Fields fields;
+        TableScan scan(database, couponsTable(), fields);
+        qint64 expectedKey = 0;
+        for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+            for (const TableScan::Record& record : block) {
+                const qint64 i = ++expectedKey;
+                QCOMPARE(record.key(), i);
+                QCOMPARE(record.value(fields.quantity), QVariant(int(i % 5)));
+                QCOMPARE(record.value(fields.location),
+                         i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Shelf %1").arg(i % 5)));
+                QCOMPARE(record.value(fields.inUse), QVariant(i % 2 == 1));
+                QCOMPARE(record.text(fields.brand), QStringLiteral("Brand %1").arg(i % 7));
+            }
+        }
+        QCOMPARE(expectedKey, count);
+
+        struct Unknown : ScanFields
+        {
+            const Field brand = field(QStringLiteral("Brand"));
+            const Field colour = field(QStringLiteral("Colour"));
+        };
+        QCOMPARE(errorNumberOf([&] { TableScan(database, couponsTable(), Unknown()); }), 3265);
     }
 
     void gridRowsBeyondOneBlock()
@@ -545,7 +590,7 @@ private Q_SLOTS:
             "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
             "SELECT 'B', 'P' || i, 'C', 5000, '2027-01-01 00:00:00', 1, 0 FROM n"));
         {
-            BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"));
+            BatchedWrites marks(database, couponsTable(), inUseField);
             QCOMPARE(marks.trySetValuesOfKeys(std::vector<qint64>(keys.begin(), keys.end()), {true}), stored);
             if (!stored)
                 QCOMPARE(errorNumberOf([&] { marks.setValue(5000, true); }), 3167);
@@ -554,7 +599,7 @@ private Q_SLOTS:
         auto rs = database->openRecordset(QStringLiteral("Coupons"));
         QList<qint64> marked;
         for (rs->MoveFirst(); !rs->eof(); rs->MoveNext()) {
-            if (rs->value(QStringLiteral("In Use")).toBool())
+            if (rs->value(inUseField).toBool())
                 marked.append(rs->currentKey());
         }
         QCOMPARE(marked, stored ? keys : QList<qint64>{});
@@ -569,18 +614,18 @@ private Q_SLOTS:
         for (const char* product : {"Soap", "Tea"})
             addCoupon(*rs, {QStringLiteral("Acme"), QLatin1String(product), QStringLiteral("Bath")});
         rs->moveTo(1);
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(false));
+        QCOMPARE(rs->value(inUseField), QVariant(false));
         {
-            BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"));
+            BatchedWrites marks(database, couponsTable(), inUseField);
             marks.setValue(rs->currentKey(), true);
             marks.commit();
         }
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(true));
+        QCOMPARE(rs->value(inUseField), QVariant(true));
         rs->Edit();
         rs->setValue(QStringLiteral("Product"), QStringLiteral("Green Tea"));
         rs->Update();
         QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Green Tea"));
-        QCOMPARE(rs->value(QStringLiteral("In Use")), QVariant(true));
+        QCOMPARE(rs->value(inUseField), QVariant(true));
     }
 
     void recordsOfOthersAppearAfterRequery()

@@ -127,6 +127,55 @@ private Q_SLOTS:
         QCOMPARE(w.data().datShopping.records().position(), tab == 1 ? 0 : itemAt);
     }
 
+    void eachItemSendsItsOwnReport_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<Destination>("destination");
+        QTest::addColumn<QString>("title");
+        const QString coupons = QStringLiteral("COUPON FILE CONTENTS - coupons.cpn 12/20/2026");
+        const QString items = QStringLiteral("SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026");
+        const QString query = QStringLiteral("SHOPPING LIST - 12/20/2026");
+        QTest::newRow("print coupons") << "mnuFilePrintCoupons" << 0 << Destination::Printer << coupons;
+        QTest::newRow("print list items") << "mnuFilePrintShopping" << 1 << Destination::Printer << items;
+        QTest::newRow("print query") << "mnuFilePrintQuery" << 2 << Destination::Printer << query;
+        QTest::newRow("preview coupons") << "mnuFilePreviewCoupons" << 0 << Destination::Preview << coupons;
+        QTest::newRow("preview list items") << "mnuFilePreviewShopping" << 1 << Destination::Preview << items;
+        QTest::newRow("preview query") << "mnuFilePreviewQuery" << 2 << Destination::Preview << query;
+        QTest::newRow("export coupons") << "mnuFileExportCoupons" << 0 << Destination::Pdf << coupons;
+        QTest::newRow("export list items") << "mnuFileExportShopping" << 1 << Destination::Pdf << items;
+        QTest::newRow("export query") << "mnuFileExportQuery" << 2 << Destination::Pdf << query;
+    }
+
+    // Every Print, Preview and Export item sends its own report, and only that one, where it says.
+    void eachItemSendsItsOwnReport()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, tab);
+        QFETCH(Destination, destination);
+        QFETCH(QString, title);
+        MainWindowFixture f;
+        f.start();
+        openFiles(f, {QStringLiteral("Dairy")});
+        f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                                Dialogs::Icon::Information);
+        f.trigger(QStringLiteral("mnuFileGoShopping"));
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
+        f.printOutput.installed = true;
+        const QString pdf = f.filePath(QStringLiteral("report.pdf"));
+        if (destination == Destination::Pdf)
+            f.dialogs.expectSaveFile(pdf);
+        f.dialogs.expectFont(courier);
+        f.trigger(action);
+
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), tab);
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        const auto& delivered = f.printOutput.deliveries().first();
+        QCOMPARE(delivered.destination, destination);
+        QCOMPARE(delivered.fileName, destination == Destination::Pdf ? pdf : QString());
+        QCOMPARE(delivered.job.lines.value(1), title);
+    }
+
     void printsTheQueryOutputUnchanged()
     {
         MainWindowFixture f;

@@ -391,12 +391,12 @@ private Q_SLOTS:
         CommandsFixture f;
         Recordset& coupons = f.data.datcoupons.records();
         coupons.moveTo(0);
-        QCOMPARE(coupons.value("In Use"), QVariant(false));
+        QCOMPARE(coupons.value(inUseField), QVariant(false));
         f.dialogs.expectMessage("Coupon search completed", "Search", Dialogs::Icon::Information);
         f.commands.mnuFileGoShopping_Click();
-        QCOMPARE(coupons.value("In Use"), QVariant(true));
+        QCOMPARE(coupons.value(inUseField), QVariant(true));
         f.commands.mnuOptionsClearUsed_Click();
-        QCOMPARE(f.data.datcoupons.records().value("In Use"), QVariant(false));
+        QCOMPARE(f.data.datcoupons.records().value(inUseField), QVariant(false));
     }
 
 private:

@@ -97,6 +97,15 @@ void ScriptedDialogs::expectBeep()
     m_expected.push_back({{Kind::Beep}});
 }
 
+void ScriptedDialogs::failWhenShown(std::exception_ptr failure)
+{
+    if (m_expected.empty()) {
+        QTest::qFail("No prompt is expected to fail", __FILE__, __LINE__);
+        return;
+    }
+    m_expected.back().failure = std::move(failure);
+}
+
 void ScriptedDialogs::verifyAllUsed()
 {
     while (!m_expected.empty()) {
@@ -120,6 +129,8 @@ ScriptedDialogs::Expectation ScriptedDialogs::take(const Prompt& seen)
                      __FILE__, __LINE__);
         return {};
     }
+    if (next.failure)
+        std::rethrow_exception(next.failure);
     return next;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <exception>
 
 // Dialogs for tests: every prompt is checked against the next expected one, answered from it, and
 // recorded. An unexpected prompt, or an expectation left unused, fails the running test.
@@ -46,6 +47,8 @@ public:
     void expectFont(const std::optional<FontChoice>& choice);
     void expectHelp(const QString& helpFile);
     void expectBeep();
+    // The prompt expected last throws `failure` once it is shown, in place of its answer.
+    void failWhenShown(std::exception_ptr failure);
 
     // Fails the test for expectations not yet used, and forgets them.
     void verifyAllUsed();
@@ -70,6 +73,7 @@ private:
         std::optional<QString> fileName;
         std::optional<FontChoice> font;
         std::optional<int> choice;
+        std::exception_ptr failure;
     };
     Expectation take(const Prompt& seen);
 

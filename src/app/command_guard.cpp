@@ -1,0 +1,46 @@
+#include "app/command_guard.h"
+
+#include "platform/dialogs.h"
+#include "state/error_report.h"
+
+#include <QAbstractButton>
+#include <QAction>
+
+CommandGuard::CommandGuard(Dialogs& dialogs, std::function<void()> recover)
+    : m_dialogs(dialogs), m_recover(std::move(recover))
+{
+}
+
+void CommandGuard::run(const std::function<void()>& command) const
+{
+    if (!reportingFailure(command))
+        reportingFailure(m_recover);
+}
+
+bool CommandGuard::reportingFailure(const std::function<void()>& step) const
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            m_dialogs.message(errorReportText(errorContext, failure));
+        } catch (...) {
+            // Not even the report could be shown; the window goes on as it stands.
+        }
+        return false;
+    }
+}
+
+void CommandGuard::connect(QAction* action, std::function<void()> command) const
+{
+    QObject::connect(action, &QAction::triggered, action,
+                     [this, command = std::move(command)] { run(command); });
+}
+
+void CommandGuard::connect(QAbstractButton* button, std::function<void()> command) const
+{
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [this, command = std::move(command)] { run(command); });
+}
