@@ -488,28 +488,52 @@ private Q_SLOTS:
     }
 
     // Another copy of the program (here the sqlite3 shell, a process of its own) changes the
-    // coupon shown; the edit made here is refused with the current data shown, not stored over it.
+    // coupon shown; the edit made here is refused, not stored over it, and the window then shows
+    // that coupon as it now stands, wherever the user was moving to. Past a block of the keyset,
+    // among coupons of the same brand.
+    void editDoesNotOverwriteAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("the bar's first button") << "datcouponsFirst";
+        QTest::newRow("the bar's previous button") << "datcouponsPrevious";
+        QTest::newRow("a row up in the grid") << "grid";
+    }
+
     void editDoesNotOverwriteAnotherProgramsChange()
     {
+        QFETCH(QString, move);
         MainWindowFixture f;
-        f.start();
+        frmMain& w = f.start();
         const QString path = f.filePath(QStringLiteral("c.cpn"));
-        writeCoupons(path, {QStringLiteral("Acme"), QStringLiteral("Brite")});
+        QStringList brands;
+        for (int i = 0; i < 5000; ++i)
+            brands.append(QStringLiteral("Brand %1").arg(i % 10));
+        writeCoupons(path, brands);
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         auto* comments = f.widget<QLineEdit>(QStringLiteral("txtComments"));
-        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Brite"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->currentIndex().row(), 4999);
         QProcess other;
         other.start(QStringLiteral("sqlite3"),
-                    {path, QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE Brand = 'Brite'")});
+                    {path, QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE ID = 5000")});
         QVERIFY(other.waitForFinished() && other.exitCode() == 0);
 
-        comments->setText(QStringLiteral("mine"));
+        comments->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(comments, QStringLiteral("mine"));
         f.dialogs.expectMessage(
             QStringLiteral("Error Processing Coupon File:\r\n3197\r\nThe record was changed "
                            "by another user since you read it; your changes were not stored."));
-        f.click(QStringLiteral("datcouponsFirst"));
-        f.click(QStringLiteral("datcouponsLast"));
+        if (move == QLatin1String("grid")) {
+            grid->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(grid, Qt::Key_Up);
+            settle();
+        } else {
+            f.click(move);
+        }
         QCOMPARE(comments->text(), QStringLiteral("theirs"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Brand 9"));
+        QCOMPARE(grid->currentIndex().row(), 4999);
+        QCOMPARE(w.data().datcoupons.records().currentKey(), 5000);
         auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
         rs->MoveLast();
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("theirs"));
