@@ -303,6 +303,7 @@ void frmMain::connectCommands()
     connect(m_ui.menus.mnuOptionsRefresh, &QAction::triggered, this, [this] {
         try {
             m_shell->RefreshData();
+            m_shell->showCounts(); // records other programs added or deleted count too
         } catch (const EngineError& error) {
             showErrorReport(m_dialogs, QStringLiteral("Error Refreshing Databases:"), error);
         }
