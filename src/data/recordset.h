@@ -199,7 +199,8 @@ private:
     bool m_closed = false;
     bool m_noMatch = false;
     EditMode m_mode = EditMode::None;
-    // The record of the last edit refused as changed by others, until the next move or edit.
+    // The record of the last edit refused as changed by others, until the next move, edit or
+    // Requery.
     std::optional<qint64> m_refusedKey;
     QVariantList m_buffer;   // stored form of the record being added or edited
     QVariantList m_original; // the edited record as it was read before the edit
