@@ -313,6 +313,7 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuOptionsRefresh, [this] {
         try {
             m_shell->RefreshData();
+            m_shell->showCounts(); // records other programs added or deleted count too
         } catch (const EngineError& error) {
             showErrorReport(m_dialogs, QStringLiteral("Error Refreshing Databases:"), error);
         }

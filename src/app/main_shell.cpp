@@ -12,15 +12,14 @@
 
 namespace {
 
-// Moves to the last record so that the count covers the whole table; an empty recordset is not
-// moved and counts 0.
-qint32 countRecords(Recordset& rs)
+// Leaves a counted data source on its last record, as a count that visits every record does; an
+// empty recordset is not moved.
+void standOnLastRecord(Recordset& rs)
 {
     if (!rs.bof())
         rs.MoveFirst();
     if (!rs.eof())
         rs.MoveLast();
-    return rs.RecordCount();
 }
 
 } // namespace
@@ -55,9 +54,19 @@ void MainShell::SetMenus()
 void MainShell::UpdateCounts()
 {
     if (m_state.GotCFile)
-        m_state.numcoupons = countRecords(m_data.datcoupons.records());
+        standOnLastRecord(m_data.datcoupons.records());
     if (m_state.GotSFile)
-        m_state.numshopping = countRecords(m_data.datShopping.records());
+        standOnLastRecord(m_data.datShopping.records());
+    showCounts();
+}
+
+// The keyset holds every record of the table as last read, so the count needs no move.
+void MainShell::showCounts()
+{
+    if (m_state.GotCFile)
+        m_state.numcoupons = m_data.datcoupons.records().RecordCount();
+    if (m_state.GotSFile)
+        m_state.numshopping = m_data.datShopping.records().RecordCount();
     m_w.StatusBarMain[0]->setText(QStringLiteral("Total Coupons: %1").arg(m_state.numcoupons));
     m_w.StatusBarMain[1]->setText(QStringLiteral("List Items: %1").arg(m_state.numshopping));
     SetMenus();

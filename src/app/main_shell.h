@@ -21,6 +21,9 @@ public:
     void SetMenus() override;
     void UpdateCounts() override;
     void RefreshData() override;
+    // Counts the open coupon and shopping list files as their data sources last read them, shows
+    // the counts and calls SetMenus, leaving every data source on its record.
+    void showCounts();
     void repaintNow() override;
 
 private:

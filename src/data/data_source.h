@@ -40,8 +40,9 @@ public:
     Recordset& records() const;
     // Makes `recordset` the data source's recordset; the earlier one and its file are released.
     void setRecordset(std::unique_ptr<Recordset> recordset);
-    // Re-reads the recordset from its file (the first record becomes current) and redisplays;
-    // a record begun and not stored is dropped.
+    // Re-reads the recordset from its file, making the first record current (or the record of an
+    // edit refused as changed by others, see Recordset::Requery), and redisplays; a record begun and
+    // not stored is dropped.
     void Refresh();
     // Begins a new record and shows it at once.
     void AddNew();

@@ -252,6 +252,7 @@ void Recordset::notify(Change change) const
 void Recordset::leaveRecord()
 {
     checkOpen();
+    m_refusedKey.reset();
     m_mode = EditMode::None;
     m_currentDeleted = false;
     m_currentRow.reset();
@@ -496,6 +497,7 @@ void Recordset::AddNew()
     for (const FieldDef& f : m_table.fields)
         m_buffer.append(f.autoIncrement ? QVariant() : storedValue(f, f.defaultValue));
     m_dirty.assign(m_table.fields.size(), false);
+    m_refusedKey.reset();
     m_mode = EditMode::Adding;
     notify(Change::Position);
 }
@@ -506,6 +508,7 @@ void Recordset::Edit()
     m_buffer = storedRow();
     m_original = m_buffer;
     m_dirty.assign(m_table.fields.size(), false);
+    m_refusedKey.reset();
     m_mode = EditMode::Editing;
 }
 
@@ -602,6 +605,7 @@ void Recordset::updateBuffer()
     m_currentRow.reset();
     if (!stillStored(key))
         throw EngineError::recordDeletedByOthers();
+    m_refusedKey = key;
     throw EngineError(EngineError::ChangedByOthers,
                       QStringLiteral("The record was changed by another user since you read it; your "
                                      "changes were not stored."));
@@ -741,7 +745,7 @@ void Recordset::FindNext(const Conditions& conditions)
 }
 
 // Reads the keys again only when the file changed since they were read; either way the first
-// record becomes current.
+// record becomes current, or the one of an edit refused as changed by others.
 void Recordset::Requery()
 {
     checkOpen();
@@ -754,8 +758,20 @@ void Recordset::Requery()
     m_currentDeleted = false;
     m_lastStep = Step::Jump;
     m_currentRow.reset();
-    m_position = m_keys.empty() ? -1 : 0;
+    m_position = positionAfterRequery();
+    m_refusedKey.reset();
     notify(reread ? Change::Keyset : Change::Position);
+}
+
+// The keys hold no deleted ones here, and are in key order.
+qsizetype Recordset::positionAfterRequery() const
+{
+    if (m_keys.empty())
+        return -1;
+    if (!m_refusedKey)
+        return 0;
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), *m_refusedKey);
+    return std::min<qsizetype>(at - m_keys.begin(), static_cast<qsizetype>(m_keys.size()) - 1);
 }
 
 void Recordset::Close()

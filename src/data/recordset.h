@@ -98,7 +98,10 @@ public:
     void FindNext(const Conditions& conditions);
     bool NoMatch() const { return m_noMatch; }
 
-    // Reads the keyset anew and makes the first record current; a pending edit is dropped.
+    // Reads the keyset anew and makes the first record current; a pending edit is dropped. After
+    // an edit refused because another program had changed the record (3197), that record stays
+    // current instead, as it now stands; should it have been deleted since, the record now in its
+    // place does (the next one, or the last).
     void Requery();
     void Close();
 
@@ -168,6 +171,7 @@ private:
     RowRef currentRow() const;
     QVariantList storedRow() const;
     std::optional<qsizetype> indexOfKey(qint64 key) const;
+    qsizetype positionAfterRequery() const;
     void find(qint64 afterKey, const Conditions& conditions);
     void checkFoldedUnique(qint64 ownKey) const;
     bool insertBuffer();
@@ -195,6 +199,9 @@ private:
     bool m_closed = false;
     bool m_noMatch = false;
     EditMode m_mode = EditMode::None;
+    // The record of the last edit refused as changed by others, until the next move, edit or
+    // Requery.
+    std::optional<qint64> m_refusedKey;
     QVariantList m_buffer;   // stored form of the record being added or edited
     QVariantList m_original; // the edited record as it was read before the edit
     std::vector<bool> m_dirty;

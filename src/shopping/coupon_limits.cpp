@@ -21,11 +21,28 @@ QString plainNumber(double value, const QLocale& locale)
     return QString::number(value, 'g', 15).replace(QLatin1Char('.'), locale.decimalPoint());
 }
 
-// Entering or leaving the window, or opening a menu, is no entering or leaving of the box.
-bool isFocusChangeWithinWindow(const QEvent* event)
+Qt::FocusReason focusReason(const QEvent* event)
 {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return static_cast<const QFocusEvent*>(event)->reason();
+}
+
+// A menu, opened with the mouse or from the keyboard, a message box or another window holds the
+// focus only for a while: the box is neither left nor entered.
+bool isFocusLent(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+           reason == Qt::MenuBarFocusReason;
+}
+
+// The box is left when the user moves the focus to another control beside it. The code moving the
+// focus, or a tab selected in place of the box's own (which hides the box), is no leaving: a menu
+// command reads the limits as they stand, and the check runs when the user leaves the box after
+// coming back to it.
+bool isLeftByUser(const QLineEdit* box, Qt::FocusReason reason)
+{
+    const bool userMove = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+    return userMove && box->isVisible();
 }
 
 } // namespace
@@ -44,7 +61,7 @@ CouponLimits::CouponLimits(QLineEdit* txtDoubleLimit, QLineEdit* txtTripleLimit,
 bool CouponLimits::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !isFocusChangeWithinWindow(event))
+    if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || isFocusLent(focusReason(event)))
         return QObject::eventFilter(watched, event);
     auto* box = static_cast<QLineEdit*>(watched);
     if (type == QEvent::FocusIn) {
@@ -53,6 +70,8 @@ bool CouponLimits::eventFilter(QObject* watched, QEvent* event)
         enterBox(box);
         return true;
     }
+    if (!isLeftByUser(box, focusReason(event)))
+        return QObject::eventFilter(watched, event);
     // The check runs once the focus has arrived where it goes, as it may show a message and
     // bring the focus back.
     QMetaObject::invokeMethod(

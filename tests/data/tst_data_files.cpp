@@ -519,44 +519,98 @@ private Q_SLOTS:
         QCOMPARE(grid->currentIndex().sibling(299, 1).data().toString(), QStringLiteral("Brand 299"));
     }
 
+    // Another program (the sqlite3 shell, a process of its own) adds coupons, more than a block of
+    // them, and list items; Refresh Databases shows them, counts them in the status bar and makes
+    // the commands they allow available, and the entry fields stay on the first coupon.
     void refreshShowsRecordsOfOthers()
     {
         MainWindowFixture f;
         frmMain& w = f.start();
-        const QString path = f.filePath(QStringLiteral("c.cpn"));
-        writeCoupons(path, {QStringLiteral("Acme")});
+        const QString coupons = f.filePath(QStringLiteral("c.cpn"));
+        writeCoupons(coupons, {QStringLiteral("Acme")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"), {});
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
-        auto other = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
-        addCoupon(*other, {QStringLiteral("Brite"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 1"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 0"));
+        QVERIFY(!f.action(QStringLiteral("mnuFileGoShopping"))->isEnabled());
+        auto* brand = f.widget<QComboBox>(QStringLiteral("dbcBrand"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
+
+        QProcess other;
+        other.start(
+            QStringLiteral("sqlite3"),
+            {coupons, QStringLiteral("ATTACH '%1' AS list; "
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                     "WHERE i < 4200) INSERT INTO Coupons (Brand, Product, Category, "
+                                     "Value, Expiration, Quantity, \"In Use\") SELECT 'Brite', 'Soap', "
+                                     "'Soap', 5000, '2026-12-31 00:00:00', 1, 0 FROM n; "
+                                     "INSERT INTO list.\"Shopping List\" (Item) VALUES ('Soap'), "
+                                     "('Dairy');")
+                          .arg(f.filePath(QStringLiteral("s.shl")))});
+        QVERIFY(other.waitForFinished() && other.exitCode() == 0);
         f.trigger(QStringLiteral("mnuOptionsRefresh"));
-        QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 2);
-        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Acme"));
-        QCOMPARE(w.state().numcoupons, 1); // refreshing does not recount
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 4201"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 2"));
+        QCOMPARE(w.state().numcoupons, 4201);
+        QCOMPARE(w.state().numshopping, 2);
+        QVERIFY(f.action(QStringLiteral("mnuFileGoShopping"))->isEnabled());
+        QCOMPARE(grid->model()->rowCount(), 4201);
+        QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgShopping"))->model()->rowCount(), 2);
+        QCOMPARE(brand->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(w.data().datcoupons.records().currentKey(), 1);
     }
 
     // Another copy of the program (here the sqlite3 shell, a process of its own) changes the
-    // coupon shown; the edit made here is refused with the current data shown, not stored over it.
+    // coupon shown; the edit made here is refused, not stored over it, and the window then shows
+    // that coupon as it now stands, wherever the user was moving to. Past a block of the keyset,
+    // among coupons of the same brand.
+    void editDoesNotOverwriteAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("the bar's first button") << "datcouponsFirst";
+        QTest::newRow("the bar's previous button") << "datcouponsPrevious";
+        QTest::newRow("a row up in the grid") << "grid";
+    }
+
     void editDoesNotOverwriteAnotherProgramsChange()
     {
+        QFETCH(QString, move);
         MainWindowFixture f;
-        f.start();
+        frmMain& w = f.start();
         const QString path = f.filePath(QStringLiteral("c.cpn"));
-        writeCoupons(path, {QStringLiteral("Acme"), QStringLiteral("Brite")});
+        QStringList brands;
+        for (int i = 0; i < 5000; ++i)
+            brands.append(QStringLiteral("Brand %1").arg(i % 10));
+        writeCoupons(path, brands);
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         auto* comments = f.widget<QLineEdit>(QStringLiteral("txtComments"));
-        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Brite"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->currentIndex().row(), 4999);
         QProcess other;
         other.start(QStringLiteral("sqlite3"),
-                    {path, QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE Brand = 'Brite'")});
+                    {path, QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE ID = 5000")});
         QVERIFY(other.waitForFinished() && other.exitCode() == 0);
 
-        comments->setText(QStringLiteral("mine"));
+        comments->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(comments, QStringLiteral("mine"));
         f.dialogs.expectMessage(
             QStringLiteral("Error Processing Coupon File:\r\n3197\r\nThe record was changed "
                            "by another user since you read it; your changes were not stored."));
-        f.click(QStringLiteral("datcouponsFirst"));
-        f.click(QStringLiteral("datcouponsLast"));
+        if (move == QLatin1String("grid")) {
+            grid->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(grid, Qt::Key_Up);
+            settle();
+        } else {
+            f.click(move);
+        }
         QCOMPARE(comments->text(), QStringLiteral("theirs"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Brand 9"));
+        QCOMPARE(grid->currentIndex().row(), 4999);
+        QCOMPARE(w.data().datcoupons.records().currentKey(), 5000);
         auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
         rs->MoveLast();
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("theirs"));

@@ -675,6 +675,56 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { mine->Update(); }), 3167);
     }
 
+    // After an edit refused as changed by others, reading the records anew keeps that record
+    // current, as it now stands, so the user sees what was kept; one deleted since gives way to
+    // the record now in its place. Among coupons of one brand, past a block of the keyset.
+    void requeryAfterARefusedEdit_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<qint64>("currentKey");
+        QTest::newRow("changed by others") << 4500 << "" << qint64(4501);
+        QTest::newRow("deleted since") << 4500 << "deleted" << qint64(4502);
+        QTest::newRow("the last, deleted since") << 4999 << "deleted" << qint64(4999);
+        QTest::newRow("moved on since") << 4500 << "moved" << qint64(1);
+        QTest::newRow("edited again since") << 4500 << "edited" << qint64(1);
+    }
+
+    void requeryAfterARefusedEdit()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, since);
+        QFETCH(qint64, currentKey);
+        const QString path = newPath();
+        auto mine = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        for (int i = 0; i < 5000; ++i)
+            addCoupon(*mine, {QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        auto theirs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        mine->moveTo(edited);
+        QVERIFY(mine->value(QStringLiteral("Comments")).toString().isEmpty()); // read before their change
+        theirs->moveTo(edited);
+        theirs->Edit();
+        theirs->setValue(QStringLiteral("Comments"), QStringLiteral("theirs"));
+        theirs->Update();
+        mine->Edit();
+        mine->setValue(QStringLiteral("Comments"), QStringLiteral("mine"));
+        QCOMPARE(errorNumberOf([&] { mine->Update(); }), 3197);
+
+        if (since == QLatin1String("deleted"))
+            theirs->Delete();
+        if (since == QLatin1String("moved"))
+            mine->MoveNext();
+        if (since == QLatin1String("edited")) {
+            mine->Edit();
+            mine->CancelUpdate();
+        }
+        mine->Requery();
+        QCOMPARE(mine->currentKey(), currentKey);
+        QCOMPARE(mine->RecordCount(), since == QLatin1String("deleted") ? 4999 : 5000);
+        if (since.isEmpty())
+            QCOMPARE(mine->value(QStringLiteral("Comments")).toString(), QStringLiteral("theirs"));
+    }
+
     // The log is taken into the file every few saves, so the data file itself stays nearly
     // complete while it is open (should the disk fill before it is closed).
     void logIsCheckpointedWhileOpen()

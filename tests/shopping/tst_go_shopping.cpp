@@ -1,12 +1,16 @@
 #include "app/frm_main.h"
+#include "app/settings_keys.h"
 #include "shopping_files.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -52,6 +56,32 @@ struct Trip
     MainWindowFixture f;
     frmMain* w = nullptr;
 };
+
+// The key of the letter underlined in a menu item's caption.
+Qt::Key mnemonicKey(const QAction* item)
+{
+    const QString caption = item->text();
+    return static_cast<Qt::Key>(caption.at(caption.indexOf(QLatin1Char('&')) + 1).toUpper().unicode());
+}
+
+// Opens the File menu with Alt+F or a click on the menu bar, and chooses `item` in it by its
+// underlined letter or a click, as the user does.
+void chooseFromFileMenu(frmMain& w, QAction* item, bool fromKeyboard)
+{
+    QMenuBar* bar = w.menuBar();
+    auto* file = w.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    if (fromKeyboard)
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    else
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    QCOMPARE(QApplication::activePopupWidget(), file);
+    if (fromKeyboard)
+        QTest::keyClick(file, mnemonicKey(item));
+    else
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+    settle();
+    settle();
+}
 
 } // namespace
 
@@ -137,6 +167,62 @@ private Q_SLOTS:
         trip.f.widget<QCheckBox>(QStringLiteral("chkNoDouble"))->setChecked(noDoubling);
         trip.goShopping();
         QCOMPARE(trip.lines().last(), savings);
+    }
+
+    // A limit being typed is no limit left: a command chosen from the menu, opened from the
+    // keyboard or with the mouse, finds the text as typed, and neither opening the menu nor the
+    // search's own switch to the Query Output tab runs the box's leaving check.
+    void aMenuCommandFindsTheLimitAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("fromKeyboard");
+        // Tripling up to 0.60 with doubling up to 0.50: the oat rings and the milk count three times.
+        const QString triple = QStringLiteral("txtTripleLimit");
+        const QString doubled = QStringLiteral("txtDoubleLimit");
+        const QString search = QStringLiteral("mnuFileGoShopping");
+        const QString exit = QStringLiteral("mnuFileExit");
+        QTest::newRow("Go Shopping from the keyboard") << triple << "0.6" << search << true;
+        QTest::newRow("Go Shopping with the mouse") << triple << "0.6" << search << false;
+        QTest::newRow("Exit from the keyboard") << doubled << ".77" << exit << true;
+        QTest::newRow("Exit with the mouse") << doubled << ".77" << exit << false;
+    }
+
+    void aMenuCommandFindsTheLimitAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, item);
+        QFETCH(bool, fromKeyboard);
+        Trip trip;
+        trip.f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
+        auto* limitBox = trip.f.widget<QLineEdit>(box);
+        limitBox->setFocus(Qt::TabFocusReason); // entering selects the whole text
+        settle();
+        QTest::keyClicks(limitBox, typed);
+        QCOMPARE(limitBox->text(), typed);
+
+        if (item == QLatin1String("mnuFileGoShopping")) {
+            trip.f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                                         Dialogs::Icon::Information);
+        } else {
+            trip.f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                          QStringLiteral("Exit Snipkeeper?"), true);
+        }
+        chooseFromFileMenu(*trip.w, trip.f.action(item), fromKeyboard);
+        trip.f.dialogs.verifyAllUsed();
+
+        QCOMPARE(limitBox->text(), typed);
+        if (item == QLatin1String("mnuFileGoShopping")) {
+            QCOMPARE(trip.f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+            QCOMPARE(trip.lines().last(), QStringLiteral("Total Savings: $3.90"));
+        } else {
+            QVERIFY(!trip.w->isVisible());
+            QCOMPARE(trip.f.settings.read(settings::appName, settings::DCLim.section, settings::DCLim.key,
+                                          QString()),
+                     typed);
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -54,7 +55,7 @@ struct LimitsWindow
 };
 
 // Enters the box as the user does, types `typed` over its text unless it is null, and leaves it
-// with the key.
+// with the key (none for Qt::Key_unknown).
 void editAndLeave(QLineEdit* box, const QString& typed, Qt::Key key)
 {
     box->setFocus(Qt::TabFocusReason);
@@ -64,6 +65,8 @@ void editAndLeave(QLineEdit* box, const QString& typed, Qt::Key key)
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, typed);
     }
+    if (key == Qt::Key_unknown)
+        return;
     QTest::keyClick(box, key);
     settleFocus();
 }
@@ -158,6 +161,13 @@ private Q_SLOTS:
                                              << "0.60" << QStringList{notBelowDouble} << "0.50"
                                              << "0.49"
                                              << "txtTripleLimit" << true << true;
+        QTest::newRow("triple left with a click") << "0.35"
+                                                  << "0.50"
+                                                  << ""
+                                                  << "click from triple"
+                                                  << "0.60" << QStringList{notBelowDouble} << "0.50"
+                                                  << "0.49"
+                                                  << "txtTripleLimit" << true << true;
         QTest::newRow("both a cent") << "0.01"
                                      << "0.01"
                                      << ""
@@ -243,6 +253,10 @@ private Q_SLOTS:
                          action.startsWith(QLatin1String("enter key")) ? Qt::Key_Return : Qt::Key_Tab);
         } else if (action == QLatin1String("leave triple")) {
             editAndLeave(w.txtTripleLimit, typed, Qt::Key_Tab);
+        } else if (action == QLatin1String("click from triple")) {
+            editAndLeave(w.txtTripleLimit, typed, Qt::Key_unknown);
+            QTest::mouseClick(w.txtDoubleLimit, Qt::LeftButton);
+            settleFocus();
         } else if (action == QLatin1String("click noTriple")) {
             QStyleOptionButton option;
             option.initFrom(w.chkNoTriple);
@@ -263,6 +277,29 @@ private Q_SLOTS:
         QCOMPARE(w.txtTripleLimit->isEnabled(), tripleEnabled);
         if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
             QCOMPARE(box->selectedText(), box->text());
+    }
+
+    // Choosing another tab hides the box without leaving it; back on the Options tab the box has
+    // the focus again, and leaving it then runs the check.
+    void anotherTabLeavesTheCheckForLater()
+    {
+        LimitsWindow w("0.35", "0.50");
+        editAndLeave(w.txtTripleLimit, "0.60", Qt::Key_unknown);
+        auto* tabs = w.f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        settleFocus();
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(w.txtTripleLimit->text(), "0.60");
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        settleFocus();
+        QCOMPARE(focusName(), "txtTripleLimit");
+        w.dialogs.expectMessage(notBelowDouble);
+        QTest::keyClick(w.txtTripleLimit, Qt::Key_Tab);
+        settleFocus();
+        QCOMPARE(w.txtTripleLimit->text(), "0.49");
+        QCOMPARE(focusName(), "txtTripleLimit");
     }
 
     // Each leaving of a box that still reads 0 or less adds a cent after the message.
