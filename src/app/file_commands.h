@@ -28,6 +28,12 @@ public:
 
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
+    // Opens the file named, by the kind its name gives, as Open does with the name chosen in its
+    // dialog; the messages are Open's.
+    void openFile(const QString& fileName);
+    // Opens a file the settings name, at the first activation: without its "opened" message, and
+    // passing over a file that has gone; one that cannot be opened is named in a message.
+    void openFromSettings(const QString& fileName, DataFileKind kind);
 
     // Creates and binds a new file of the kind; a file that cannot be made throws EngineError.
     void CreateDataFile(const QString& fileName, DataFileKind kind);
