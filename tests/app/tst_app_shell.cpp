@@ -240,6 +240,35 @@ private Q_SLOTS:
         }
     }
 
+    // The reopen box stands on the Options tab where no other control is, with room for its whole
+    // caption, inside the tab.
+    void reopenBoxOverlapsNothing()
+    {
+        MainWindowFixture f;
+        f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        tabs->setCurrentIndex(3);
+        QWidget* page = tabs->widget(3);
+        auto* box = f.widget<QCheckBox>(QStringLiteral("chkReopen"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Reopen the files of the last run"));
+        QVERIFY(box->width() >= box->sizeHint().width() && box->height() >= box->sizeHint().height());
+        const QRect place(box->mapTo(page, QPoint(0, 0)), box->size());
+        QVERIFY(page->rect().contains(place));
+        int controls = 0;
+        for (QWidget* other : page->findChildren<QWidget*>()) {
+            const bool control =
+                other->parentWidget() == page || qobject_cast<QGroupBox*>(other->parentWidget());
+            if (other == box || other->isAncestorOf(box) || !control)
+                continue;
+            ++controls;
+            const QRect taken(other->mapTo(page, QPoint(0, 0)), other->size());
+            QVERIFY2(!place.intersects(taken),
+                     qPrintable(other->objectName() + QLatin1Char(' ') + other->property("text").toString()));
+        }
+        QVERIFY(controls >= 15); // the labels, boxes and options of the tab's four frames
+    }
+
     // The controls of a frame stand below the frame's line, inside the area it encloses.
     void framesHoldTheirControls()
     {
