@@ -15,7 +15,8 @@ struct AppState;
 struct DataSources;
 
 // The File menu's New and Open commands: the file dialog, creating a data file of the chosen kind
-// or opening one, and binding its tables to the data sources.
+// or opening one, and binding its tables to the data sources. The files opened at start, named by
+// the settings or on the command line, open through the same code.
 class FileCommands
 {
 public:
