@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3
   xvfb xauth imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core clang-format
+  librsvg2-bin desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
 )
 
 missing=()

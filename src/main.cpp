@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "platform/qt/qt_dialogs.h"
@@ -9,10 +10,12 @@
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Snipkeeper"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Snipkeeper"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    commandLine::answerHelpOrVersion(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Snipkeeper"));
-    QApplication::setOrganizationName(QStringLiteral("Snipkeeper"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2"));
+    const QStringList files = commandLine::dataFiles(QApplication::arguments());
     QApplication::setQuitOnLastWindowClosed(false);
     // A system without a locale (C/POSIX) gets US English numbers and dates, the program's own.
     if (QLocale().language() == QLocale::C)
@@ -25,6 +28,7 @@ int main(int argc, char* argv[])
     auto* splash = new frmSplash(
         [&] {
             mainWindow = std::make_unique<frmMain>(dialogs, settings);
+            mainWindow->openAtStart(files);
             dialogs.setParent(mainWindow.get());
             QObject::connect(mainWindow.get(), &frmMain::ended, &app, &QCoreApplication::quit,
                              Qt::QueuedConnection);

@@ -42,12 +42,32 @@ void FileCommands::mnuFileNew_Click()
 
 void FileCommands::mnuFileOpen_Click()
 {
+    if (const auto name = m_dialogs.openFileName(fileFilter, m_state.fileindex))
+        openFile(*name);
+}
+
+void FileCommands::openFile(const QString& fileName)
+{
+    m_state.fileindex = static_cast<qint16>(kindFromFileName(fileName));
     try {
-        if (const auto name = chooseFileName())
-            OpenDataFile(*name, static_cast<DataFileKind>(m_state.fileindex));
+        OpenDataFile(fileName, static_cast<DataFileKind>(m_state.fileindex));
     } catch (const EngineError& error) {
         // A file refused before anything is bound: damaged, not ours, locked or not writable.
         m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
+    }
+}
+
+void FileCommands::openFromSettings(const QString& fileName, DataFileKind kind)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    try {
+        OpenDataFile(fileName, kind);
+    } catch (const EngineError&) {
+        const QString file = kind == DataFileKind::Coupon         ? QStringLiteral("coupon file")
+                             : kind == DataFileKind::ShoppingList ? QStringLiteral("shopping list file")
+                                                                  : QStringLiteral("field list file");
+        m_dialogs.message(QStringLiteral("The %1 could not be opened.\r%2").arg(file, fileName));
     }
 }
 
@@ -149,14 +169,16 @@ void FileCommands::bindCoupons(Database& database)
 {
     m_state.numcoupons = bindCounted(m_data.datcoupons, database, couponsTable().name, m_shell);
     m_state.GotCFile = true;
-    m_dialogs.message(QStringLiteral("Coupon Database opened"));
+    if (m_state.GotInit)
+        m_dialogs.message(QStringLiteral("Coupon Database opened"));
 }
 
 void FileCommands::bindShoppingList(Database& database)
 {
     m_state.numshopping = bindCounted(m_data.datShopping, database, shoppingListTable().name, m_shell);
     m_state.GotSFile = true;
-    m_dialogs.message(QStringLiteral("Shopping List Database opened"));
+    if (m_state.GotInit)
+        m_dialogs.message(QStringLiteral("Shopping List Database opened"));
 }
 
 void FileCommands::bindFieldLists(Database& database)

@@ -15,7 +15,8 @@ struct AppState;
 struct DataSources;
 
 // The File menu's New and Open commands: the file dialog, creating a data file of the chosen kind
-// or opening one, and binding its tables to the data sources.
+// or opening one, and binding its tables to the data sources. The files opened at start, named by
+// the settings or on the command line, open through the same code.
 class FileCommands
 {
 public:
@@ -28,6 +29,12 @@ public:
 
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
+    // Opens the file named, by the kind its name gives, as Open does with the name chosen in its
+    // dialog; the messages are Open's.
+    void openFile(const QString& fileName);
+    // Opens a file the settings name, at the first activation: without its "opened" message, and
+    // passing over a file that has gone; one that cannot be opened is named in a message.
+    void openFromSettings(const QString& fileName, DataFileKind kind);
 
     // Creates and binds a new file of the kind; a file that cannot be made throws EngineError.
     void CreateDataFile(const QString& fileName, DataFileKind kind);

@@ -47,6 +47,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 static void initResources()
 {
@@ -129,7 +130,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     layout()->activate();
     centreOnScreen(this);
     m_savedSettings = std::make_unique<MainSettings>(m_settings, m_state, m_ui.options, *m_couponColumns,
-                                                     *m_shoppingColumns);
+                                                     *m_shoppingColumns, m_data);
     m_savedSettings->restore();
 }
 
@@ -173,6 +174,7 @@ void frmMain::buildWidgets()
         [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
     m_ui.query = buildQueryTab(FormBuilder(pages[2], origin));
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
+    givePrintShortcutToShownTab(m_ui.SSTabMain, m_ui.menus);
     m_ui.StatusBarMain = buildStatusBar(statusBar());
     setStatusPanelWidth(m_ui.StatusBarMain, client->width() / 4);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -270,6 +272,7 @@ void frmMain::setTabOrder()
                                       m_ui.coupons.chkInUse,
                                       m_ui.options.txtAutoload,
                                       m_ui.options.chkAutoload,
+                                      m_ui.options.chkReopen,
                                       m_ui.shopping.dbgShopping};
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -392,20 +395,29 @@ void frmMain::InitMain()
     m_couponColumns->hideColumn(0);
     m_couponColumns->hideColumn(10);
     m_shoppingColumns->hideColumn(0);
-    autoloadFields();
+    openFilesOfLastRun();
     m_state.GotInit = true;
+    // Once the activation has been handled, as each file announces itself in a message box.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (const QString& fileName : std::exchange(m_commandLineFiles, {}))
+                m_files->openFile(fileName);
+        },
+        Qt::QueuedConnection);
 }
 
-void frmMain::autoloadFields()
+void frmMain::openFilesOfLastRun()
 {
     const auto [autoload, path] = m_savedSettings->autoload();
     m_ui.options.chkAutoload->setChecked(autoload);
-    if (!autoload || path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    try {
-        m_files->OpenDataFile(path, DataFileKind::FieldList);
-    } catch (const EngineError& error) {
-        m_dialogs.message(QStringLiteral("The field list file could not be opened.\r%1").arg(path));
+    if (autoload)
+        m_files->openFromSettings(path, DataFileKind::FieldList);
+    const MainSettings::LastRunFiles last = m_savedSettings->lastRunFiles();
+    m_ui.options.chkReopen->setChecked(last.reopen);
+    if (last.reopen) {
+        m_files->openFromSettings(last.couponFile, DataFileKind::Coupon);
+        m_files->openFromSettings(last.shoppingList, DataFileKind::ShoppingList);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "state/main_widgets.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     const GridColumns& couponColumns() const { return *m_couponColumns; }
     const GridColumns& shoppingColumns() const { return *m_shoppingColumns; }
     const MainSettings& savedSettings() const { return *m_savedSettings; }
+    // Files named on the command line, opened as File > Open opens them once the first activation
+    // has opened the files the settings name.
+    void openAtStart(const QStringList& fileNames) { m_commandLineFiles = fileNames; }
     // Where the reports go; nullptr restores Qt's printer, preview and PDF file.
     void setPrintOutput(PrintOutput* output);
 
@@ -71,7 +75,7 @@ private:
     void reportShoppingListError(const EngineError& error);
 
     void InitMain();
-    void autoloadFields();
+    void openFilesOfLastRun();
     void mnuOptionsSettings_Click();
     void unload();
     void warnLogMustStay(const QString& fileName, const QString& logFileName);
@@ -83,6 +87,7 @@ private:
     DataSources m_data;
     bool m_initStarted = false;
     bool m_shownOnce = false;
+    QStringList m_commandLineFiles;
 
     MainWidgets m_ui;
     QTimer* m_clockTimer;

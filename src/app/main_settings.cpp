@@ -2,6 +2,8 @@
 
 #include "app/grid_binding.h"
 #include "app/settings_keys.h"
+#include "data/data_sources.h"
+#include "data/database.h"
 #include "platform/settings_store.h"
 #include "state/app_state.h"
 #include "state/main_widgets.h"
@@ -38,12 +40,18 @@ void appendGrid(std::vector<MainSettings::Stored>& values, const settings::GridK
     values.push_back(stored(keys.rowHeight(), grid.rowHeightTwips()));
 }
 
+// The path of the file whose table the data source shows, or an empty text.
+QString openFilePath(bool open, const DataSource& source)
+{
+    return open && source.isBound() ? source.recordset()->database()->fileName() : QString();
+}
+
 } // namespace
 
 MainSettings::MainSettings(SettingsStore& store, AppState& state, const OptionsTab& options,
-                           GridColumns& couponGrid, GridColumns& shoppingGrid)
+                           GridColumns& couponGrid, GridColumns& shoppingGrid, const DataSources& data)
     : m_store(store), m_state(state), m_options(options), m_couponGrid(couponGrid),
-      m_shoppingGrid(shoppingGrid)
+      m_shoppingGrid(shoppingGrid), m_data(data)
 {
 }
 
@@ -71,6 +79,12 @@ MainSettings::Autoload MainSettings::autoload() const
             settings::read(m_store, settings::FieldsPath)};
 }
 
+MainSettings::LastRunFiles MainSettings::lastRunFiles() const
+{
+    return {settings::read(m_store, settings::ReopenFiles) == 1,
+            settings::read(m_store, settings::CouponPath), settings::read(m_store, settings::ShoppingPath)};
+}
+
 std::vector<MainSettings::Stored> MainSettings::current() const
 {
     std::vector<Stored> values{
@@ -85,6 +99,9 @@ std::vector<MainSettings::Stored> MainSettings::current() const
     };
     appendGrid(values, settings::CoupGrid, m_couponGrid);
     appendGrid(values, settings::ShopGrid, m_shoppingGrid);
+    values.push_back(stored(settings::ReopenFiles, m_options.chkReopen->isChecked() ? 1 : 0));
+    values.push_back(stored(settings::CouponPath, openFilePath(m_state.GotCFile, m_data.datcoupons)));
+    values.push_back(stored(settings::ShoppingPath, openFilePath(m_state.GotSFile, m_data.datShopping)));
     return values;
 }
 

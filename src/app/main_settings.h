@@ -4,6 +4,7 @@
 #include <vector>
 
 class GridColumns;
+struct DataSources;
 class SettingsStore;
 struct AppState;
 struct OptionsTab;
@@ -25,15 +26,24 @@ public:
         bool enabled;
         QString path;
     };
+    struct LastRunFiles
+    {
+        bool reopen;
+        QString couponFile;
+        QString shoppingList;
+    };
 
+    // `data` gives the paths of the coupon file and the shopping list open at unload.
     MainSettings(SettingsStore& store, AppState& state, const OptionsTab& options, GridColumns& couponGrid,
-                 GridColumns& shoppingGrid);
+                 GridColumns& shoppingGrid, const DataSources& data);
 
     // Setting the switches runs their click handlers, which give the limit boxes their enabled
     // states; as the switches start clear, the handlers only ever disable, so no limit is compared.
     void restore();
     // The two settings read at the first activation.
     Autoload autoload() const;
+    // Read at the first activation too: the files of the last run and whether to open them again.
+    LastRunFiles lastRunFiles() const;
     // What unload writes, in the order it writes it.
     std::vector<Stored> current() const;
     void save();
@@ -44,4 +54,5 @@ private:
     const OptionsTab& m_options;
     GridColumns& m_couponGrid;
     GridColumns& m_shoppingGrid;
+    const DataSources& m_data;
 };

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 
 MainMenus buildMainMenus(QMenuBar* bar)
 {
@@ -60,7 +61,28 @@ MainMenus buildMainMenus(QMenuBar* bar)
     m.mnuWindowHelp = b.item(m.mnuWindow, QStringLiteral("mnuWindowHelp"), QStringLiteral("&Help"));
     m.mnuWindowAbout =
         b.item(m.mnuWindow, QStringLiteral("mnuWindowAbout"), QStringLiteral("&About Snipkeeper"));
+    // The platform's own keys; Print follows the tab shown (givePrintShortcutToShownTab). Windows
+    // has no key of its own to quit (its window system closes the window on Alt+F4): there Ctrl+Q,
+    // the key of the other platforms, serves.
+    m.mnuFileOpen->setShortcut(QKeySequence::Open);
+    const QKeySequence quit(QKeySequence::Quit);
+    m.mnuFileExit->setShortcut(quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit);
+    m.mnuWindowHelp->setShortcut(QKeySequence::HelpContents);
     return m;
+}
+
+void givePrintShortcutToShownTab(QTabWidget* tabs, const MainMenus& menus)
+{
+    const std::array<QAction*, 3> reports{menus.mnuFilePrintCoupons, menus.mnuFilePrintShopping,
+                                          menus.mnuFilePrintQuery};
+    const auto follow = [reports](int tab) {
+        for (QAction* report : reports)
+            report->setShortcut(QKeySequence());
+        // The Options tab has no report of its own: there the key prints the coupons.
+        reports[tab >= 0 && tab < 3 ? tab : 0]->setShortcut(QKeySequence::Print);
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, follow);
+    follow(tabs->currentIndex());
 }
 
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
@@ -167,6 +189,9 @@ OptionsTab buildOptionsTab(const FormBuilder& page)
     limits.label(QStringLiteral("Triple Coupon Limit:"), 120, 960);
     t.txtTripleLimit = limits.textBox(QStringLiteral("txtTripleLimit"), {1920, 960, 855, 285});
     t.chkNoTriple = limits.checkBox(QStringLiteral("chkNoTriple"), QStringLiteral("No Tripling"), 3360, 960);
+    // The one free place of the tab that holds a check box of this caption.
+    t.chkReopen = limits.checkBox(QStringLiteral("chkReopen"),
+                                  QStringLiteral("Reopen the files of the last run"), 4800, 720);
     t.txtDoubleLimit->setFont(boldFont());
     t.txtTripleLimit->setFont(boldFont());
 

@@ -8,11 +8,15 @@ class DataSource;
 class FormBuilder;
 class QMenuBar;
 class QStatusBar;
+class QTabWidget;
 
 // The main window's menus, pages and status bar, each built by one function from the window's
 // layout (twips relative to the tabbed control). The pages of tabs 0 and 1 hold the bars of their
 // data sources too.
 MainMenus buildMainMenus(QMenuBar* bar);
+// The standard Print key prints the report of the tab shown: the coupons, the list items or the
+// query output, as the Print item of that report does; on the Options tab, the coupons.
+void givePrintShortcutToShownTab(QTabWidget* tabs, const MainMenus& menus);
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
                            const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,

@@ -52,6 +52,11 @@ inline const NumberKey NoDbl{options, QStringLiteral("NoDbl"), 0, 0, 1};
 inline const NumberKey NoTrp{options, QStringLiteral("NoTrp"), 0, 0, 1};
 inline const NumberKey AutoloadFields{options, QStringLiteral("AutoloadFields"), 0, 0, 1};
 inline const TextKey FieldsPath{options, QStringLiteral("FieldsPath"), QString()};
+// Whether the coupon file and the shopping list open at the end of a run open again at the next
+// start, and their paths (empty when none was open).
+inline const NumberKey ReopenFiles{options, QStringLiteral("ReopenFiles"), 0, 0, 1};
+inline const TextKey CouponPath{options, QStringLiteral("CouponPath"), QString()};
+inline const TextKey ShoppingPath{options, QStringLiteral("ShoppingPath"), QString()};
 inline const GridKeys CoupGrid{QStringLiteral("CoupGrid"), 11, 1544, 225};
 inline const GridKeys ShopGrid{QStringLiteral("ShopGrid"), 2, 3075, 225};
 

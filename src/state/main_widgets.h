@@ -88,7 +88,7 @@ struct QueryTab
     QProgressBar* ProgressBar1;
 };
 
-// Tab 3: the limits, the purge options and the field list path.
+// Tab 3: the limits, the purge options, the field list path and the files opened at start.
 struct OptionsTab
 {
     QLineEdit* txtDoubleLimit;
@@ -99,6 +99,7 @@ struct OptionsTab
     QButtonGroup* optPurgeMode;
     QLineEdit* txtAutoload; // shows the path of the open field list file
     QCheckBox* chkAutoload;
+    QCheckBox* chkReopen; // open the coupon file and the shopping list of the last run at start
 };
 
 struct MainWidgets

@@ -8,6 +8,7 @@
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -282,6 +283,35 @@ private Q_SLOTS:
         }
     }
 
+    // The reopen box stands on the Options tab where no other control is, with room for its whole
+    // caption, inside the tab.
+    void reopenBoxOverlapsNothing()
+    {
+        MainWindowFixture f;
+        f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        tabs->setCurrentIndex(3);
+        QWidget* page = tabs->widget(3);
+        auto* box = f.widget<QCheckBox>(QStringLiteral("chkReopen"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Reopen the files of the last run"));
+        QVERIFY(box->width() >= box->sizeHint().width() && box->height() >= box->sizeHint().height());
+        const QRect place(box->mapTo(page, QPoint(0, 0)), box->size());
+        QVERIFY(page->rect().contains(place));
+        int controls = 0;
+        for (QWidget* other : page->findChildren<QWidget*>()) {
+            const bool control =
+                other->parentWidget() == page || qobject_cast<QGroupBox*>(other->parentWidget());
+            if (other == box || other->isAncestorOf(box) || !control)
+                continue;
+            ++controls;
+            const QRect taken(other->mapTo(page, QPoint(0, 0)), other->size());
+            QVERIFY2(!place.intersects(taken),
+                     qPrintable(other->objectName() + QLatin1Char(' ') + other->property("text").toString()));
+        }
+        QVERIFY(controls >= 15); // the labels, boxes and options of the tab's four frames
+    }
+
     // The controls of a frame stand below the frame's line, inside the area it encloses.
     void framesHoldTheirControls()
     {
@@ -474,6 +504,126 @@ private Q_SLOTS:
         QCOMPARE(lstQuery->item(lstQuery->count() - 1)->text(),
                  QStringLiteral("3 In-use coupons were cleared."));
         QCOMPARE(productsInUse(couponFile), QStringList());
+    }
+
+    // The commands people reach for have the platform's own keys, shown beside them in the menus,
+    // and each key runs its command.
+    // (Ctrl+Q quits on every platform: the offscreen platform, as Windows, has no key of its own.)
+    void standardKeysRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("open") << "mnuFileOpen" << QKeySequence(QKeySequence::Open);
+        QTest::newRow("help") << "mnuWindowHelp" << QKeySequence(QKeySequence::HelpContents);
+        QTest::newRow("quit") << "mnuFileExit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    }
+
+    void standardKeysRunTheirCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QVERIFY(!keys.isEmpty());
+        QCOMPARE(f.action(action)->shortcut(), keys);
+        if (action == QLatin1String("mnuFileOpen"))
+            f.dialogs.expectOpenFile(std::nullopt);
+        else if (action == QLatin1String("mnuWindowHelp"))
+            f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"));
+        else
+            f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                     QStringLiteral("Exit Snipkeeper?"), false);
+        f.widget<QWidget>(QStringLiteral("dbcBrand"))->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        settle();
+        f.dialogs.verifyAllUsed();
+        QVERIFY(w.isVisible());
+    }
+
+    // The Print key prints the report of the tab shown, and the menu shows it beside that report's
+    // item only; the Options tab has no report of its own, so there it prints the coupons.
+    void printKeyPrintsTheReportOfTheTabShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("reportTab");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Coupons") << 0 << "mnuFilePrintCoupons" << 0 << "COUPON FILE CONTENTS - coupons.cpn";
+        QTest::newRow("Shopping List")
+            << 1 << "mnuFilePrintShopping" << 1 << "SHOPPING LIST FILE CONTENTS - list.shl";
+        QTest::newRow("Query Output") << 2 << "mnuFilePrintQuery" << 2 << "SHOPPING LIST - ";
+        QTest::newRow("Options") << 3 << "mnuFilePrintCoupons" << 0 << "COUPON FILE CONTENTS - coupons.cpn";
+    }
+
+    void printKeyPrintsTheReportOfTheTabShown()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, action);
+        QFETCH(int, reportTab);
+        QFETCH(QString, title);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        addCoupon(*createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                       ->openRecordset(QStringLiteral("Coupons")),
+                  {QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap"), 0.5,
+                   QStringLiteral("01/05/1998")});
+        addValue(*createDataFile(f.filePath(QStringLiteral("list.shl")), DataFileKind::ShoppingList)
+                      ->openRecordset(QStringLiteral("Shopping List")),
+                 QStringLiteral("Item"), QStringLiteral("Soap"));
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        QVERIFY(w.state().GotQuery);
+
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(tab);
+        for (const char* report : {"mnuFilePrintCoupons", "mnuFilePrintShopping", "mnuFilePrintQuery"})
+            QCOMPARE(f.action(QLatin1String(report))->shortcut(),
+                     action == QLatin1String(report) ? QKeySequence(QKeySequence::Print) : QKeySequence());
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(Dialogs::FontChoice{QStringLiteral("Liberation Mono"), 10, false});
+        QTest::keySequence(&w, QKeySequence::Print);
+        settle();
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QVERIFY2(f.printOutput.deliveries().first().job.lines.value(1).startsWith(title),
+                 qPrintable(f.printOutput.deliveries().first().job.lines.value(1)));
+        QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), reportTab);
+    }
+
+    // No key of a command is an access key the window already uses: Alt and the marked letter of a
+    // menu title or of a control's caption.
+    void commandKeysLeaveAccessKeysAlone()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QList<QKeySequence> accessKeys;
+        QStringList captions;
+        for (QAction* menu : w.menuBar()->actions())
+            captions << menu->text();
+        for (QAbstractButton* control : w.findChildren<QAbstractButton*>())
+            captions << control->text();
+        for (QLabel* label : w.findChildren<QLabel*>())
+            captions << label->text();
+        for (QGroupBox* frame : w.findChildren<QGroupBox*>())
+            captions << frame->title();
+        for (const QString& caption : captions) {
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            if (!key.isEmpty())
+                accessKeys << key;
+        }
+        for (const char* used : {"Alt+F", "Alt+O", "Alt+W", "Alt+A", "Alt+D"})
+            QVERIFY2(accessKeys.contains(QKeySequence(QLatin1String(used))), used);
+
+        QList<QKeySequence> commandKeys;
+        for (QAction* action : w.findChildren<QAction*>()) {
+            for (const QKeySequence& key : action->shortcuts()) {
+                QVERIFY2(!accessKeys.contains(key),
+                         qPrintable(key.toString() + QLatin1Char(' ') + action->objectName()));
+                QVERIFY2(!commandKeys.contains(key), qPrintable(key.toString() + QStringLiteral(" twice")));
+                commandKeys << key;
+            }
+        }
+        QCOMPARE(commandKeys.size(), 4); // Open, Print, Help and Quit
     }
 
     void setMenusFromState_data()

@@ -1,3 +1,4 @@
+#include "../data/engine_fixture.h"
 #include "app/frm_main.h"
 #include "app/grid_binding.h"
 #include "app/main_settings.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,7 +95,7 @@ private Q_SLOTS:
         frmMain& w = f.start();
         QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->text(), QStringLiteral(".50"));
         QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->text(), QStringLiteral(".35"));
-        for (const char* name : {"chkNoDouble", "chkNoTriple", "chkAutoload"})
+        for (const char* name : {"chkNoDouble", "chkNoTriple", "chkAutoload", "chkReopen"})
             QVERIFY2(!f.widget<QCheckBox>(QString::fromLatin1(name))->isChecked(), name);
         QVERIFY(f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->isEnabled());
         QVERIFY(f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->isEnabled());
@@ -249,17 +251,23 @@ private Q_SLOTS:
                 expected << grid.section + QStringLiteral("/Column") + QString::number(column);
             expected << grid.section + QStringLiteral("/RowH");
         }
+        for (const auto* key : {&settings::ReopenFiles})
+            expected << key->section + QLatin1Char('/') + key->key;
+        for (const auto* key : {&settings::CouponPath, &settings::ShoppingPath})
+            expected << key->section + QLatin1Char('/') + key->key;
         QStringList written;
         for (const MainSettings::Stored& value : w.savedSettings().current())
             written << value.section + QLatin1Char('/') + value.key;
         QCOMPARE(written, expected);
-        QCOMPARE(written.size(), 8 + 12 + 3);
+        QCOMPARE(written.size(), 8 + 12 + 3 + 3);
 
         shutDown(f);
         QSettings file(settingsFile(), QSettings::IniFormat);
         QCOMPARE(file.allKeys().size(), expected.size());
         QCOMPARE(file.value(QStringLiteral("ShopGrid/Column0")).toString(), QStringLiteral("3075"));
         QCOMPARE(file.value(QStringLiteral("Options/FieldsPath")).toString(), QString());
+        QCOMPARE(file.value(QStringLiteral("Options/ReopenFiles")).toString(), QStringLiteral("0"));
+        QCOMPARE(file.value(QStringLiteral("Options/CouponPath")).toString(), QString());
     }
 
     // The switches are restored through their click handlers: the boxes take the enabled state
@@ -318,6 +326,7 @@ private Q_SLOTS:
         row("NoDbl 2", settings::NoDbl, "2");
         row("NoTrp text", settings::NoTrp, "yes");
         row("AutoloadFields 5", settings::AutoloadFields, "5");
+        row("ReopenFiles text", settings::ReopenFiles, "on");
         row("width -5", settings::CoupGrid.column(3), "-5");
         row("width abc", settings::CoupGrid.column(4), "abc");
         row("width 0", settings::ShopGrid.column(1), "0");
@@ -380,6 +389,72 @@ private Q_SLOTS:
         frmMain& w = second.start();
         QVERIFY(!w.state().GotFields);
         QVERIFY(second.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text().isEmpty());
+    }
+
+    // With "Reopen the files of the last run" ticked, the next start opens the coupon file and the
+    // shopping list open at the end of this run, without messages; a file gone since is passed over,
+    // one that cannot be opened is named. With the box clear nothing opens, though the paths are kept.
+    void reopenFilesOfTheLastRun_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("couponFileThen"); // kept, gone or damaged before the next start
+        QTest::newRow("ticked") << true << "kept";
+        QTest::newRow("coupon file gone") << true << "gone";
+        QTest::newRow("coupon file damaged") << true << "damaged";
+        QTest::newRow("box clear") << false << "kept";
+    }
+
+    void reopenFilesOfTheLastRun()
+    {
+        QFETCH(bool, tick);
+        QFETCH(QString, couponFileThen);
+        MainWindowFixture first;
+        const QString coupons = first.filePath(QStringLiteral("coupons.cpn"));
+        const QString list = first.filePath(QStringLiteral("trip.lst"));
+        {
+            auto rs = createDataFile(coupons, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+            for (const QString& brand : {QStringLiteral("Acme"), QStringLiteral("Brite")})
+                addCoupon(*rs, {brand, QStringLiteral("Soap"), QStringLiteral("Soap")});
+            addValue(*createDataFile(list, DataFileKind::ShoppingList)
+                          ->openRecordset(QStringLiteral("Shopping List")),
+                     QStringLiteral("Item"), QStringLiteral("Soap"));
+        }
+        first.start();
+        first.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        first.openFile(QStringLiteral("trip.lst"), QStringLiteral("Shopping List Database opened"));
+        first.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(3);
+        if (tick)
+            press(first.widget<QCheckBox>(QStringLiteral("chkReopen")));
+        shutDown(first);
+        QCOMPARE(stored(first.settings, settings::ReopenFiles), QString::number(tick ? 1 : 0));
+        QCOMPARE(stored(first.settings, settings::CouponPath), coupons);
+        QCOMPARE(stored(first.settings, settings::ShoppingPath), list);
+
+        MainWindowFixture second;
+        if (couponFileThen == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(coupons));
+        } else if (couponFileThen == QLatin1String("damaged")) {
+            QFile file(coupons);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no longer a database");
+            second.dialogs.expectMessage(QStringLiteral("The coupon file could not be opened.\r") + coupons);
+        }
+        frmMain& w = second.start();
+        second.dialogs.verifyAllUsed();
+        const bool couponsBack = tick && couponFileThen == QLatin1String("kept");
+        QCOMPARE(second.widget<QCheckBox>(QStringLiteral("chkReopen"))->isChecked(), tick);
+        QCOMPARE(w.state().GotCFile, couponsBack);
+        QCOMPARE(w.state().GotSFile, tick);
+        QCOMPARE(second.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: %1").arg(couponsBack ? 2 : 0));
+        QCOMPARE(second.widget<QLabel>(QStringLiteral("StatusBarMainPanel2"))->text(),
+                 QStringLiteral("List Items: %1").arg(tick ? 1 : 0));
+        QCOMPARE(second.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(),
+                 couponsBack ? QStringLiteral("Brite") : QString());
+        // Files reopened are the files of this run: the next unload stores them again.
+        shutDown(second);
+        QCOMPARE(stored(second.settings, settings::CouponPath), couponsBack ? coupons : QString());
+        QCOMPARE(stored(second.settings, settings::ShoppingPath), tick ? list : QString());
     }
 
     // Sizes are stored in whole twips, a half going to the even neighbour.

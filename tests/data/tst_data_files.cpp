@@ -444,6 +444,52 @@ private Q_SLOTS:
         QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), opened ? 1 : 0);
     }
 
+    // Files named on the command line open once the window is up, after the files the settings
+    // name, each as File > Open opens it: by its name's kind, with Open's messages, in the order
+    // given, a file of a kind already open replacing it.
+    void commandLineOpensEachKind()
+    {
+        MainWindowFixture f;
+        const QString autoloaded = f.filePath(QStringLiteral("start.fld"));
+        writeList(autoloaded, DataFileKind::FieldList, QStringLiteral("Brands"), QStringLiteral("Brand"),
+                  {QStringLiteral("Acme")});
+        f.settings.write(settings::appName, settings::AutoloadFields.section, settings::AutoloadFields.key,
+                         QStringLiteral("1"));
+        f.settings.write(settings::appName, settings::FieldsPath.section, settings::FieldsPath.key,
+                         autoloaded);
+        writeList(f.filePath(QStringLiteral("p.fld")), DataFileKind::FieldList, QStringLiteral("Brands"),
+                  QStringLiteral("Brand"), {QStringLiteral("Acme"), QStringLiteral("Zest")});
+        writeCoupons(f.filePath(QStringLiteral("c.cpn")),
+                     {QStringLiteral("Acme"), QStringLiteral("Brite"), QStringLiteral("Cosy")});
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"), {QStringLiteral("Dairy")});
+        writeList(f.filePath(QStringLiteral("trip.lst")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"),
+                  {QStringLiteral("Dairy"), QStringLiteral("Soap")});
+        // A coupon file whose ending is in capitals is of no kind: it binds nothing, silently.
+        writeCoupons(f.filePath(QStringLiteral("other.CPN")), {QStringLiteral("Zest")});
+        for (const char* message :
+             {"Fields List Database Opened", "Unable to open file.\rThe file doesn't exist.",
+              "Coupon Database opened", "Shopping List Database opened", "Shopping List Database opened"})
+            f.dialogs.expectMessage(QString::fromUtf8(message));
+        frmMain& w =
+            f.start({f.filePath(QStringLiteral("p.fld")), f.filePath(QStringLiteral("gone.cpn")),
+                     f.filePath(QStringLiteral("c.cpn")), f.filePath(QStringLiteral("s.shl")),
+                     f.filePath(QStringLiteral("trip.lst")), f.filePath(QStringLiteral("other.CPN"))});
+        f.dialogs.verifyAllUsed();
+
+        QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
+                 f.filePath(QStringLiteral("p.fld")));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->count(), 2);
+        QCOMPARE(w.state().numcoupons, 3);
+        QCOMPARE(panel(f, 1), QStringLiteral("Total Coupons: 3"));
+        QCOMPARE(f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(), QStringLiteral("Cosy"));
+        QCOMPARE(panel(f, 2), QStringLiteral("List Items: 2"));
+        QVERIFY(f.action(QStringLiteral("mnuFileGoShopping"))->isEnabled());
+        // The Open dialog starts on the filter of the last file named, as after choosing it there.
+        QCOMPARE(w.state().fileindex, 4);
+    }
+
     void printAndCheckItemsSelectTheirTabs()
     {
         MainWindowFixture f;

@@ -14,9 +14,10 @@ MainWindowFixture::~MainWindowFixture()
     dialogs.verifyAllUsed();
 }
 
-frmMain& MainWindowFixture::start()
+frmMain& MainWindowFixture::start(const QStringList& commandLineFiles)
 {
     m_window = std::make_unique<frmMain>(dialogs, settings);
+    m_window->openAtStart(commandLineFiles);
     m_window->setPrintOutput(&printOutput);
     m_window->show();
     m_window->activateWindow();

@@ -19,8 +19,9 @@ public:
     MainWindowFixture();
     ~MainWindowFixture();
 
-    // Builds the main window, shows it and waits for its first activation.
-    frmMain& start();
+    // Builds the main window, shows it and waits for its first activation; `commandLineFiles` are
+    // the files named on the program's command line.
+    frmMain& start(const QStringList& commandLineFiles = {});
     frmMain& window() { return *m_window; }
     ScriptedDialogs dialogs;
     SettingsStore settings;
