@@ -53,12 +53,29 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<int> askChoiceWithDetails(const QString&, const QString&, const QStringList&,
+                                            const QString&) override
+    {
+        return choice;
+    }
+    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64) override
+    {
+        return std::make_unique<RunningProgress>();
+    }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
     void showHelpContents(const QString&) override {}
     void beep() override {}
 
     std::optional<FontChoice> font; // the font dialog's answer; Cancel when empty
     std::optional<QString> pdfName; // the save dialog's answer; Cancel when empty
+    std::optional<int> choice;      // the answer to a choice with details; Cancel when empty
+
+private:
+    class RunningProgress final : public Progress
+    {
+    public:
+        bool setValue(qint64) override { return true; }
+    };
 };
 
 // The median of `runs` timings of `work`, each after an untimed `setup`.

@@ -12,6 +12,7 @@
 #include "app/settings_keys.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
+#include "csv/csv_commands.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
@@ -104,6 +105,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
                                          ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
     m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
                                                           *m_queryOutput, this);
+    m_csv = std::make_unique<CsvCommands>(m_state, *m_shell, m_dialogs, m_data, *m_coupons);
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -295,6 +297,7 @@ void frmMain::connectCommands()
     connect(m_ui.menus.mnuFileNew, &QAction::triggered, this, [this] { m_files->mnuFileNew_Click(); });
     connect(m_ui.menus.mnuFileOpen, &QAction::triggered, this, [this] { m_files->mnuFileOpen_Click(); });
     connectReports();
+    connectCsv();
     connect(m_ui.menus.mnuFileExpCheck, &QAction::triggered, this,
             [this] { m_maintenance->mnuFileExpCheck_Click(); });
     connect(m_ui.menus.mnuFilePurge, &QAction::triggered, this,
@@ -332,6 +335,19 @@ void frmMain::connectReports()
         connect(preview, &QAction::triggered, this, [this, kind] { m_reports->preview(kind); });
         connect(pdf, &QAction::triggered, this, [this, kind] { m_reports->exportPdf(kind); });
     }
+}
+
+void frmMain::connectCsv()
+{
+    const MainMenus& m = m_ui.menus;
+    connect(m.mnuFileExportCsvCoupons, &QAction::triggered, this,
+            [this] { m_csv->mnuFileExportCsvCoupons_Click(); });
+    connect(m.mnuFileExportCsvShopping, &QAction::triggered, this,
+            [this] { m_csv->mnuFileExportCsvShopping_Click(); });
+    connect(m.mnuFileImportCsvCoupons, &QAction::triggered, this,
+            [this] { m_csv->mnuFileImportCsvCoupons_Click(); });
+    connect(m.mnuFileImportCsvShopping, &QAction::triggered, this,
+            [this] { m_csv->mnuFileImportCsvShopping_Click(); });
 }
 
 void frmMain::setPrintOutput(PrintOutput* output)

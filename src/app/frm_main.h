@@ -11,6 +11,7 @@
 class BoundControl;
 class CouponEditor;
 class CouponLimits;
+class CsvCommands;
 class ListQueryOutput;
 class MaintenanceCommands;
 class ShoppingCommands;
@@ -63,6 +64,7 @@ private:
     void setTabOrder();
     void connectCommands();
     void connectReports();
+    void connectCsv();
     void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
@@ -100,4 +102,5 @@ private:
     EntryFields* m_entryFields;
     std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
     std::unique_ptr<ReportCommands> m_reports;
+    std::unique_ptr<CsvCommands> m_csv;
 };

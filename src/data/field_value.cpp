@@ -184,6 +184,17 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
     return {};
 }
 
+QVariant storableValue(const FieldDef& field, const QVariant& value)
+{
+    QVariant stored = storedValue(field, value);
+    if (stored.isNull() && field.required && !field.autoIncrement)
+        throw EngineError::requiredFieldEmpty(field.name);
+    if (field.type == FieldType::Text && !field.allowZeroLength && stored.toString().isEmpty() &&
+        !stored.isNull())
+        throw EngineError::zeroLengthNotAllowed(field.name);
+    return stored;
+}
+
 QVariant fieldValue(const FieldDef& field, const QVariant& stored)
 {
     if (stored.isNull())

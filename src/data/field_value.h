@@ -11,6 +11,10 @@
 // convert to the field's type and 3163 when a text is longer than the field.
 QVariant storedValue(const FieldDef& field, const QVariant& value);
 
+// storedValue(), checked also against the rules the file applies when a record is stored: EngineError
+// 3314 for a required field left null and 3315 for an empty text where the field allows none.
+QVariant storableValue(const FieldDef& field, const QVariant& value);
+
 // The value callers see for what the file stores: QString, int, qlonglong, double (currency),
 // QDate (QDateTime when a time of day is stored) or bool; null stays null.
 QVariant fieldValue(const FieldDef& field, const QVariant& stored);

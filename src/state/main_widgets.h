@@ -40,6 +40,13 @@ struct MainMenus
     QAction* mnuFileExpCheck;
     QAction* mnuFilePurge;
     QAction* mnuFileExit;
+    // After Exit: the coupon file and the shopping list into and out of CSV files.
+    QMenu* mnuFileExportCsv;
+    QAction* mnuFileExportCsvCoupons;
+    QAction* mnuFileExportCsvShopping;
+    QMenu* mnuFileImportCsv;
+    QAction* mnuFileImportCsvCoupons;
+    QAction* mnuFileImportCsvShopping;
     QMenu* mnuOptions;
     QAction* mnuOptionsClearUsed;
     QAction* mnuOptionsRefresh;

@@ -57,6 +57,15 @@ public:
     {
         return scripted.askChoice(text, title, choices);
     }
+    std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
+                                            const QStringList& choices, const QString& details) override
+    {
+        return scripted.askChoiceWithDetails(text, title, choices, details);
+    }
+    std::unique_ptr<Progress> showProgress(const QString& text, const QString& title, qint64 maximum) override
+    {
+        return scripted.showProgress(text, title, maximum);
+    }
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override
     {
         return scripted.chooseFont(initial);

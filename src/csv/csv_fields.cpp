@@ -1,0 +1,163 @@
+#include "csv/csv_fields.h"
+
+#include "data/field_value.h"
+#include "platform/clock.h"
+#include "platform/text_helpers.h"
+
+#include <charconv>
+
+namespace csv {
+
+namespace {
+
+QString amountText(double amount)
+{
+    QString s = QString::number(amount, 'f', 4);
+    while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3)
+        s.chop(1);
+    return s;
+}
+
+// Digits at `from` of `s`, -1 when one of them is not a digit.
+int digits(QStringView s, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// 2027-06-30, 2027-06-30 14:30:00 or 2027-06-30T14:30:00, as this program writes them; most cells
+// of a file hold these, so they are read without the general date parser.
+std::optional<QDateTime> isoDate(QStringView s)
+{
+    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
+        return std::nullopt;
+    const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (s.size() == 10)
+        return date.startOfDay();
+    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':')
+        return std::nullopt;
+    const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+QString fieldText(const FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Currency:
+        return amountText(value.toDouble());
+    case FieldType::DateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!dateTime.isValid())
+            return value.toString();
+        return dateTime.time() == QTime(0, 0) ? dateTime.date().toString(Qt::ISODate)
+                                              : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Text:
+        break;
+    }
+    return value.toString();
+}
+
+CellReader::CellReader(char separator)
+    : m_decimalPoint(separator == ';' ? ',' : '.'), m_today(appClock().today())
+{
+    if (m_user.decimalPoint() == QLatin1Char(m_decimalPoint))
+        m_file = m_user;
+    else
+        m_file = separator == ';' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+    for (const QString& sign : {m_user.currencySymbol(), m_file.currencySymbol(), QStringLiteral("$")}) {
+        if (!sign.isEmpty() && !m_currencySigns.contains(sign))
+            m_currencySigns.append(sign);
+    }
+}
+
+// Digits with the file's decimal point and an optional minus, the form most cells hold.
+std::optional<double> CellReader::plainNumber(QStringView cell) const
+{
+    if (cell.size() > 40)
+        return std::nullopt;
+    char ascii[40];
+    qsizetype digitCount = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char16_t c = cell[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ascii[i] = static_cast<char>(c);
+            ++digitCount;
+        } else if (c == static_cast<char16_t>(m_decimalPoint) && !point && digitCount > 0) {
+            ascii[i] = '.';
+            point = true;
+        } else if (c == u'-' && i == 0) {
+            ascii[i] = '-';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0 || ascii[cell.size() - 1] == '.')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + cell.size(), value);
+    if (error != std::errc() || end != ascii + cell.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> CellReader::number(QStringView cell) const
+{
+    if (const auto plain = plainNumber(cell))
+        return plain;
+    QString number = cell.toString();
+    for (const QString& sign : m_currencySigns)
+        number.remove(sign);
+    if (const auto value = text::numberFromLocaleText(number, m_file))
+        return value;
+    return text::numberFromLocaleText(number, m_user);
+}
+
+std::optional<QDateTime> CellReader::date(QStringView cell) const
+{
+    const QStringView s = cell.trimmed();
+    if (const auto iso = isoDate(s))
+        return iso;
+    for (const QLocale& locale : {m_user, m_file}) {
+        if (const auto date = text::dateFromText(s, locale, m_today))
+            return date->startOfDay();
+    }
+    return std::nullopt;
+}
+
+QVariant CellReader::storedValue(const FieldDef& field, const QString& cell) const
+{
+    QVariant value = cell;
+    if (field.type != FieldType::Text && cell.trimmed().isEmpty()) {
+        value = field.defaultValue;
+    } else if (field.type == FieldType::Currency || field.type == FieldType::Integer ||
+               field.type == FieldType::Long) {
+        if (const auto n = number(cell))
+            value = *n;
+    } else if (field.type == FieldType::DateTime) {
+        if (const auto d = date(cell))
+            value = *d;
+    }
+    return storableValue(field, value);
+}
+
+} // namespace csv
