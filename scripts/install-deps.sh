@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Snipkeeper need.
-# Only missing packages are installed; the package lists are refreshed first.
+# Only missing packages are installed; the package lists are refreshed first. The spreadsheet
+# program (libreoffice-calc-nogui) serves a test that saves an exported CSV file as a spreadsheet
+# in another locale would and imports the result.
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3
   xvfb xauth imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core clang-format
+  libreoffice-calc-nogui
 )
 
 missing=()

@@ -40,16 +40,18 @@ QStringList exchangedFields(const TableDef& table)
 }
 
 // The records of the table as CSV text: a byte-order mark, so that spreadsheets read the text as
-// UTF-8, the header of field names, then a line per record in record order.
-QByteArray csvText(const Recordset& records)
+// UTF-8, the header of field names, then a line per record in record order; `count` is told how
+// many records there were.
+QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& count)
 {
-    const QStringList fields = exchangedFields(records.table());
+    count = 0;
+    const QStringList fields = exchangedFields(table);
     std::vector<const FieldDef*> defs;
     for (const QString& name : fields)
-        defs.push_back(records.table().field(name));
+        defs.push_back(table.field(name));
     QByteArray text(csvByteOrderMark);
     appendCsvRecord(text, fields);
-    TableScan scan(records.database(), records.table(), fields);
+    TableScan scan(records.database(), table, fields);
     QStringList cells;
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
         for (const TableScan::Record& record : block) {
@@ -57,6 +59,7 @@ QByteArray csvText(const Recordset& records)
             for (int i = 0; i < static_cast<int>(defs.size()); ++i)
                 cells.append(csv::fieldText(*defs[static_cast<size_t>(i)], record.value(i)));
             appendCsvRecord(text, cells);
+            ++count;
         }
     }
     return text;
@@ -83,14 +86,19 @@ CsvCommands::CsvCommands(const AppState& state, Shell& shell, Dialogs& dialogs, 
 
 CsvCommands::Target CsvCommands::coupons()
 {
-    return {m_data.datcoupons, QStringLiteral("Coupons"), QStringLiteral("coupon"), QStringLiteral("coupons"),
-            QStringLiteral("Error Processing Coupon File:")};
+    return {m_data.datcoupons,         couponsTable(),
+            QStringLiteral("Coupons"), QStringLiteral("coupon"),
+            QStringLiteral("coupons"), QStringLiteral("Error Processing Coupon File:")};
 }
 
 CsvCommands::Target CsvCommands::shoppingList()
 {
-    return {m_data.datShopping, QStringLiteral("Shopping List"), QStringLiteral("list item"),
-            QStringLiteral("list items"), QStringLiteral("Error Processing Shopping List:")};
+    return {m_data.datShopping,
+            shoppingListTable(),
+            QStringLiteral("Shopping List"),
+            QStringLiteral("list item"),
+            QStringLiteral("list items"),
+            QStringLiteral("Error Processing Shopping List:")};
 }
 
 QString CsvCommands::counted(qsizetype count, const Target& target) const
@@ -145,8 +153,9 @@ void CsvCommands::exportTo(const Target& target)
         return;
     }
     QByteArray text;
+    qsizetype records = 0;
     try {
-        text = csvText(target.source.records());
+        text = csvText(target.source.records(), target.table, records);
     } catch (const EngineError& error) {
         reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
         return;
@@ -158,7 +167,6 @@ void CsvCommands::exportTo(const Target& target)
                           Dialogs::defaultTitle, Dialogs::Icon::Warning);
         return;
     }
-    const qsizetype records = target.source.records().RecordCount();
     m_dialogs.message(
         QStringLiteral("%1 written to %2.").arg(counted(records, target), QFileInfo(*fileName).fileName()));
 }
@@ -190,7 +198,7 @@ void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
         const std::unique_ptr<Progress> progress =
             m_dialogs.showProgress(QStringLiteral("Reading %1...").arg(shownName),
                                    QStringLiteral("Import ") + target.title, text.size());
-        rows = readCsvRows(text, target.source.records().table(), rules,
+        rows = readCsvRows(text, target.table, rules,
                            [&progress](qint64 bytes) { return progress->setValue(bytes); });
     } catch (const CsvFileRefused& refused) {
         m_dialogs.message(QStringLiteral("%1 cannot be imported.\r%2").arg(shownName, refused.reason()),
@@ -250,7 +258,7 @@ bool CsvCommands::storeRows(const Target& target, const CsvRows& rows)
     const qint64 count = static_cast<qint64>(rows.records.size());
     try {
         Recordset& records = target.source.records();
-        RecordInserter inserter(records.database(), records.table(), rows.fields);
+        RecordInserter inserter(records.database(), target.table, rows.fields);
         const std::unique_ptr<Progress> progress =
             m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(counted(count, target)),
                                    QStringLiteral("Import ") + target.title, count);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CouponEditor;
+struct TableDef;
 class CsvRowRules;
 class DataSource;
 class Dialogs;
@@ -32,10 +33,11 @@ private:
     struct Target
     {
         DataSource& source;
-        QString title;        // of the windows the command shows
-        QString singular;     // a record, in words
-        QString plural;       // records, in words
-        QString errorContext; // the error report's first line
+        const TableDef& table; // with its rules, which the file's own definition leaves to SQL
+        QString title;         // of the windows the command shows
+        QString singular;      // a record, in words
+        QString plural;        // records, in words
+        QString errorContext;  // the error report's first line
     };
     Target coupons();
     Target shoppingList();
