@@ -33,21 +33,21 @@ int digits(QStringView s, qsizetype from, qsizetype count)
 
 // 2027-06-30, 2027-06-30 14:30:00 or 2027-06-30T14:30:00, as this program writes them; most cells
 // of a file hold these, so they are read without the general date parser.
-std::optional<QDateTime> isoDate(QStringView s)
+QVariant isoDate(QStringView s)
 {
     if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
-        return std::nullopt;
+        return {};
     const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     if (!date.isValid())
-        return std::nullopt;
+        return {};
     if (s.size() == 10)
-        return date.startOfDay();
+        return date;
     if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':')
-        return std::nullopt;
+        return {};
     const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
     if (!time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time);
+        return {};
+    return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
 }
 
 } // namespace
@@ -59,13 +59,12 @@ QString fieldText(const FieldDef& field, const QVariant& value)
     switch (field.type) {
     case FieldType::Currency:
         return amountText(value.toDouble());
-    case FieldType::DateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        if (!dateTime.isValid())
-            return value.toString();
-        return dateTime.time() == QTime(0, 0) ? dateTime.date().toString(Qt::ISODate)
-                                              : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    case FieldType::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(Qt::ISODate);
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return value.toString();
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldType::Integer:
@@ -132,16 +131,16 @@ std::optional<double> CellReader::number(QStringView cell) const
     return text::numberFromLocaleText(number, m_user);
 }
 
-std::optional<QDateTime> CellReader::date(QStringView cell) const
+QVariant CellReader::date(QStringView cell) const
 {
     const QStringView s = cell.trimmed();
-    if (const auto iso = isoDate(s))
+    if (QVariant iso = isoDate(s); !iso.isNull())
         return iso;
     for (const QLocale& locale : {m_user, m_file}) {
         if (const auto date = text::dateFromText(s, locale, m_today))
-            return date->startOfDay();
+            return *date;
     }
-    return std::nullopt;
+    return {};
 }
 
 QVariant CellReader::storedValue(const FieldDef& field, const QString& cell) const
@@ -154,8 +153,8 @@ QVariant CellReader::storedValue(const FieldDef& field, const QString& cell) con
         if (const auto n = number(cell))
             value = *n;
     } else if (field.type == FieldType::DateTime) {
-        if (const auto d = date(cell))
-            value = *d;
+        if (QVariant d = date(cell); !d.isNull())
+            value = std::move(d);
     }
     return storableValue(field, value);
 }

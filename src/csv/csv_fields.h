@@ -32,8 +32,9 @@ public:
     // A whole cell read as a number; a currency sign before or after it is passed over. Empty when
     // the cell is not a number.
     std::optional<double> number(QStringView cell) const;
-    // A whole cell read as a date, with the time of day when it has one. Empty when it is no date.
-    std::optional<QDateTime> date(QStringView cell) const;
+    // A whole cell read as a date: a QDate, or a QDateTime when the cell gives a time of day; null
+    // when it is no date.
+    QVariant date(QStringView cell) const;
     // What the file stores for `cell` in `field`, checked against the file's rules (type, size,
     // range, required, empty text); an empty cell of a field that is not text stands for the
     // field's default. Throws EngineError with the reason when the cell does not fit.

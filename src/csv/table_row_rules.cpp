@@ -16,12 +16,13 @@ CouponRowRules::CouponRowRules()
 
 std::optional<QString> CouponRowRules::checkEntries(const QStringList& cells, const csv::CellReader& reader)
 {
-    const auto expiration = reader.date(cells[m_expiration]);
+    const QVariant expiration = reader.date(cells[m_expiration]);
     const CouponEntries entries{cells[m_brand],
                                 cells[m_product],
                                 cells[m_category],
                                 reader.number(cells[m_value]).value_or(0),
-                                expiration ? std::optional<QDate>(expiration->date()) : std::nullopt,
+                                expiration.isNull() ? std::nullopt
+                                                    : std::optional<QDate>(expiration.toDate()),
                                 reader.number(cells[m_quantity]).value_or(0)};
     if (const auto refusal = checkCouponEntries(entries))
         return refusal->message;

@@ -92,16 +92,20 @@ qlonglong wholeNumber(const FieldDef& field, const QVariant& value, qlonglong lo
     return static_cast<qlonglong>(rounded);
 }
 
-QDateTime dateTimeOf(const FieldDef& field, const QVariant& value)
+// The date and the time of day a value stands for. A date alone stays midnight without a look at
+// the time zone, which costs a system call and in some zones has no midnight on some days.
+std::pair<QDate, QTime> dateAndTimeOf(const FieldDef& field, const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return {dateTime.date(), dateTime.time()};
+    }
     case QMetaType::QDate:
-        return value.toDate().startOfDay();
+        return {value.toDate(), QTime(0, 0)};
     case QMetaType::QString:
         if (const auto date = text::dateFromText(value.toString(), QLocale(), appClock().today()))
-            return date->startOfDay();
+            return {*date, QTime(0, 0)};
         break;
     default:
         break;
@@ -173,10 +177,11 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
         return static_cast<qlonglong>(std::llround(amount * currencyScale));
     }
     case FieldType::DateTime: {
-        const QDateTime dateTime = dateTimeOf(field, value);
-        if (!dateTime.isValid() || dateTime.date().year() < 100 || dateTime.date().year() > 9999)
+        const auto [date, time] = dateAndTimeOf(field, value);
+        if (!date.isValid() || !time.isValid() || date.year() < 100 || date.year() > 9999)
             conversionFailed(field, value);
-        return dateTime.toString(storedDateFormat);
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                 time.hour(), time.minute(), time.second());
     }
     case FieldType::Boolean:
         return booleanOf(field, value) ? 1 : 0;

@@ -348,14 +348,15 @@ private Q_SLOTS:
 
         const QDate day(2027, 6, 30);
         for (const csv::CellReader* reader : {&commas, &semicolons}) {
-            QCOMPARE(reader->date(QStringLiteral("2027-06-30")), day.startOfDay());
-            QCOMPARE(reader->date(QStringLiteral("2027-06-30 14:30:00")), QDateTime(day, QTime(14, 30)));
-            QCOMPARE(reader->date(text::numericDate(day)), day.startOfDay());
-            QCOMPARE(reader->date(QStringLiteral("2027-02-30")), std::nullopt);
-            QCOMPARE(reader->date(QStringLiteral("soon")), std::nullopt);
+            QCOMPARE(reader->date(QStringLiteral("2027-06-30")), QVariant(day));
+            QCOMPARE(reader->date(QStringLiteral("2027-06-30 14:30:00")),
+                     QVariant(QDateTime(day, QTime(14, 30))));
+            QCOMPARE(reader->date(text::numericDate(day)), QVariant(day));
+            QVERIFY(reader->date(QStringLiteral("2027-02-30")).isNull());
+            QVERIFY(reader->date(QStringLiteral("soon")).isNull());
         }
         // A German spreadsheet's dates, also where the user's locale puts the month first.
-        QCOMPARE(semicolons.date(QStringLiteral("30.06.2027")), day.startOfDay());
+        QCOMPARE(semicolons.date(QStringLiteral("30.06.2027")), QVariant(day));
 
         const FieldDef value = *couponsTable().field(QStringLiteral("Value"));
         QCOMPARE(csv::fieldText(value, 1234.5), QStringLiteral("1234.50"));
