@@ -18,38 +18,6 @@ QString amountText(double amount)
     return s;
 }
 
-// Digits at `from` of `s`, -1 when one of them is not a digit.
-int digits(QStringView s, qsizetype from, qsizetype count)
-{
-    int n = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-// 2027-06-30, 2027-06-30 14:30:00 or 2027-06-30T14:30:00, as this program writes them; most cells
-// of a file hold these, so they are read without the general date parser.
-QVariant isoDate(QStringView s)
-{
-    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
-        return {};
-    const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
-    if (!date.isValid())
-        return {};
-    if (s.size() == 10)
-        return date;
-    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':')
-        return {};
-    const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
-    if (!time.isValid())
-        return {};
-    return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
-}
-
 } // namespace
 
 QString fieldText(const FieldDef& field, const QVariant& value)
@@ -134,7 +102,7 @@ std::optional<double> CellReader::number(QStringView cell) const
 QVariant CellReader::date(QStringView cell) const
 {
     const QStringView s = cell.trimmed();
-    if (QVariant iso = isoDate(s); !iso.isNull())
+    if (QVariant iso = isoDateValue(s); !iso.isNull())
         return iso;
     for (const QLocale& locale : {m_user, m_file}) {
         if (const auto date = text::dateFromText(s, locale, m_today))

@@ -129,16 +129,25 @@ bool booleanOf(const FieldDef& field, const QVariant& value)
     return numberOf(field, value) != 0;
 }
 
-// Reads "yyyy-MM-dd HH:mm:ss" by hand: a grid shows many of them, and the general parser is slow.
-// A date without a time of day stays a QDate, which needs no time zone; null when it is no date.
+// A stored date that isoDateValue() does not read, by the general parser.
 QVariant storedDate(const QString& s)
 {
-    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')) {
-        const QDateTime dateTime = QDateTime::fromString(s, storedDateFormat);
-        if (!dateTime.isValid())
-            return {};
-        return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
-    }
+    if (QVariant date = isoDateValue(s); !date.isNull())
+        return date;
+    const QDateTime dateTime = QDateTime::fromString(s, storedDateFormat);
+    if (!dateTime.isValid())
+        return {};
+    return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
+}
+
+} // namespace
+
+QVariant isoDateValue(QStringView s)
+{
+    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
+        return {};
+    if (s.size() == 19 && ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':'))
+        return {};
     // -1 for anything but digits, which no date or time accepts.
     auto number = [&s](int from, int length) {
         int n = 0;
@@ -151,13 +160,11 @@ QVariant storedDate(const QString& s)
         return n;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    const QTime time = s.size() == 10 ? QTime(0, 0) : QTime(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid())
         return {};
     return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
 }
-
-} // namespace
 
 QVariant storedValue(const FieldDef& field, const QVariant& value)
 {

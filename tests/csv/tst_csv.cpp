@@ -62,53 +62,30 @@ Records storedRecords(const QString& path, const QString& table)
     return records;
 }
 
-struct Coupon
-{
-    QString brand;
-    QString product;
-    QString category;
-    QString subCategory;
-    double value;
-    QVariant expiration;
-    int quantity;
-    QString location;
-    QString comments;
-    bool inUse;
-};
-
-// Every field set, as the coupon form stores them.
-void addCoupons(Recordset& rs, const QList<Coupon>& coupons)
-{
-    for (const Coupon& c : coupons) {
-        rs.AddNew();
-        rs.setValue(QStringLiteral("Brand"), c.brand);
-        rs.setValue(QStringLiteral("Product"), c.product);
-        rs.setValue(QStringLiteral("Category"), c.category);
-        rs.setValue(QStringLiteral("Sub-Category"), c.subCategory);
-        rs.setValue(QStringLiteral("Value"), c.value);
-        rs.setValue(QStringLiteral("Expiration"), c.expiration);
-        rs.setValue(QStringLiteral("Quantity"), c.quantity);
-        rs.setValue(QStringLiteral("Location"), c.location);
-        rs.setValue(QStringLiteral("Comments"), c.comments);
-        rs.setValue(QStringLiteral("In Use"), c.inUse);
-        rs.Update();
-    }
-}
-
 // Coupons with what trips CSV files up: quotes, separators, line breaks, blanks at the ends,
-// accents, amounts of three and four decimals, a time of day, the largest quantity, marks in use.
+// accents, amounts of three and four decimals, a time of day, the largest quantity, marks in use;
+// every field set, as the coupon form stores them.
 void addAwkwardCoupons(Recordset& rs)
 {
-    QList<Coupon> coupons{
-        {"Café \"Noir\"", "Beans, whole; roasted", "Coffee", "Dark", 0.125, QDate(2027, 6, 30), 2, "Drawer",
-         "two lines\nof comment, with \"quotes\"", true},
-        {"  Über  ", "Milch", "Dairy", "", 1234.5, QDate(2999, 12, 31), 32767, "Kühlschrank", "", false},
-        {"日本ブランド", "お茶", "Tea", "緑茶", 0.0001, QDateTime(QDate(2027, 1, 2), QTime(14, 30)), 1,
-         "Wallet", "x=1+2", false}};
+    QList<CouponRow> coupons{
+        {"Café \"Noir\"", "Beans, whole; roasted", "Coffee", 0.125, QDate(2027, 6, 30), "Drawer", true, 2,
+         "Dark", "two lines\nof comment, with \"quotes\""},
+        {"  Über  ", "Milch", "Dairy", 1234.5, QDate(2999, 12, 31), "Kühlschrank", false, 32767, "", ""},
+        {"日本ブランド", "お茶", "Tea", 0.0001, QDateTime(QDate(2027, 1, 2), QTime(14, 30)), "Wallet", false,
+         1, "緑茶", "x=1+2"}};
     for (int i = 0; i < 5; ++i)
-        coupons.append({"Acme", QStringLiteral("Soap %1").arg(i), "Soap", "", 0.5, QDate(2027, 3, 1 + i),
-                        1 + i, "", "", i % 2 == 0});
-    addCoupons(rs, coupons);
+        coupons.append({"Acme", QStringLiteral("Soap %1").arg(i), "Soap", 0.5, QDate(2027, 3, 1 + i), "",
+                        i % 2 == 0, 1 + i, "", ""});
+    for (const CouponRow& coupon : coupons)
+        addCoupon(rs, coupon);
+}
+
+// A data row for each of the locales, in a column "locale".
+void localeRows(std::initializer_list<const char*> locales)
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : locales)
+        QTest::newRow(locale) << QString::fromLatin1(locale);
 }
 
 class LocaleScope
@@ -317,12 +294,7 @@ private Q_SLOTS:
         QCOMPARE(quoted, QByteArray("plain,\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"two\nlines\",a;b,\r\n"));
     }
 
-    void cellsReadInEveryLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* locale : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(locale) << QString::fromLatin1(locale);
-    }
+    void cellsReadInEveryLocale_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }
 
     // What the file's separator tells of its numbers holds in every locale; the user's own forms
     // are read as well.
@@ -567,12 +539,7 @@ private Q_SLOTS:
                  2);
     }
 
-    void exportThenImportGivesTheSameRecords_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* locale : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(locale) << QString::fromLatin1(locale);
-    }
+    void exportThenImportGivesTheSameRecords_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }
 
     void exportThenImportGivesTheSameRecords()
     {
@@ -623,12 +590,7 @@ private Q_SLOTS:
                  storedRecords(f.filePath(QStringLiteral("list.shl")), QStringLiteral("Shopping List")));
     }
 
-    void spreadsheetRoundTrip_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* locale : {"en_US", "de_DE", "ja_JP"})
-            QTest::newRow(locale) << QString::fromLatin1(locale);
-    }
+    void spreadsheetRoundTrip_data() { localeRows({"en_US", "de_DE", "ja_JP"}); }
 
     // Our export, opened and saved again by a German spreadsheet (semicolons, decimal commas, no
     // byte-order mark, line feeds), imports as the records it came from.
