@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
@@ -47,18 +48,36 @@ class SilentDialogs final : public Dialogs
 public:
     void message(const QString&, const QString&, Icon) override {}
     bool askYesNo(const QString&, const QString&) override { return true; }
-    std::optional<QString> openFileName(const QString&, int) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override { return pdfName; }
+    std::optional<QString> openFileName(const QString&, int) override { return openName; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override { return saveName; }
     std::optional<int> askChoice(const QString&, const QString&, const QStringList&) override
     {
         return std::nullopt;
+    }
+    std::optional<int> askChoiceWithDetails(const QString&, const QString&, const QStringList&,
+                                            const QString&) override
+    {
+        return choice;
+    }
+    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64) override
+    {
+        return std::make_unique<RunningProgress>();
     }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
     void showHelpContents(const QString&) override {}
     void beep() override {}
 
-    std::optional<FontChoice> font; // the font dialog's answer; Cancel when empty
-    std::optional<QString> pdfName; // the save dialog's answer; Cancel when empty
+    std::optional<FontChoice> font;  // the font dialog's answer; Cancel when empty
+    std::optional<QString> saveName; // the save dialog's answer; Cancel when empty
+    std::optional<int> choice;       // the answer to a choice with details; Cancel when empty
+    std::optional<QString> openName; // the open dialog's answer; Cancel when empty
+
+private:
+    class RunningProgress final : public Progress
+    {
+    public:
+        bool setValue(qint64) override { return true; }
+    };
 };
 
 // The median of `runs` timings of `work`, each after an untimed `setup`.
@@ -322,7 +341,7 @@ void benchCouponReportPdf(frmMain& window, SilentDialogs& dialogs, const QTempor
 {
     const Printer::Font font{QStringLiteral("Courier New"), 10};
     dialogs.font = font;
-    dialogs.pdfName = dir.filePath(QStringLiteral("coupons.pdf"));
+    dialogs.saveName = dir.filePath(QStringLiteral("coupons.pdf"));
     auto* export_ = window.findChild<QAction*>(QStringLiteral("mnuFileExportCoupons"));
     auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     const double ours = medianMs(3, [&] {
@@ -331,7 +350,7 @@ void benchCouponReportPdf(frmMain& window, SilentDialogs& dialogs, const QTempor
     });
     const int pages = bar->maximum();
     dialogs.font.reset();
-    dialogs.pdfName.reset();
+    dialogs.saveName.reset();
 
     std::vector<ReportCoupon> rows;
     Recordset& coupons = window.data().datcoupons.records();
@@ -750,6 +769,112 @@ void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
 }
 
+// The stored values of every coupon, as text and numbers straight from SQLite.
+struct RawCoupons
+{
+    std::vector<std::array<std::string, 10>> rows;
+};
+
+RawCoupons rawCoupons(const QString& path)
+{
+    RawCoupons coupons;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Coupons ORDER BY rowid", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::array<std::string, 10> row;
+        for (int c = 0; c < 10; ++c)
+            row[static_cast<size_t>(c)] = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 1));
+        coupons.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return coupons;
+}
+
+// The same records inserted straight into a new coupon file in one transaction.
+void rawInsertAll(const QString& path, const RawCoupons& coupons)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
+        "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+        -1, &s, nullptr);
+    exec(db, "BEGIN IMMEDIATE");
+    for (const auto& row : coupons.rows) {
+        for (int c = 0; c < 10; ++c) {
+            const std::string& v = row[static_cast<size_t>(c)];
+            if (c == 4 || c == 6 || c == 9)
+                sqlite3_bind_int64(s, c + 1, std::atoll(v.c_str()));
+            else
+                sqlite3_bind_text(s, c + 1, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+        }
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    exec(db, "COMMIT");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
+// import beside the same inserts straight into SQLite in one transaction.
+void benchCsv(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs, int records)
+{
+    const QString source = dir.filePath(QStringLiteral("csv-source.cpn"));
+    const QString csvFile = dir.filePath(QStringLiteral("coupons.csv"));
+    buildCouponFile(source, records);
+    window.files().OpenDataFile(source, DataFileKind::Coupon);
+    QCoreApplication::processEvents();
+    dialogs.saveName = csvFile;
+    auto* exportCsv = window.findChild<QAction*>(QStringLiteral("mnuFileExportCsvCoupons"));
+    const double exported = medianMs(3, [&] { exportCsv->trigger(); });
+    dialogs.saveName.reset();
+
+    int run = 0;
+    auto newFile = [&](const char* prefix) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.cpn").arg(QLatin1String(prefix)).arg(++run));
+        Database::create(path)->createTable(couponsTable());
+        return path;
+    };
+    dialogs.openName = csvFile;
+    dialogs.choice = 0;
+    auto* importCsv = window.findChild<QAction*>(QStringLiteral("mnuFileImportCsvCoupons"));
+    const double imported = medianMsAfter(
+        3,
+        [&] {
+            window.files().OpenDataFile(newFile("import"), DataFileKind::Coupon);
+            QCoreApplication::processEvents();
+        },
+        [&] { importCsv->trigger(); });
+    dialogs.openName.reset();
+    dialogs.choice.reset();
+    if (window.state().numcoupons != records)
+        std::printf("The import stored %d coupons of %d\n", window.state().numcoupons, records);
+
+    const RawCoupons coupons = rawCoupons(source);
+    QString target;
+    const double raw = medianMsAfter(
+        3, [&] { target = newFile("raw"); }, [&] { rawInsertAll(target, coupons); });
+
+    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
+    const double ratio = imported / raw;
+    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n",
+                qPrintable(QStringLiteral("CSV import of %1 coupons").arg(records)), imported, raw, ratio,
+                ratio > 3 ? " MISS" : "");
+    std::printf("%-48s (Snipkeeper: reading, checking and storing the file, then the recount; SQLite: the "
+                "same INSERTs in one transaction)\n",
+                "");
+    std::printf("%-48s %10.3f ms\n", qPrintable(QStringLiteral("CSV export of %1 coupons").arg(records)),
+                exported);
+}
+
 bool wanted(const QStringList& parts, const char* part)
 {
     return parts.isEmpty() || parts.contains(QLatin1String(part));
@@ -757,7 +882,8 @@ bool wanted(const QStringList& parts, const char* part)
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance and print; all by default.
+// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print and csv; all by
+// default.
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -779,6 +905,8 @@ int main(int argc, char* argv[])
         benchShopping(dir, records);
     if (wanted(parts, "maintenance"))
         benchMaintenance(dir, records);
+    if (wanted(parts, "csv"))
+        benchCsv(dir, window, dialogs, records);
     if (wanted(parts, "print")) {
         if (!window.data().datcoupons.isBound())
             window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Snipkeeper need.
-# Only missing packages are installed; the package lists are refreshed first.
+# Only missing packages are installed; the package lists are refreshed first. The spreadsheet
+# program (libreoffice-calc-nogui) serves a test that saves an exported CSV file as a spreadsheet
+# in another locale would and imports the result.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core clang-format
   librsvg2-bin desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
+  libreoffice-calc-nogui
 )
 
 missing=()

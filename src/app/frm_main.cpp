@@ -13,6 +13,7 @@
 #include "app/settings_keys.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
+#include "csv/csv_commands.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
@@ -114,6 +115,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
                                          ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
     m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
                                                           *m_queryOutput, this);
+    m_csv = std::make_unique<CsvCommands>(m_state, *m_shell, m_dialogs, m_data, *m_coupons);
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -310,6 +312,7 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuFileOpen, [this] { m_files->mnuFileOpen_Click(); });
     m_commands.connect(m.mnuFileSaveCopy, [this] { m_copies->mnuFileSaveCopy_Click(); });
     connectReports();
+    connectCsv();
     m_commands.connect(m.mnuFileExpCheck, [this] { m_maintenance->mnuFileExpCheck_Click(); });
     m_commands.connect(m.mnuFilePurge, [this] { m_maintenance->mnuFilePurge_Click(); });
     connect(m.mnuFileExit, &QAction::triggered, this, &QWidget::close);
@@ -343,6 +346,15 @@ void frmMain::connectReports()
     m_commands.connect(m.mnuFileExportCoupons, [this] { m_reports->mnuFileExportCoupons_Click(); });
     m_commands.connect(m.mnuFileExportShopping, [this] { m_reports->mnuFileExportShopping_Click(); });
     m_commands.connect(m.mnuFileExportQuery, [this] { m_reports->mnuFileExportQuery_Click(); });
+}
+
+void frmMain::connectCsv()
+{
+    const MainMenus& m = m_ui.menus;
+    m_commands.connect(m.mnuFileExportCsvCoupons, [this] { m_csv->mnuFileExportCsvCoupons_Click(); });
+    m_commands.connect(m.mnuFileExportCsvShopping, [this] { m_csv->mnuFileExportCsvShopping_Click(); });
+    m_commands.connect(m.mnuFileImportCsvCoupons, [this] { m_csv->mnuFileImportCsvCoupons_Click(); });
+    m_commands.connect(m.mnuFileImportCsvShopping, [this] { m_csv->mnuFileImportCsvShopping_Click(); });
 }
 
 void frmMain::setPrintOutput(PrintOutput* output)

@@ -14,6 +14,7 @@ class BoundControl;
 class CouponEditor;
 class CouponLimits;
 class CopyCommands;
+class CsvCommands;
 class ListQueryOutput;
 class MaintenanceCommands;
 class ShoppingCommands;
@@ -69,6 +70,7 @@ private:
     void setTabOrder();
     void connectCommands();
     void connectReports();
+    void connectCsv();
     void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
@@ -109,4 +111,5 @@ private:
     EntryFields* m_entryFields;
     std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
     std::unique_ptr<ReportCommands> m_reports;
+    std::unique_ptr<CsvCommands> m_csv;
 };

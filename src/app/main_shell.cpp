@@ -45,6 +45,11 @@ void MainShell::SetMenus()
         query->setEnabled(a.mnuFilePrintQuery);
     m.mnuFileGoShopping->setEnabled(a.mnuFileGoShopping);
     m.mnuOptionsRefresh->setEnabled(a.mnuOptionsRefresh);
+    // The CSV items work on the open coupon file or shopping list.
+    for (QAction* coupons : {m.mnuFileExportCsvCoupons, m.mnuFileImportCsvCoupons})
+        coupons->setEnabled(m_state.GotCFile);
+    for (QAction* items : {m.mnuFileExportCsvShopping, m.mnuFileImportCsvShopping})
+        items->setEnabled(m_state.GotSFile);
     m_w.shopping.cmdShoppingAdd->setEnabled(a.cmdShoppingAdd);
     m_w.shopping.cmdShoppingDelete->setEnabled(a.cmdShoppingDelete);
     m_setCouponCommands(a.cmdCAdd, a.cmdCDelete);

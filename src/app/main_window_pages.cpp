@@ -47,7 +47,18 @@ MainMenus buildMainMenus(QMenuBar* bar)
     m.mnuFileExpCheck = b.item(m.mnuFile, QStringLiteral("mnuFileExpCheck"), QStringLiteral("Exp. Chec&k"));
     m.mnuFilePurge = b.item(m.mnuFile, QStringLiteral("mnuFilePurge"), QStringLiteral("P&urge"));
     m.mnuFileExit = b.item(m.mnuFile, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    // Beyond the items the window always had, so that each keeps its place.
     m.mnuFile->addSeparator();
+    m.mnuFileExportCsv = b.submenu(m.mnuFile, QStringLiteral("mnuFileExportCsv"), QStringLiteral("&Export"));
+    m.mnuFileExportCsvCoupons = b.item(m.mnuFileExportCsv, QStringLiteral("mnuFileExportCsvCoupons"),
+                                       QStringLiteral("&Coupons as CSV..."));
+    m.mnuFileExportCsvShopping = b.item(m.mnuFileExportCsv, QStringLiteral("mnuFileExportCsvShopping"),
+                                        QStringLiteral("&Shopping List as CSV..."));
+    m.mnuFileImportCsv = b.submenu(m.mnuFile, QStringLiteral("mnuFileImportCsv"), QStringLiteral("&Import"));
+    m.mnuFileImportCsvCoupons = b.item(m.mnuFileImportCsv, QStringLiteral("mnuFileImportCsvCoupons"),
+                                       QStringLiteral("&Coupons from CSV..."));
+    m.mnuFileImportCsvShopping = b.item(m.mnuFileImportCsv, QStringLiteral("mnuFileImportCsvShopping"),
+                                        QStringLiteral("&Shopping List from CSV..."));
     m.mnuFileSaveCopy =
         b.item(m.mnuFile, QStringLiteral("mnuFileSaveCopy"), QStringLiteral("&Save a Copy..."));
     m.mnuOptions = b.menu(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));

@@ -63,11 +63,6 @@ void movePastLast(Recordset& records)
     records.MoveNext();
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
 } // namespace
 
 ReportCommands::ReportCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
@@ -135,13 +130,10 @@ void ReportCommands::exportPdfFile(Kind kind)
     if (!fileName)
         return;
     // Writing the PDF over an open data file would destroy it under the engine's feet.
-    for (const DataSource* open : {&m_data.datcoupons, &m_data.datShopping, &m_data.datBrand}) {
-        if (open->recordset() && sameFile(*fileName, open->recordset()->database()->fileName())) {
-            m_dialogs.message(
-                QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
-                    .arg(QDir::toNativeSeparators(*fileName)));
-            return;
-        }
+    if (m_data.holdsFile(*fileName)) {
+        m_dialogs.message(QStringLiteral("%1 is an open data file.\rChoose another name for the PDF file.")
+                              .arg(QDir::toNativeSeparators(*fileName)));
+        return;
     }
     printTo(kind, [this, name = *fileName](const PrintJob& job) { m_output->exportPdf(job, name); });
 }

@@ -1,5 +1,7 @@
 #include "coupons/coupon_editor.h"
 
+#include "coupons/coupon_checks.h"
+#include "coupons/pick_list_upkeep.h"
 #include "data/data_sources.h"
 #include "data/engine_error.h"
 #include "data/schema.h"
@@ -108,8 +110,7 @@ void CouponEditor::writeCoupon()
     rs.Update();
 }
 
-// The unique index of each pick list is the only test of whether a value is new: a duplicate is
-// passed over, any other failure ends the Save. Values added before a failure stay.
+// Values added before a failure stay; a failure ends the Save.
 bool CouponEditor::addToPickLists()
 {
     const std::array<std::pair<QComboBox*, QString>, 5> lists{
@@ -124,16 +125,7 @@ bool CouponEditor::addToPickLists()
         if (text.isEmpty())
             continue;
         try {
-            Recordset& rs = sources[i]->records();
-            try {
-                rs.AddNew();
-                rs.setValue(lists[i].second, text);
-                rs.Update();
-            } catch (const EngineError& error) {
-                if (error.number() != EngineError::DuplicateKey)
-                    throw;
-                rs.CancelUpdate();
-            }
+            addPickListValue(*sources[i], lists[i].second, text);
         } catch (const EngineError&) {
             m_dialogs.message(QStringLiteral("Error Processing Field List!"));
             try {
@@ -149,24 +141,20 @@ bool CouponEditor::addToPickLists()
 
 bool CouponEditor::ValidateData()
 {
-    const auto refuse = [this](QWidget* field, const QString& message) {
-        m_dialogs.message(message);
-        field->setFocus();
-        return false;
-    };
-    if (m_w.dbcBrand->currentText().isEmpty())
-        return refuse(m_w.dbcBrand, QStringLiteral("The Brand Name must be entered!"));
-    if (m_w.dbcProduct->currentText().isEmpty())
-        return refuse(m_w.dbcProduct, QStringLiteral("The Product Name must be entered!"));
-    if (m_w.dbcCategory->currentText().isEmpty())
-        return refuse(m_w.dbcCategory, QStringLiteral("The Category field cannot be blank!"));
-    if (text::numberFromText(m_w.txtValue->text()) <= 0)
-        return refuse(m_w.txtValue, QStringLiteral("Please enter the coupon's value!"));
-    if (!text::dateFromText(m_w.txtExpiration->text(), QLocale(), appClock().today()))
-        return refuse(m_w.txtExpiration, QStringLiteral("Please enter a valid expiration date!"));
-    if (text::numberFromText(m_w.txtQuantity->text()) <= 0)
-        return refuse(m_w.txtQuantity, QStringLiteral("You must have at least one coupon!"));
-    return true;
+    const CouponEntries entries{m_w.dbcBrand->currentText(),
+                                m_w.dbcProduct->currentText(),
+                                m_w.dbcCategory->currentText(),
+                                text::numberFromText(m_w.txtValue->text()),
+                                text::dateFromText(m_w.txtExpiration->text(), QLocale(), appClock().today()),
+                                text::numberFromText(m_w.txtQuantity->text())};
+    const std::optional<CouponRefusal> refusal = checkCouponEntries(entries);
+    if (!refusal)
+        return true;
+    const std::array<QWidget*, 6> fields{m_w.dbcBrand, m_w.dbcProduct,    m_w.dbcCategory,
+                                         m_w.txtValue, m_w.txtExpiration, m_w.txtQuantity};
+    m_dialogs.message(refusal->message);
+    fields[static_cast<size_t>(refusal->entry)]->setFocus();
+    return false;
 }
 
 void CouponEditor::showBrowsing()

@@ -34,3 +34,13 @@ EngineError EngineError::recordDeletedByOthers()
 {
     return {RecordDeleted, QStringLiteral("The record has been deleted by another program.")};
 }
+
+EngineError EngineError::requiredFieldEmpty(const QString& field)
+{
+    return {RequiredFieldEmpty, QStringLiteral("The field '%1' must have a value.").arg(field)};
+}
+
+EngineError EngineError::zeroLengthNotAllowed(const QString& field)
+{
+    return {ZeroLengthNotAllowed, QStringLiteral("The field '%1' cannot be left empty.").arg(field)};
+}

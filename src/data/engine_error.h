@@ -41,6 +41,8 @@ public:
     static EngineError fileDamaged();
     static EngineError fieldNotFound(const QString& field, const QString& table);
     static EngineError recordDeletedByOthers();
+    static EngineError requiredFieldEmpty(const QString& field);
+    static EngineError zeroLengthNotAllowed(const QString& field);
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }

@@ -92,16 +92,20 @@ qlonglong wholeNumber(const FieldDef& field, const QVariant& value, qlonglong lo
     return static_cast<qlonglong>(rounded);
 }
 
-QDateTime dateTimeOf(const FieldDef& field, const QVariant& value)
+// The date and the time of day a value stands for. A date alone stays midnight without a look at
+// the time zone, which costs a system call and in some zones has no midnight on some days.
+std::pair<QDate, QTime> dateAndTimeOf(const FieldDef& field, const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return {dateTime.date(), dateTime.time()};
+    }
     case QMetaType::QDate:
-        return value.toDate().startOfDay();
+        return {value.toDate(), QTime(0, 0)};
     case QMetaType::QString:
         if (const auto date = text::dateFromText(value.toString(), QLocale(), appClock().today()))
-            return date->startOfDay();
+            return {*date, QTime(0, 0)};
         break;
     default:
         break;
@@ -125,16 +129,25 @@ bool booleanOf(const FieldDef& field, const QVariant& value)
     return numberOf(field, value) != 0;
 }
 
-// Reads "yyyy-MM-dd HH:mm:ss" by hand: a grid shows many of them, and the general parser is slow.
-// A date without a time of day stays a QDate, which needs no time zone; null when it is no date.
+// A stored date that isoDateValue() does not read, by the general parser.
 QVariant storedDate(const QString& s)
 {
-    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')) {
-        const QDateTime dateTime = QDateTime::fromString(s, storedDateFormat);
-        if (!dateTime.isValid())
-            return {};
-        return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
-    }
+    if (QVariant date = isoDateValue(s); !date.isNull())
+        return date;
+    const QDateTime dateTime = QDateTime::fromString(s, storedDateFormat);
+    if (!dateTime.isValid())
+        return {};
+    return dateTime.time() == QTime(0, 0) ? QVariant(dateTime.date()) : QVariant(dateTime);
+}
+
+} // namespace
+
+QVariant isoDateValue(QStringView s)
+{
+    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
+        return {};
+    if (s.size() == 19 && ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':'))
+        return {};
     // -1 for anything but digits, which no date or time accepts.
     auto number = [&s](int from, int length) {
         int n = 0;
@@ -147,13 +160,11 @@ QVariant storedDate(const QString& s)
         return n;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    const QTime time = s.size() == 10 ? QTime(0, 0) : QTime(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid())
         return {};
     return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
 }
-
-} // namespace
 
 QVariant storedValue(const FieldDef& field, const QVariant& value)
 {
@@ -173,15 +184,27 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
         return static_cast<qlonglong>(std::llround(amount * currencyScale));
     }
     case FieldType::DateTime: {
-        const QDateTime dateTime = dateTimeOf(field, value);
-        if (!dateTime.isValid() || dateTime.date().year() < 100 || dateTime.date().year() > 9999)
+        const auto [date, time] = dateAndTimeOf(field, value);
+        if (!date.isValid() || !time.isValid() || date.year() < 100 || date.year() > 9999)
             conversionFailed(field, value);
-        return dateTime.toString(storedDateFormat);
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                 time.hour(), time.minute(), time.second());
     }
     case FieldType::Boolean:
         return booleanOf(field, value) ? 1 : 0;
     }
     return {};
+}
+
+QVariant storableValue(const FieldDef& field, const QVariant& value)
+{
+    QVariant stored = storedValue(field, value);
+    if (stored.isNull() && field.required && !field.autoIncrement)
+        throw EngineError::requiredFieldEmpty(field.name);
+    if (field.type == FieldType::Text && !field.allowZeroLength && stored.toString().isEmpty() &&
+        !stored.isNull())
+        throw EngineError::zeroLengthNotAllowed(field.name);
+    return stored;
 }
 
 QVariant fieldValue(const FieldDef& field, const QVariant& stored)

@@ -11,9 +11,19 @@
 // convert to the field's type and 3163 when a text is longer than the field.
 QVariant storedValue(const FieldDef& field, const QVariant& value);
 
+// storedValue(), checked also against the rules the file applies when a record is stored: EngineError
+// 3314 for a required field left null and 3315 for an empty text where the field allows none.
+QVariant storableValue(const FieldDef& field, const QVariant& value);
+
 // The value callers see for what the file stores: QString, int, qlonglong, double (currency),
 // QDate (QDateTime when a time of day is stored) or bool; null stays null.
 QVariant fieldValue(const FieldDef& field, const QVariant& stored);
+
+// A date as the file stores it ("2027-06-30 14:30:00") or as ISO writes it ("2027-06-30",
+// "2027-06-30T14:30:00"), read by hand: a grid and an import read many, and the general parser is
+// slow. A QDate when the time of day is midnight or missing (a date needs no time zone), a
+// QDateTime otherwise; null when the text is none of these.
+QVariant isoDateValue(QStringView text);
 
 // A column default as SQLite reports it (an SQL literal), as a value.
 QVariant defaultFromSql(const QString& literal);

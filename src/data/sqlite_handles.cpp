@@ -42,16 +42,14 @@ EngineError constraintError(int resultCode, const QString& detail)
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return EngineError::duplicateKey(field);
     case SQLITE_CONSTRAINT_NOTNULL:
-        return {EngineError::RequiredFieldEmpty,
-                QStringLiteral("The field '%1' must have a value.").arg(field)};
+        return EngineError::requiredFieldEmpty(field);
     case SQLITE_CONSTRAINT_CHECK: {
         const QString rule = subject.section(QLatin1Char(':'), 1);
         if (rule == QLatin1String("size"))
             return {EngineError::TextTooLong,
                     QStringLiteral("The text is too long for the field '%1'.").arg(field)};
         if (rule == QLatin1String("nonempty"))
-            return {EngineError::ZeroLengthNotAllowed,
-                    QStringLiteral("The field '%1' cannot be left empty.").arg(field)};
+            return EngineError::zeroLengthNotAllowed(field);
         return {EngineError::ConversionFailed,
                 QStringLiteral("The value does not fit the field '%1'.").arg(field)};
     }

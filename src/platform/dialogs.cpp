@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+Progress::~Progress() = default;
+
 Dialogs::~Dialogs() = default;
 
 QList<FileFilter> parseFileFilter(const QString& filter)

@@ -2,7 +2,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+// The window of a long command that shows how far it has come, with a Cancel button; it closes
+// when it is destroyed.
+class Progress
+{
+public:
+    virtual ~Progress();
+    // Shows that `value` of the maximum is done; false once the user has chosen Cancel.
+    virtual bool setValue(qint64 value) = 0;
+};
 
 // The only way the program shows a message, asks a question or opens a file, font or help
 // dialog. Production code uses QtDialogs; tests script the answers.
@@ -48,6 +59,13 @@ public:
     // empty for Cancel.
     virtual std::optional<int> askChoice(const QString& text, const QString& title,
                                          const QStringList& choices) = 0;
+    // askChoice, with `details` (a list too long for the text) shown on request below the text.
+    virtual std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
+                                                    const QStringList& choices, const QString& details) = 0;
+    // Opens a progress window: `text` over a bar that runs from 0 to `maximum`. It shows itself
+    // only once the work takes a while.
+    virtual std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
+                                                   qint64 maximum) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
     // Opens the program's help document at its contents page.
     virtual void showHelpContents(const QString& helpFile) = 0;

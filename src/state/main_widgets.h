@@ -42,6 +42,13 @@ struct MainMenus
     QAction* mnuFileExit;
     // After the items of the original program.
     QAction* mnuFileSaveCopy;
+    // After Exit: the coupon file and the shopping list into and out of CSV files.
+    QMenu* mnuFileExportCsv;
+    QAction* mnuFileExportCsvCoupons;
+    QAction* mnuFileExportCsvShopping;
+    QMenu* mnuFileImportCsv;
+    QAction* mnuFileImportCsvCoupons;
+    QAction* mnuFileImportCsvShopping;
     QMenu* mnuOptions;
     QAction* mnuOptionsClearUsed;
     QAction* mnuOptionsRefresh;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
@@ -271,12 +272,42 @@ private Q_SLOTS:
         QVERIFY(box->height() >= box->sizeHint().height());
     }
 
+    // The items added to the File menu stand after those it always had, and no two items of a menu
+    // share an access key.
+    void fileMenuKeepsItsItemsInPlace()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QStringList names;
+        for (QAction* action : w.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions()) {
+            if (!action->isSeparator())
+                names.append(action->menu() ? action->menu()->objectName() : action->objectName());
+        }
+        QCOMPARE(names, QStringList({"mnuFileNew", "mnuFileOpen", "mnuFilePrint", "mnuFileGoShopping",
+                                     "mnuFileExpCheck", "mnuFilePurge", "mnuFileExit", "mnuFileExportCsv",
+                                     "mnuFileImportCsv", "mnuFileSaveCopy"}));
+        for (QMenu* menu : w.findChildren<QMenu*>(QRegularExpression(QStringLiteral("^mnu")))) {
+            QSet<QChar> keys;
+            for (QAction* action : menu->actions()) {
+                const qsizetype amp = action->text().indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                if (amp < 0)
+                    continue;
+                const QChar key = action->text()[amp + 1].toLower();
+                QVERIFY2(!keys.contains(key),
+                         qPrintable(menu->objectName() + QLatin1Char(' ') + action->text()));
+                keys.insert(key);
+            }
+        }
+        QCOMPARE(w.findChild<QMenu*>(QStringLiteral("mnuFileExportCsv"))->title(), QStringLiteral("&Export"));
+        QCOMPARE(w.findChild<QMenu*>(QStringLiteral("mnuFileImportCsv"))->title(), QStringLiteral("&Import"));
+    }
+
     void menusDropDownInTheMenuBarFont()
     {
         MainWindowFixture f;
         frmMain& w = f.start();
         const QList<QMenu*> menus = w.findChildren<QMenu*>(QRegularExpression(QStringLiteral("^mnu")));
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 6); // File, Options, Window; Print, Export and Import under File
         for (QMenu* menu : menus) {
             QCOMPARE(menu->font(), w.menuBar()->font());
             QCOMPARE(QFontInfo(menu->font()).pointSizeF(), QFontInfo(w.menuBar()->font()).pointSizeF());

@@ -26,6 +26,8 @@ struct CouponRow
     QVariant location = QString();
     bool inUse = false;
     int quantity = 1;
+    QVariant subCategory = QVariant();
+    QVariant comments = QVariant();
 };
 
 inline void addCoupon(Recordset& rs, const CouponRow& c)
@@ -39,6 +41,8 @@ inline void addCoupon(Recordset& rs, const CouponRow& c)
     rs.setValue(QStringLiteral("Quantity"), c.quantity);
     rs.setValue(QStringLiteral("Location"), c.location);
     rs.setValue(inUseField, c.inUse);
+    rs.setValue(QStringLiteral("Sub-Category"), c.subCategory);
+    rs.setValue(QStringLiteral("Comments"), c.comments);
     rs.Update();
 }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -147,6 +148,29 @@ private Q_SLOTS:
         QVERIFY(rs->value(QStringLiteral("Location")).isNull());
         QCOMPARE(shell(path, QStringLiteral("SELECT Value, Expiration FROM Coupons WHERE ID = 1")),
                  QStringLiteral("12005000|2999-12-31 00:00:00"));
+    }
+
+    // A date is stored as its midnight also where the clocks jump over midnight on that day (Brazil
+    // began summer time at 00:00 on 4 November 2018): the date alone needs no time zone.
+    void dateStoredWithoutTheTimeZone()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const auto restore = qScopeGuard([&zone] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        const QString path = newPath();
+        auto rs = createDataFile(path, DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons"));
+        for (const QVariant& expiration :
+             {QVariant(QDate(2018, 11, 4)), QVariant(QStringLiteral("11/4/2018"))})
+            addCoupon(*rs, {QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap"), 0.5,
+                            expiration});
+        QCOMPARE(shell(path, QStringLiteral("SELECT Expiration FROM Coupons")),
+                 QStringLiteral("2018-11-04 00:00:00\n2018-11-04 00:00:00"));
+        rs->MoveFirst();
+        QCOMPARE(rs->value(QStringLiteral("Expiration")), QVariant(QDate(2018, 11, 4)));
     }
 
     void fieldRules_data()

@@ -6,6 +6,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +60,15 @@ public:
                                  const QStringList& choices) override
     {
         return scripted.askChoice(text, title, choices);
+    }
+    std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
+                                            const QStringList& choices, const QString& details) override
+    {
+        return scripted.askChoiceWithDetails(text, title, choices, details);
+    }
+    std::unique_ptr<Progress> showProgress(const QString& text, const QString& title, qint64 maximum) override
+    {
+        return scripted.showProgress(text, title, maximum);
     }
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override
     {
@@ -248,6 +259,45 @@ private Q_SLOTS:
         const std::optional<Dialogs::FontChoice> chosen = dialogs.chooseFont(initial);
         QVERIFY2(answered, "the font dialog was not the window shown");
         QCOMPARE(chosen, accept ? std::optional(initial) : std::nullopt);
+    }
+
+    // The list below the text shows in the message box's details; the first choice answers 0.
+    void choiceWithDetailsShowsTheList()
+    {
+        QtDialogs dialogs;
+        QString details;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            details = box->detailedText();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String("Import 3 coupons"))
+                    button->click();
+            }
+        });
+        const std::optional<int> choice = dialogs.askChoiceWithDetails(
+            QStringLiteral("3 coupons can be imported."), QStringLiteral("Import Coupons"),
+            {QStringLiteral("Import 3 coupons")}, QStringLiteral("Line 2: one\nLine 3: two"));
+        QCOMPARE(details, QStringLiteral("Line 2: one\nLine 3: two"));
+        QCOMPARE(choice, std::optional<int>(0));
+    }
+
+    // The progress window tells its command of the user's Cancel.
+    void progressWindowReportsCancel()
+    {
+        QWidget window;
+        QtDialogs dialogs;
+        dialogs.setParent(&window);
+        const std::unique_ptr<Progress> progress = dialogs.showProgress(
+            QStringLiteral("Reading coupons.csv..."), QStringLiteral("Import Coupons"), 4000000000LL);
+        auto* dialog = window.findChild<QProgressDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->labelText(), QStringLiteral("Reading coupons.csv..."));
+        QVERIFY(progress->setValue(2000000000LL));
+        QCOMPARE(dialog->value(), dialog->maximum() / 2);
+        dialog->cancel();
+        QVERIFY(!progress->setValue(3000000000LL));
     }
 
     // Closing any descriptor of a file drops every lock the process holds on it; a dialog that

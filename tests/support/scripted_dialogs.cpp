@@ -6,14 +6,18 @@ namespace {
 
 QString describe(const ScriptedDialogs::Prompt& p)
 {
-    static const char* kinds[] = {"message", "question",    "file dialog", "save file dialog",
-                                  "choice",  "font dialog", "help",        "beep"};
+    static const char* kinds[] = {"message",     "question", "file dialog", "save file dialog", "choice",
+                                  "font dialog", "help",     "beep",        "progress window"};
     QString text = p.text;
     text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return QStringLiteral("%1 \"%2\" (title \"%3\", icon %4, buttons %5)")
-        .arg(QLatin1String(kinds[static_cast<int>(p.kind)]), text, p.title)
-        .arg(static_cast<int>(p.icon))
-        .arg(p.buttons);
+    QString described = QStringLiteral("%1 \"%2\" (title \"%3\", icon %4, buttons %5)")
+                            .arg(QLatin1String(kinds[static_cast<int>(p.kind)]), text, p.title)
+                            .arg(static_cast<int>(p.icon))
+                            .arg(p.buttons);
+    if (!p.details.isEmpty())
+        described += QStringLiteral(" with details \"%1\"")
+                         .arg(QString(p.details).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+    return described;
 }
 
 bool matches(const ScriptedDialogs::Prompt& expected, const ScriptedDialogs::Prompt& seen)
@@ -26,7 +30,8 @@ bool matches(const ScriptedDialogs::Prompt& expected, const ScriptedDialogs::Pro
         return expected.kind == seen.kind;
     default:
         return expected.kind == seen.kind && expected.text == seen.text && expected.title == seen.title &&
-               expected.icon == seen.icon && expected.buttons == seen.buttons;
+               expected.icon == seen.icon && expected.buttons == seen.buttons &&
+               expected.details == seen.details;
     }
 }
 
@@ -73,10 +78,18 @@ QString choiceButtons(const QStringList& choices)
 } // namespace
 
 void ScriptedDialogs::expectChoice(const QString& text, const QString& title, const QStringList& choices,
-                                   std::optional<int> answer)
+                                   std::optional<int> answer, const QString& details)
 {
-    Expectation e{{Kind::Choice, text, title, Icon::Information, choiceButtons(choices)}};
+    Expectation e{{Kind::Choice, text, title, Icon::Information, choiceButtons(choices), details}};
     e.choice = answer;
+    m_expected.push_back(e);
+}
+
+void ScriptedDialogs::expectProgress(const QString& text, const QString& title,
+                                     std::optional<qint64> cancelAt)
+{
+    Expectation e{{Kind::Progress, text, title, Icon::None, QStringLiteral("Cancel")}};
+    e.cancelAt = cancelAt;
     m_expected.push_back(e);
 }
 
@@ -159,6 +172,58 @@ std::optional<int> ScriptedDialogs::askChoice(const QString& text, const QString
                                               const QStringList& choices)
 {
     return take({Kind::Choice, text, title, Icon::Information, choiceButtons(choices)}).choice;
+}
+
+std::optional<int> ScriptedDialogs::askChoiceWithDetails(const QString& text, const QString& title,
+                                                         const QStringList& choices, const QString& details)
+{
+    return take({Kind::Choice, text, title, Icon::Information, choiceButtons(choices), details}).choice;
+}
+
+namespace {
+
+class ScriptedProgress final : public Progress
+{
+public:
+    ScriptedProgress(std::shared_ptr<ScriptedDialogs::ProgressSeen> seen, std::optional<qint64> cancelAt)
+        : m_seen(std::move(seen)), m_cancelAt(cancelAt)
+    {
+    }
+
+    bool setValue(qint64 value) override
+    {
+        if (value < m_seen->last || value > m_seen->maximum)
+            QTest::qFail(qPrintable(QStringLiteral("Progress went from %1 to %2 of %3")
+                                        .arg(m_seen->last)
+                                        .arg(value)
+                                        .arg(m_seen->maximum)),
+                         __FILE__, __LINE__);
+        m_seen->last = value;
+        return !m_cancelAt || value < *m_cancelAt;
+    }
+
+private:
+    std::shared_ptr<ScriptedDialogs::ProgressSeen> m_seen;
+    std::optional<qint64> m_cancelAt;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::showProgress(const QString& text, const QString& title,
+                                                        qint64 maximum)
+{
+    const Expectation e = take({Kind::Progress, text, title, Icon::None, QStringLiteral("Cancel")});
+    auto seen = std::make_shared<ProgressSeen>(ProgressSeen{maximum, -1});
+    m_progress.append(seen);
+    return std::make_unique<ScriptedProgress>(seen, e.cancelAt);
+}
+
+QList<ScriptedDialogs::ProgressSeen> ScriptedDialogs::progressSeen() const
+{
+    QList<ProgressSeen> seen;
+    for (const auto& p : m_progress)
+        seen.append(*p);
+    return seen;
 }
 
 std::optional<Dialogs::FontChoice> ScriptedDialogs::chooseFont(const FontChoice&)

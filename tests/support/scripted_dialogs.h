@@ -6,6 +6,7 @@
 #include <QString>
 #include <deque>
 #include <exception>
+#include <memory>
 
 // Dialogs for tests: every prompt is checked against the next expected one, answered from it, and
 // recorded. An unexpected prompt, or an expectation left unused, fails the running test.
@@ -21,7 +22,8 @@ public:
         Choice,
         Font,
         Help,
-        Beep
+        Beep,
+        Progress
     };
 
     struct Prompt
@@ -31,6 +33,14 @@ public:
         QString title; // title; for the open file dialog the filter index, for the save form the name offered
         Icon icon = Icon::None;
         QString buttons; // "OK", "Yes/No", or the choices and "Cancel" joined by "/"
+        QString details; // what a choice shows below its text on request
+    };
+
+    // What a progress window was told.
+    struct ProgressSeen
+    {
+        qint64 maximum = 0;
+        qint64 last = -1; // the last value shown
     };
 
     ~ScriptedDialogs() override;
@@ -43,7 +53,10 @@ public:
     void expectSaveFile(const std::optional<QString>& fileName);
     // A choice between `choices` and Cancel, answered with the index of a choice or Cancel (empty).
     void expectChoice(const QString& text, const QString& title, const QStringList& choices,
-                      std::optional<int> answer);
+                      std::optional<int> answer, const QString& details = QString());
+    // A progress window; the user chooses Cancel once it shows `cancelAt` or more.
+    void expectProgress(const QString& text, const QString& title,
+                        std::optional<qint64> cancelAt = std::nullopt);
     void expectFont(const std::optional<FontChoice>& choice);
     void expectHelp(const QString& helpFile);
     void expectBeep();
@@ -54,6 +67,8 @@ public:
     void verifyAllUsed();
     const QList<Prompt>& prompts() const { return m_prompts; }
     int lastFilterIndex() const { return m_lastFilterIndex; }
+    // The progress windows shown, in order.
+    QList<ProgressSeen> progressSeen() const;
 
     void message(const QString& text, const QString& title, Icon icon) override;
     bool askYesNo(const QString& text, const QString& title) override;
@@ -61,6 +76,10 @@ public:
     std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) override;
     std::optional<int> askChoice(const QString& text, const QString& title,
                                  const QStringList& choices) override;
+    std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
+                                            const QStringList& choices, const QString& details) override;
+    std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
+                                           qint64 maximum) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;
@@ -74,10 +93,12 @@ private:
         std::optional<FontChoice> font;
         std::optional<int> choice;
         std::exception_ptr failure;
+        std::optional<qint64> cancelAt;
     };
     Expectation take(const Prompt& seen);
 
     std::deque<Expectation> m_expected;
+    QList<std::shared_ptr<ProgressSeen>> m_progress;
     QList<Prompt> m_prompts;
     int m_lastFilterIndex = -1;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -135,6 +136,12 @@ std::optional<QString> QtDialogs::saveFileName(const QString& filter, const QStr
 
 std::optional<int> QtDialogs::askChoice(const QString& text, const QString& title, const QStringList& choices)
 {
+    return askChoiceWithDetails(text, title, choices, QString());
+}
+
+std::optional<int> QtDialogs::askChoiceWithDetails(const QString& text, const QString& title,
+                                                   const QStringList& choices, const QString& details)
+{
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, m_parent);
     QList<QAbstractButton*> buttons;
     for (const QString& choice : choices)
@@ -142,9 +149,48 @@ std::optional<int> QtDialogs::askChoice(const QString& text, const QString& titl
     box.setEscapeButton(box.addButton(QMessageBox::Cancel));
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
     const qsizetype chosen = buttons.indexOf(box.clickedButton());
     return chosen < 0 ? std::nullopt : std::optional<int>(static_cast<int>(chosen));
+}
+
+namespace {
+
+// Qt's progress dialog, modal to the window; it counts in thousandths of the maximum, so any
+// maximum fits its int range.
+class QtProgress final : public Progress
+{
+public:
+    QtProgress(const QString& text, const QString& title, qint64 maximum, QWidget* parent)
+        : m_dialog(text, QStringLiteral("Cancel"), 0, steps, parent), m_maximum(qMax<qint64>(maximum, 1))
+    {
+        m_dialog.setWindowTitle(title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+
+    bool setValue(qint64 value) override
+    {
+        m_dialog.setValue(static_cast<int>(qBound<qint64>(0, value, m_maximum) * steps / m_maximum));
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int steps = 1000;
+    QProgressDialog m_dialog;
+    qint64 m_maximum;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> QtDialogs::showProgress(const QString& text, const QString& title, qint64 maximum)
+{
+    return std::make_unique<QtProgress>(text, title, maximum, m_parent);
 }
 
 std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)

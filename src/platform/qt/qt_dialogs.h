@@ -20,6 +20,10 @@ public:
     std::optional<QString> saveFileName(const QString& filter, const QString& suggestedName) override;
     std::optional<int> askChoice(const QString& text, const QString& title,
                                  const QStringList& choices) override;
+    std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
+                                            const QStringList& choices, const QString& details) override;
+    std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
+                                           qint64 maximum) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;

@@ -1,0 +1,333 @@
+#include "csv/csv_commands.h"
+
+#include "coupons/coupon_editor.h"
+#include "coupons/pick_list_upkeep.h"
+#include "csv/csv_fields.h"
+#include "csv/csv_rows.h"
+#include "csv/table_row_rules.h"
+#include "data/csv_writer.h"
+#include "data/data_sources.h"
+#include "data/database.h"
+#include "data/engine_error.h"
+#include "data/record_inserter.h"
+#include "data/table_scan.h"
+#include "platform/dialogs.h"
+#include "state/app_state.h"
+#include "state/error_report.h"
+#include "state/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+const QString csvFilter = QStringLiteral("CSV Files (*.csv)|*.csv|All files (*.*)|*.*");
+constexpr qsizetype refusalsInText = 10;
+constexpr qsizetype recordsBetweenProgress = 512;
+
+// The fields a CSV file holds: all but the automatic number, which the file numbers itself.
+QStringList exchangedFields(const TableDef& table)
+{
+    QStringList fields;
+    for (const FieldDef& field : table.fields) {
+        if (!field.autoIncrement)
+            fields.append(field.name);
+    }
+    return fields;
+}
+
+// Fields read in the order of a list of names known only at run time.
+struct NamedFields : ScanFields
+{
+    explicit NamedFields(const QStringList& names)
+    {
+        for (const QString& name : names)
+            handles.push_back(field(name));
+    }
+    std::vector<Field> handles;
+};
+
+struct ItemField : ScanFields
+{
+    const Field item = field(QStringLiteral("Item"));
+};
+
+// The records of the table as CSV text: a byte-order mark, so that spreadsheets read the text as
+// UTF-8, the header of field names, then a line per record in record order; `count` is told how
+// many records there were.
+QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& count)
+{
+    count = 0;
+    const QStringList fields = exchangedFields(table);
+    std::vector<const FieldDef*> defs;
+    for (const QString& name : fields)
+        defs.push_back(table.field(name));
+    QByteArray text(csvByteOrderMark);
+    appendCsvRecord(text, fields);
+    const NamedFields read(fields);
+    TableScan scan(records.database(), table, read);
+    QStringList cells;
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const TableScan::Record& record : block) {
+            cells.clear();
+            for (int i = 0; i < static_cast<int>(defs.size()); ++i)
+                cells.append(csv::fieldText(*defs[static_cast<size_t>(i)],
+                                            record.value(read.handles[static_cast<size_t>(i)])));
+            appendCsvRecord(text, cells);
+            ++count;
+        }
+    }
+    return text;
+}
+
+QStringList storedItems(const Recordset& list)
+{
+    QStringList items;
+    const ItemField read;
+    TableScan scan(list.database(), list.table(), read);
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const TableScan::Record& record : block)
+            items.append(record.text(read.item));
+    }
+    return items;
+}
+
+} // namespace
+
+CsvCommands::CsvCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
+                         CouponEditor& coupons)
+    : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_coupons(coupons)
+{
+}
+
+CsvCommands::Target CsvCommands::coupons()
+{
+    return {m_data.datcoupons,         couponsTable(),
+            QStringLiteral("Coupons"), QStringLiteral("coupon"),
+            QStringLiteral("coupons"), QStringLiteral("Error Processing Coupon File:")};
+}
+
+CsvCommands::Target CsvCommands::shoppingList()
+{
+    return {m_data.datShopping,
+            shoppingListTable(),
+            QStringLiteral("Shopping List"),
+            QStringLiteral("list item"),
+            QStringLiteral("list items"),
+            QStringLiteral("Error Processing Shopping List:")};
+}
+
+QString CsvCommands::counted(qsizetype count, const Target& target) const
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? target.singular : target.plural);
+}
+
+void CsvCommands::mnuFileExportCsvCoupons_Click()
+{
+    if (m_state.GotCFile)
+        exportTo(coupons());
+}
+
+void CsvCommands::mnuFileExportCsvShopping_Click()
+{
+    if (m_state.GotSFile)
+        exportTo(shoppingList());
+}
+
+void CsvCommands::mnuFileImportCsvCoupons_Click()
+{
+    if (!m_state.GotCFile)
+        return;
+    CouponRowRules rules;
+    importInto(coupons(), rules);
+}
+
+void CsvCommands::mnuFileImportCsvShopping_Click()
+{
+    if (!m_state.GotSFile)
+        return;
+    std::optional<ShoppingRowRules> rules;
+    try {
+        rules.emplace(storedItems(m_data.datShopping.records()));
+    } catch (const EngineError& error) {
+        reportThenRefresh(m_dialogs, shoppingList().errorContext, error, [this] { m_shell.RefreshData(); });
+        return;
+    }
+    importInto(shoppingList(), *rules);
+}
+
+void CsvCommands::exportTo(const Target& target)
+{
+    const QFileInfo dataFile(target.source.records().database()->fileName());
+    const std::optional<QString> fileName = m_dialogs.saveFileName(
+        csvFilter, dataFile.dir().filePath(dataFile.completeBaseName() + QStringLiteral(".csv")));
+    if (!fileName)
+        return;
+    if (m_data.holdsFile(*fileName)) {
+        m_dialogs.message(QStringLiteral("%1 is an open data file.\rChoose another name for the CSV file.")
+                              .arg(QDir::toNativeSeparators(*fileName)));
+        return;
+    }
+    QByteArray text;
+    qsizetype records = 0;
+    try {
+        text = csvText(target.source.records(), target.table, records);
+    } catch (const EngineError& error) {
+        reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
+        return;
+    }
+    QSaveFile file(*fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_dialogs.message(QStringLiteral("%1 could not be written.\r%2")
+                              .arg(QDir::toNativeSeparators(*fileName), file.errorString()),
+                          Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        return;
+    }
+    m_dialogs.message(
+        QStringLiteral("%1 written to %2.").arg(counted(records, target), QFileInfo(*fileName).fileName()));
+}
+
+void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
+{
+    const std::optional<QString> fileName = m_dialogs.openFileName(csvFilter, 1);
+    if (!fileName)
+        return;
+    const QString shownName = QFileInfo(*fileName).fileName();
+    // Reading an open data file here would drop the engine's locks on it when the read ends.
+    if (m_data.holdsFile(*fileName)) {
+        m_dialogs.message(QStringLiteral("%1 is an open data file.\rChoose a CSV file to import.")
+                              .arg(QDir::toNativeSeparators(*fileName)));
+        return;
+    }
+    QFile file(*fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_dialogs.message(QStringLiteral("%1 cannot be read.\r%2")
+                              .arg(QDir::toNativeSeparators(*fileName), file.errorString()),
+                          Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+
+    std::optional<CsvRows> rows;
+    try {
+        const std::unique_ptr<Progress> progress =
+            m_dialogs.showProgress(QStringLiteral("Reading %1...").arg(shownName),
+                                   QStringLiteral("Import ") + target.title, text.size());
+        rows = readCsvRows(text, target.table, rules,
+                           [&progress](qint64 bytes) { return progress->setValue(bytes); });
+    } catch (const CsvFileRefused& refused) {
+        m_dialogs.message(QStringLiteral("%1 cannot be imported.\r%2").arg(shownName, refused.reason()),
+                          Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        return;
+    }
+    if (!rows || !acceptRows(target, shownName, *rows))
+        return;
+    if (&target.source == &m_data.datcoupons && m_coupons.isEntering())
+        m_coupons.cancelEntry();
+    if (!storeRows(target, *rows))
+        return;
+    if (&target.source == &m_data.datcoupons && m_state.GotFields)
+        growPickLists(*rows);
+    refreshAfter(target);
+    m_dialogs.message(QStringLiteral("%1 imported from %2.")
+                          .arg(counted(static_cast<qsizetype>(rows->records.size()), target), shownName));
+}
+
+// Says how many rows can be stored and lists those refused; true when the user chooses to store.
+bool CsvCommands::acceptRows(const Target& target, const QString& fileName, const CsvRows& rows)
+{
+    const qsizetype good = static_cast<qsizetype>(rows.records.size());
+    const qsizetype refused = rows.refusals.size();
+    QString listed;
+    for (qsizetype i = 0; i < qMin(refused, refusalsInText); ++i)
+        listed += QLatin1Char('\r') + rows.refusals[i];
+    if (refused > refusalsInText)
+        listed += QStringLiteral("\r... and %1 more.").arg(refused - refusalsInText);
+    const QString title = QStringLiteral("Import ") + target.title;
+    if (good == 0) {
+        m_dialogs.message(
+            refused == 0 ? QStringLiteral("%1 holds no rows to import.").arg(fileName)
+                         : QStringLiteral("No row of %1 can be imported; %2 refused:")
+                                   .arg(fileName, refused == 1 ? QStringLiteral("1 row is")
+                                                               : QStringLiteral("%1 rows are").arg(refused)) +
+                               listed,
+            title, Dialogs::Icon::Warning);
+        return false;
+    }
+    QString text = QStringLiteral("%1 of %2 can be imported.").arg(counted(good, target), fileName);
+    if (refused > 0)
+        text +=
+            QStringLiteral(" %1 refused and will not be imported:")
+                .arg(refused == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(refused)) +
+            listed;
+    const std::optional<int> choice = m_dialogs.askChoiceWithDetails(
+        text, title, {QStringLiteral("Import %1").arg(counted(good, target))},
+        refused > refusalsInText ? rows.refusals.join(QLatin1Char('\n')) : QString());
+    return choice == 0;
+}
+
+// In one transaction: true once every row is stored; false, with none stored, after a failure or
+// a Cancel.
+bool CsvCommands::storeRows(const Target& target, const CsvRows& rows)
+{
+    const qint64 count = static_cast<qint64>(rows.records.size());
+    try {
+        Recordset& records = target.source.records();
+        RecordInserter inserter(records.database(), target.table, rows.fields);
+        const std::unique_ptr<Progress> progress =
+            m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(counted(count, target)),
+                                   QStringLiteral("Import ") + target.title, count);
+        for (qint64 i = 0; i < count; ++i) {
+            if (i % recordsBetweenProgress == 0 && !progress->setValue(i))
+                return false;
+            inserter.insert(rows.records[static_cast<size_t>(i)]);
+        }
+        if (!progress->setValue(count))
+            return false;
+        inserter.commit();
+    } catch (const EngineError& error) {
+        reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
+        return false;
+    }
+    return true;
+}
+
+// The pick lists grow from the imported coupons as from coupons saved in the entry form, each
+// value offered once; in one transaction of the field list file.
+void CsvCommands::growPickLists(const CsvRows& rows)
+{
+    const auto sources = m_data.pickLists();
+    try {
+        Transaction transaction(*m_data.datBrand.records().database());
+        for (size_t list = 0; list < sources.size(); ++list) {
+            const int column = static_cast<int>(rows.fields.indexOf(pickListCouponFields[list]));
+            const QString valueField = sources[list]->records().table().fields[1].name;
+            QSet<QString> offered;
+            for (const QVariantList& record : rows.records) {
+                const QString value = record[column].toString();
+                if (value.isEmpty() || offered.contains(value.toCaseFolded()))
+                    continue;
+                offered.insert(value.toCaseFolded());
+                addPickListValue(*sources[list], valueField, value);
+            }
+        }
+        transaction.commit();
+    } catch (const EngineError&) {
+        m_dialogs.message(QStringLiteral("Error Processing Field List!"));
+    }
+}
+
+void CsvCommands::refreshAfter(const Target& target)
+{
+    try {
+        m_shell.RefreshData();
+        target.source.records().MoveLast();
+        m_shell.UpdateCounts();
+    } catch (const EngineError& error) {
+        showErrorReport(m_dialogs, target.errorContext, error);
+    }
+}

@@ -1,0 +1,130 @@
+#include "csv/csv_fields.h"
+
+#include "data/field_value.h"
+#include "platform/clock.h"
+#include "platform/text_helpers.h"
+
+#include <charconv>
+
+namespace csv {
+
+namespace {
+
+QString amountText(double amount)
+{
+    QString s = QString::number(amount, 'f', 4);
+    while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3)
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+QString fieldText(const FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Currency:
+        return amountText(value.toDouble());
+    case FieldType::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(Qt::ISODate);
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return value.toString();
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Text:
+        break;
+    }
+    return value.toString();
+}
+
+CellReader::CellReader(char separator)
+    : m_decimalPoint(separator == ';' ? ',' : '.'), m_today(appClock().today())
+{
+    if (m_user.decimalPoint() == QLatin1Char(m_decimalPoint))
+        m_file = m_user;
+    else
+        m_file = separator == ';' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+    for (const QString& sign : {m_user.currencySymbol(), m_file.currencySymbol(), QStringLiteral("$")}) {
+        if (!sign.isEmpty() && !m_currencySigns.contains(sign))
+            m_currencySigns.append(sign);
+    }
+}
+
+// Digits with the file's decimal point and an optional minus, the form most cells hold.
+std::optional<double> CellReader::plainNumber(QStringView cell) const
+{
+    if (cell.size() > 40)
+        return std::nullopt;
+    char ascii[40];
+    qsizetype digitCount = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char16_t c = cell[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ascii[i] = static_cast<char>(c);
+            ++digitCount;
+        } else if (c == static_cast<char16_t>(m_decimalPoint) && !point && digitCount > 0) {
+            ascii[i] = '.';
+            point = true;
+        } else if (c == u'-' && i == 0) {
+            ascii[i] = '-';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0 || ascii[cell.size() - 1] == '.')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + cell.size(), value);
+    if (error != std::errc() || end != ascii + cell.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> CellReader::number(QStringView cell) const
+{
+    if (const auto plain = plainNumber(cell))
+        return plain;
+    QString number = cell.toString();
+    for (const QString& sign : m_currencySigns)
+        number.remove(sign);
+    if (const auto value = text::numberFromLocaleText(number, m_file))
+        return value;
+    return text::numberFromLocaleText(number, m_user);
+}
+
+QVariant CellReader::date(QStringView cell) const
+{
+    const QStringView s = cell.trimmed();
+    if (QVariant iso = isoDateValue(s); !iso.isNull())
+        return iso;
+    for (const QLocale& locale : {m_user, m_file}) {
+        if (const auto date = text::dateFromText(s, locale, m_today))
+            return *date;
+    }
+    return {};
+}
+
+QVariant CellReader::storedValue(const FieldDef& field, const QString& cell) const
+{
+    QVariant value = cell;
+    if (field.type != FieldType::Text && cell.trimmed().isEmpty()) {
+        value = field.defaultValue;
+    } else if (field.type == FieldType::Currency || field.type == FieldType::Integer ||
+               field.type == FieldType::Long) {
+        if (const auto n = number(cell))
+            value = *n;
+    } else if (field.type == FieldType::DateTime) {
+        if (QVariant d = date(cell); !d.isNull())
+            value = std::move(d);
+    }
+    return storableValue(field, value);
+}
+
+} // namespace csv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/schema.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// How field values are written into CSV files and read back from them.
+//
+// Written: dates in ISO form (2027-06-30, with " 14:30:00" when a time of day is stored), amounts
+// with a decimal point and two to four decimals, whole numbers in digits, Yes/No as 1 and 0, null
+// as nothing, so the file reads the same in every locale.
+namespace csv {
+
+QString fieldText(const FieldDef& field, const QVariant& value);
+
+// Reads the cells of one file: the forms above, and also the user's locale forms and what
+// spreadsheets write. The separator tells the number forms: a file separated by semicolons comes
+// from a place where the decimal point is a comma (1.234,50), one separated by commas from one
+// where it is a period (1,234.50). A number is read in the file's forms first and in the user's
+// locale after, a date the other way round (the separator tells nothing of the order of day and
+// month).
+class CellReader
+{
+public:
+    explicit CellReader(char separator);
+
+    // A whole cell read as a number; a currency sign before or after it is passed over. Empty when
+    // the cell is not a number.
+    std::optional<double> number(QStringView cell) const;
+    // A whole cell read as a date: a QDate, or a QDateTime when the cell gives a time of day; null
+    // when it is no date.
+    QVariant date(QStringView cell) const;
+    // What the file stores for `cell` in `field`, checked against the file's rules (type, size,
+    // range, required, empty text); an empty cell of a field that is not text stands for the
+    // field's default. Throws EngineError with the reason when the cell does not fit.
+    QVariant storedValue(const FieldDef& field, const QString& cell) const;
+
+private:
+    std::optional<double> plainNumber(QStringView cell) const;
+
+    QLocale m_user;
+    QLocale m_file; // the locale whose number forms the separator tells
+    char m_decimalPoint;
+    QStringList m_currencySigns;
+    QDate m_today;
+};
+
+} // namespace csv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringList>
+
+// Reads comma-separated values as RFC 4180 writes them and as spreadsheets write them: fields in
+// double quotes may hold separators, line breaks and doubled quotes; lines end in CR LF, LF or CR;
+// the text is UTF-8, with or without a byte-order mark. The separator is the one of comma,
+// semicolon and tab that the first line holds most often outside quotes (spreadsheets write a
+// semicolon where the decimal point is a comma). Malformed input never stops the reader: a quote
+// inside an unquoted field and text after a closing quote are taken as they stand, and a quote
+// left open runs to the end of the text and marks its record.
+class CsvReader
+{
+public:
+    struct Record
+    {
+        qsizetype line = 0; // the line the record begins on, counting from 1
+        QStringList fields;
+        bool unclosedQuote = false; // a quoted field runs to the end of the text
+        bool invalidText = false;   // a field holds bytes that are not UTF-8
+    };
+
+    // `text` must outlive the reader.
+    explicit CsvReader(QByteArrayView text);
+
+    char separator() const { return m_separator; }
+    // Reads the next record into `record`; false after the last one.
+    bool readRecord(Record& record);
+    // How far the reader has come, in bytes of the text.
+    qsizetype position() const { return m_position; }
+
+private:
+    void readField(Record& record);
+    void readQuotedField(Record& record);
+    void appendField(Record& record, QByteArrayView bytes);
+    void countLineBreaks(QByteArrayView bytes);
+    static char detectSeparator(QByteArrayView text);
+
+    QByteArrayView m_text;
+    qsizetype m_position = 0;
+    qsizetype m_line = 1;
+    char m_separator = ',';
+    QByteArray m_quoted; // the field being unquoted
+};

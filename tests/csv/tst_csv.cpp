@@ -1,0 +1,741 @@
+#include "../data/engine_fixture.h"
+#include "csv/csv_fields.h"
+#include "data/csv_reader.h"
+#include "data/csv_writer.h"
+#include "platform/text_helpers.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+using Records = QList<QStringList>;
+
+const QString header = QStringLiteral(
+    "Brand,Product,Category,Sub-Category,Value,Expiration,Quantity,Location,Comments,In Use\r\n");
+const QString importTitle = QStringLiteral("Import Coupons");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every record of a table as the file stores it, each field as text ("<null>" for null), the
+// automatic number left out.
+Records storedRecords(const QString& path, const QString& table)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table).toUtf8().constData(),
+                       -1, &s, nullptr);
+    Records records;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QStringList fields;
+        for (int c = 1; c < sqlite3_column_count(s); ++c) {
+            fields.append(sqlite3_column_type(s, c) == SQLITE_NULL
+                              ? QStringLiteral("<null>")
+                              : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+        }
+        records.append(fields);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return records;
+}
+
+// Coupons with what trips CSV files up: quotes, separators, line breaks, blanks at the ends,
+// accents, amounts of three and four decimals, a time of day, the largest quantity, marks in use;
+// every field set, as the coupon form stores them.
+void addAwkwardCoupons(Recordset& rs)
+{
+    QList<CouponRow> coupons{
+        {"Café \"Noir\"", "Beans, whole; roasted", "Coffee", 0.125, QDate(2027, 6, 30), "Drawer", true, 2,
+         "Dark", "two lines\nof comment, with \"quotes\""},
+        {"  Über  ", "Milch", "Dairy", 1234.5, QDate(2999, 12, 31), "Kühlschrank", false, 32767, "", ""},
+        {"日本ブランド", "お茶", "Tea", 0.0001, QDateTime(QDate(2027, 1, 2), QTime(14, 30)), "Wallet", false,
+         1, "緑茶", "x=1+2"}};
+    for (int i = 0; i < 5; ++i)
+        coupons.append({"Acme", QStringLiteral("Soap %1").arg(i), "Soap", 0.5, QDate(2027, 3, 1 + i), "",
+                        i % 2 == 0, 1 + i, "", ""});
+    for (const CouponRow& coupon : coupons)
+        addCoupon(rs, coupon);
+}
+
+// A data row for each of the locales, in a column "locale".
+void localeRows(std::initializer_list<const char*> locales)
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : locales)
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QString& name) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+QString sofficeProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+// Opens `csvFile` in the spreadsheet program and saves it again as a German copy of it would:
+// values separated by semicolons, amounts with a decimal comma.
+bool saveAsGermanSpreadsheet(const QString& csvFile, const QString& outputDir)
+{
+    const QString profile = outputDir + QStringLiteral("/profile");
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>de-DE</value></prop></item>
+</oor:items>
+)");
+    settings.close();
+    QProcess soffice;
+    soffice.start(sofficeProgram(),
+                  {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + profile,
+                   // Comma-separated UTF-8 read with English numbers and ISO dates ...
+                   QStringLiteral("--infilter=CSV:44,34,76,1,,1033,false,true"),
+                   // ... written separated by semicolons, in UTF-8, as the German locale shows them.
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,1031"),
+                   QStringLiteral("--outdir"), outputDir + QStringLiteral("/converted"), csvFile});
+    return soffice.waitForFinished(120000) && soffice.exitCode() == 0;
+}
+
+} // namespace
+
+class TestCsv : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment env;
+
+    // File > Import > Coupons from CSV... up to the summary, which is answered with `choice`.
+    void importCoupons(MainWindowFixture& f, const QString& csvName, const QString& summary,
+                       std::optional<int> choice, qsizetype good, const QString& details = QString())
+    {
+        f.dialogs.expectOpenFile(f.filePath(csvName));
+        f.dialogs.expectProgress(QStringLiteral("Reading %1...").arg(csvName), importTitle);
+        f.dialogs.expectChoice(summary, importTitle,
+                               {QStringLiteral("Import %1 coupon%2").arg(good).arg(good == 1 ? "" : "s")},
+                               choice, details);
+        if (choice == 0) {
+            f.dialogs.expectProgress(
+                QStringLiteral("Storing %1 coupon%2...").arg(good).arg(good == 1 ? "" : "s"), importTitle);
+            f.dialogs.expectMessage(
+                QStringLiteral("%1 coupon%2 imported from %3.").arg(good).arg(good == 1 ? "" : "s", csvName));
+        }
+        f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+    }
+
+    void exportCoupons(MainWindowFixture& f, const QString& csvName, int count)
+    {
+        f.dialogs.expectSaveFile(f.filePath(csvName));
+        f.dialogs.expectMessage(QStringLiteral("%1 coupons written to %2.").arg(count).arg(csvName));
+        f.trigger(QStringLiteral("mnuFileExportCsvCoupons"));
+    }
+
+    // The original coupons in a file the window opens, exported into `csvName`.
+    void openAndExportAwkwardCoupons(MainWindowFixture& f, const QString& csvName)
+    {
+        {
+            auto file = createDataFile(f.filePath(QStringLiteral("original.cpn")), DataFileKind::Coupon);
+            addAwkwardCoupons(*file->openRecordset(QStringLiteral("Coupons")));
+        }
+        f.openFile(QStringLiteral("original.cpn"), QStringLiteral("Coupon Database opened"));
+        exportCoupons(f, csvName, 8);
+    }
+
+private Q_SLOTS:
+    void readerTakesAwkwardRecords_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<QList<qsizetype>>("lines");
+        QTest::addColumn<bool>("lastUnclosed");
+        QTest::addColumn<bool>("lastInvalid");
+        QTest::newRow("plain") << QByteArray("a,b,c\r\nd,e,f\r\n") << ","
+                               << Records{{"a", "b", "c"}, {"d", "e", "f"}} << QList<qsizetype>{1, 2} << false
+                               << false;
+        QTest::newRow("separator in quotes") << QByteArray("\"a,b\",c\r\n") << "," << Records{{"a,b", "c"}}
+                                             << QList<qsizetype>{1} << false << false;
+        QTest::newRow("doubled quotes")
+            << QByteArray("\"say \"\"hi\"\"\",\"\"\"\"\r\n") << "," << Records{{"say \"hi\"", "\""}}
+            << QList<qsizetype>{1} << false << false;
+        QTest::newRow("line breaks in quotes")
+            << QByteArray("\"one\r\ntwo\",x\r\n\"three\nfour\rfive\",y\r\nz,w") << ","
+            << Records{{"one\r\ntwo", "x"}, {"three\nfour\rfive", "y"}, {"z", "w"}}
+            << QList<qsizetype>{1, 3, 6} << false << false;
+        QTest::newRow("line feeds and carriage returns alone")
+            << QByteArray("a\nb\rc\r\n") << "," << Records{{"a"}, {"b"}, {"c"}} << QList<qsizetype>{1, 2, 3}
+            << false << false;
+        QTest::newRow("accents") << QByteArray("Café,Über,日本\r\n") << ","
+                                 << Records{{QStringLiteral("Café"), QStringLiteral("Über"),
+                                             QStringLiteral("日本")}}
+                                 << QList<qsizetype>{1} << false << false;
+        QTest::newRow("byte-order mark, semicolons") << QByteArray("\xEF\xBB\xBF"
+                                                                   "Brand;Value\r\nAcme;0,25\r\n")
+                                                     << ";" << Records{{"Brand", "Value"}, {"Acme", "0,25"}}
+                                                     << QList<qsizetype>{1, 2} << false << false;
+        QTest::newRow("semicolons beside commas in quotes")
+            << QByteArray("\"a,b,c\";d;e\r\n1,5;2;3\r\n") << ";"
+            << Records{{"a,b,c", "d", "e"}, {"1,5", "2", "3"}} << QList<qsizetype>{1, 2} << false << false;
+        QTest::newRow("tabs") << QByteArray("a\tb,c\td\r\n") << "\t" << Records{{"a", "b,c", "d"}}
+                              << QList<qsizetype>{1} << false << false;
+        QTest::newRow("a comma wins a tie") << QByteArray("a;b,c\r\n") << "," << Records{{"a;b", "c"}}
+                                            << QList<qsizetype>{1} << false << false;
+        QTest::newRow("empty fields") << QByteArray("a,,\r\n,\r\n") << "," << Records{{"a", "", ""}, {"", ""}}
+                                      << QList<qsizetype>{1, 2} << false << false;
+        QTest::newRow("blank line") << QByteArray("a\r\n\r\nb") << "," << Records{{"a"}, {""}, {"b"}}
+                                    << QList<qsizetype>{1, 2, 3} << false << false;
+        QTest::newRow("quote inside an unquoted field")
+            << QByteArray("ab\"c,d\r\n") << "," << Records{{"ab\"c", "d"}} << QList<qsizetype>{1} << false
+            << false;
+        QTest::newRow("text after the closing quote")
+            << QByteArray("\"ab\"c,d\r\n") << "," << Records{{"abc", "d"}} << QList<qsizetype>{1} << false
+            << false;
+        QTest::newRow("quote left open")
+            << QByteArray("a,b\r\nc,\"d\r\ne,f\r\n") << "," << Records{{"a", "b"}, {"c", "d\r\ne,f\r\n"}}
+            << QList<qsizetype>{1, 2} << true << false;
+        QTest::newRow("not UTF-8") << QByteArray("a\r\nCaf\xE9,b\r\n") << ","
+                                   << Records{{"a"}, {"Caf\uFFFD", "b"}} << QList<qsizetype>{1, 2} << false
+                                   << true;
+        QTest::newRow("empty text") << QByteArray() << "," << Records{} << QList<qsizetype>{} << false
+                                    << false;
+    }
+
+    void readerTakesAwkwardRecords()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, separator);
+        QFETCH(Records, records);
+        QFETCH(QList<qsizetype>, lines);
+        QFETCH(bool, lastUnclosed);
+        QFETCH(bool, lastInvalid);
+        CsvReader reader(text);
+        QCOMPARE(QString(QLatin1Char(reader.separator())), separator);
+        Records read;
+        QList<qsizetype> readLines;
+        CsvReader::Record record;
+        while (reader.readRecord(record)) {
+            read.append(record.fields);
+            readLines.append(record.line);
+            QCOMPARE(record.unclosedQuote, lastUnclosed && read.size() == records.size());
+            QCOMPARE(record.invalidText, lastInvalid && read.size() == records.size());
+        }
+        QCOMPARE(read, records);
+        QCOMPARE(readLines, lines);
+        QCOMPARE(reader.position(), text.size());
+    }
+
+    // Records of random fields made of the characters CSV files stumble on read back as written,
+    // with each separator; the writer quotes only where it must.
+    void writtenRecordsReadBack()
+    {
+        const QString alphabet = QStringLiteral("ab ,;\t\"\r\nÉü日'=-.0");
+        QRandomGenerator random(17);
+        for (const char separator : {',', ';', '\t'}) {
+            Records records;
+            QByteArray text;
+            for (int r = 0; r < 300; ++r) {
+                QStringList fields;
+                // The first record is the header: a field of its own on each line, so the
+                // separator is found in it.
+                const int count = r == 0 ? 4 : 1 + random.bounded(6);
+                for (int i = 0; i < count; ++i) {
+                    QString field;
+                    for (int c = random.bounded(r == 0 ? 1 : 8); c > 0; --c)
+                        field += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+                    fields.append(r == 0 ? QStringLiteral("h%1").arg(i) +
+                                               field.remove(QRegularExpression("[,;\t\"]"))
+                                         : field);
+                }
+                if (fields == QStringList{QString()})
+                    fields = {QStringLiteral("x")}; // a blank line is no record of one empty field
+                records.append(fields);
+                appendCsvRecord(text, fields, separator);
+            }
+            CsvReader reader(text);
+            QCOMPARE(reader.separator(), separator);
+            Records read;
+            CsvReader::Record record;
+            while (reader.readRecord(record))
+                read.append(record.fields);
+            QCOMPARE(read, records);
+        }
+        QByteArray quoted;
+        appendCsvRecord(quoted, {"plain", "a,b", "say \"hi\"", " lead", "two\nlines", "a;b", ""});
+        QCOMPARE(quoted, QByteArray("plain,\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"two\nlines\",a;b,\r\n"));
+    }
+
+    void cellsReadInEveryLocale_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }
+
+    // What the file's separator tells of its numbers holds in every locale; the user's own forms
+    // are read as well.
+    void cellsReadInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        const LocaleScope scope(locale);
+        const csv::CellReader commas(',');
+        const csv::CellReader semicolons(';');
+        const QList<std::tuple<const csv::CellReader*, QString, std::optional<double>>> numbers{
+            {&commas, "0.25", 0.25},           {&commas, "1.125", 1.125},
+            {&commas, "1,234.50", 1234.5},     {&commas, "-3", -3.0},
+            {&commas, "$0.25", 0.25},          {&commas, "0", 0.0},
+            {&semicolons, "0,25", 0.25},       {&semicolons, "1,125", 1.125},
+            {&semicolons, "1.234,50", 1234.5}, {&semicolons, "0,25 €", 0.25},
+            {&semicolons, "0.25", 0.25},       {&commas, "abc", std::nullopt},
+            {&semicolons, "", std::nullopt},   {&commas, "1.2.3", std::nullopt}};
+        for (const auto& [reader, cell, expected] : numbers)
+            QVERIFY2(reader->number(cell) == expected, qPrintable(cell));
+        const QLocale user;
+        QCOMPARE(commas.number(user.toString(1234.5, 'f', 2)), 1234.5);
+        QCOMPARE(semicolons.number(user.toString(0.75, 'f', 2)), 0.75);
+
+        const QDate day(2027, 6, 30);
+        for (const csv::CellReader* reader : {&commas, &semicolons}) {
+            QCOMPARE(reader->date(QStringLiteral("2027-06-30")), QVariant(day));
+            QCOMPARE(reader->date(QStringLiteral("2027-06-30 14:30:00")),
+                     QVariant(QDateTime(day, QTime(14, 30))));
+            QCOMPARE(reader->date(text::numericDate(day)), QVariant(day));
+            QVERIFY(reader->date(QStringLiteral("2027-02-30")).isNull());
+            QVERIFY(reader->date(QStringLiteral("soon")).isNull());
+        }
+        // A German spreadsheet's dates, also where the user's locale puts the month first.
+        QCOMPARE(semicolons.date(QStringLiteral("30.06.2027")), QVariant(day));
+
+        const FieldDef value = *couponsTable().field(QStringLiteral("Value"));
+        QCOMPARE(csv::fieldText(value, 1234.5), QStringLiteral("1234.50"));
+        QCOMPARE(csv::fieldText(value, 0.0001), QStringLiteral("0.0001"));
+        QCOMPARE(csv::fieldText(*couponsTable().field(QStringLiteral("Expiration")), QDate(2999, 12, 31)),
+                 QStringLiteral("2999-12-31"));
+    }
+
+    void importChecksEveryRow_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QString brand41 = QString(41, QLatin1Char('B'));
+        const QString commas = QStringLiteral("\uFEFF") + header +
+                               "\"Café \"\"Noir\"\"\",\"Beans, whole\",Coffee,,0.75,2027-06-30,2,Drawer,"
+                               "\"two lines\r\nof comment\",0\r\n"
+                               "Über,Milk,Dairy,Fresh,1.125,12/31/2027,1,,,1\r\n"
+                               "Acme,Soap,Soap,,0.50,2027-02-30,1,,,\r\n"
+                               "Acme,Soap,Soap,,0,2027-06-30,1,,,\r\n" +
+                               brand41 +
+                               ",Soap,Soap,,0.50,2027-06-30,1,,,\r\n"
+                               ",Soap,Soap,,0.50,2027-06-30,1,,,\r\n"
+                               "Acme,Soap,Soap,,0.50,2027-06-30,40000,,,\r\n"
+                               "\r\n"
+                               "Acme,Soap,Soap,,\"1,234.50\",2027-06-30,1,,,\r\n"
+                               "Acme,Soap,Soap,,$0.25,Jun 30 2027,3,,,yes\r\n"
+                               "\"Acme,Soap,Soap,,0.50,2027-06-30,1\r\n";
+        QTest::newRow("commas, decimal points") << commas.toUtf8();
+        QString semicolons = commas;
+        semicolons.replace(QLatin1Char(','), QLatin1Char(';'))
+            .replace(QStringLiteral("Beans; whole"), QStringLiteral("Beans, whole"))
+            .replace(QStringLiteral("0.75"), QStringLiteral("0,75"))
+            .replace(QStringLiteral("1.125"), QStringLiteral("1,125"))
+            .replace(QStringLiteral("1;234.50"), QStringLiteral("1.234,50"))
+            .replace(QStringLiteral("$0.25"), QStringLiteral("0,25 €"))
+            .replace(QStringLiteral("0.50"), QStringLiteral("0,50"));
+        QTest::newRow("semicolons, decimal commas") << semicolons.toUtf8();
+    }
+
+    // Each row passes the coupon form's checks and the file's own rules, or is refused with its
+    // line and reason; the good ones are stored field for field.
+    void importChecksEveryRow()
+    {
+        QFETCH(QByteArray, text);
+        MainWindowFixture f;
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        writeFile(f.filePath(QStringLiteral("awkward.csv")), text);
+        importCoupons(
+            f, QStringLiteral("awkward.csv"),
+            QStringLiteral(
+                "4 coupons of awkward.csv can be imported. 6 rows are refused and will not be imported:\r"
+                "Line 5: Please enter a valid expiration date!\r"
+                "Line 6: Please enter the coupon's value!\r"
+                "Line 7: The text is too long for the field 'Brand', which holds at most 40 characters.\r"
+                "Line 8: The Brand Name must be entered!\r"
+                "Line 9: The value \"40000\" cannot be stored in the field 'Quantity', which holds a whole "
+                "number from -32,768 to 32,767.\r"
+                "Line 13: A value in quotes has no closing quote."),
+            0, 4);
+        const Records expected{
+            {"Café \"Noir\"", "Beans, whole", "Coffee", "", "7500", "2027-06-30 00:00:00", "2", "Drawer",
+             "two lines\r\nof comment", "0"},
+            {"Über", "Milk", "Dairy", "Fresh", "11250", "2027-12-31 00:00:00", "1", "", "", "1"},
+            {"Acme", "Soap", "Soap", "", "12345000", "2027-06-30 00:00:00", "1", "", "", "0"},
+            {"Acme", "Soap", "Soap", "", "2500", "2027-06-30 00:00:00", "3", "", "", "1"}};
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
+                 expected);
+        QCOMPARE(f.window().state().numcoupons, 4);
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
+                 QStringLiteral("Total Coupons: 4"));
+    }
+
+    void importStoresNothingWhenRefusedOrCancelled_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("summary answered Cancel") << "summary";
+        QTest::newRow("Cancel while reading") << "reading";
+        QTest::newRow("Cancel while storing") << "storing";
+    }
+
+    void importStoresNothingWhenRefusedOrCancelled()
+    {
+        QFETCH(QString, stage);
+        MainWindowFixture f;
+        f.start();
+        {
+            auto file = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon);
+            addCoupon(*file->openRecordset(QStringLiteral("Coupons")),
+                      {QStringLiteral("Kept"), QStringLiteral("Kept"), QStringLiteral("Kept")});
+        }
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        const Records before =
+            storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons"));
+        // More rows than several progress steps, one of them refused.
+        QByteArray text = header.toUtf8();
+        const int rows = 5000;
+        for (int i = 0; i < rows; ++i)
+            text += QStringLiteral("Brand %1,Product,Category,,0.%2,2027-06-30,1,,,\r\n")
+                        .arg(i % 7)
+                        .arg(i % 90 + 10)
+                        .toUtf8();
+        text += "Acme,Soap,Soap,,0,2027-06-30,1,,,\r\n";
+        writeFile(f.filePath(QStringLiteral("many.csv")), text);
+
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("many.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading many.csv..."), importTitle,
+                                 stage == QLatin1String("reading") ? std::optional<qint64>(text.size() / 2)
+                                                                   : std::nullopt);
+        if (stage != QLatin1String("reading"))
+            f.dialogs.expectChoice(
+                QStringLiteral("5000 coupons of many.csv can be imported. 1 row is refused and will "
+                               "not be imported:\rLine 5002: Please enter the coupon's value!"),
+                importTitle, {QStringLiteral("Import 5000 coupons")},
+                stage == QLatin1String("summary") ? std::nullopt : std::optional<int>(0));
+        if (stage == QLatin1String("storing"))
+            f.dialogs.expectProgress(QStringLiteral("Storing 5000 coupons..."), importTitle, 2048);
+        f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")), before);
+        QCOMPARE(f.window().state().numcoupons, 1);
+        const auto progress = f.dialogs.progressSeen();
+        if (stage == QLatin1String("reading"))
+            QVERIFY(progress[0].last < progress[0].maximum);
+        else
+            QCOMPARE(progress[0].last, progress[0].maximum);
+        if (stage == QLatin1String("storing"))
+            QCOMPARE(progress[1].last, 2048);
+        // The file takes the next import whole: nothing of the cancelled one stands in its way.
+        f.dialogs.verifyAllUsed();
+        writeFile(f.filePath(QStringLiteral("one.csv")),
+                  header.toUtf8() + "Acme,Soap,Soap,,0.5,2027-06-30,1,,,\r\n");
+        importCoupons(f, QStringLiteral("one.csv"), QStringLiteral("1 coupon of one.csv can be imported."), 0,
+                      1);
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).size(),
+                 2);
+    }
+
+    void importRefusesAFileItCannotTake_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << "The file has no header line of field names.";
+        QTest::newRow("no Expiration column")
+            << QByteArray("Brand,Product,Category,Value\r\nAcme,Soap,Soap,0.5\r\n")
+            << "The file has no column \"Expiration\".";
+        QTest::newRow("unknown column") << QByteArray("Brand,Product,Category,Value,Expiry\r\n")
+                                        << "The column \"Expiry\" is not a field of the table Coupons.";
+        QTest::newRow("a column twice") << QByteArray("Brand,Product,Category,Value,Expiration,brand\r\n")
+                                        << "The column \"brand\" stands twice in the header.";
+    }
+
+    void importRefusesAFileItCannotTake()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        MainWindowFixture f;
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        writeFile(f.filePath(QStringLiteral("bad.csv")), text);
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("bad.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading bad.csv..."), importTitle);
+        f.dialogs.expectMessage(QStringLiteral("bad.csv cannot be imported.\r") + reason,
+                                Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+        QVERIFY(
+            storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).isEmpty());
+    }
+
+    // Optional columns may be left out (their defaults apply), an ID column is passed over, and a
+    // file of refused rows only stores nothing; more than ten refusals are all listed in the
+    // details.
+    void importTakesDefaultsAndListsEveryRefusal()
+    {
+        MainWindowFixture f;
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        writeFile(f.filePath(QStringLiteral("short.csv")),
+                  "ID,Brand,Product,Category,Value,Expiration\r\n77,Acme,Soap,Soap,0.5,2027-06-30\r\n");
+        importCoupons(f, QStringLiteral("short.csv"),
+                      QStringLiteral("1 coupon of short.csv can be imported."), 0, 1);
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
+                 Records({{"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "1", "", "", "0"}}));
+
+        QByteArray zeros = "Brand,Product,Category,Value,Expiration\r\n";
+        QStringList refusals;
+        for (int line = 2; line <= 13; ++line) {
+            zeros += "Acme,Soap,Soap,0,2027-06-30\r\n";
+            refusals.append(QStringLiteral("Line %1: Please enter the coupon's value!").arg(line));
+        }
+        writeFile(f.filePath(QStringLiteral("zeros.csv")), zeros);
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("zeros.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading zeros.csv..."), importTitle);
+        f.dialogs.expectMessage(
+            QStringLiteral("No row of zeros.csv can be imported; 12 rows are refused:\r") +
+                refusals.mid(0, 10).join(QLatin1Char('\r')) + QStringLiteral("\r... and 2 more."),
+            importTitle, Dialogs::Icon::Warning);
+        f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+
+        zeros += "Acme,Soap,Soap,0.5,2027-06-30\r\n";
+        writeFile(f.filePath(QStringLiteral("zeros.csv")), zeros);
+        importCoupons(
+            f, QStringLiteral("zeros.csv"),
+            QStringLiteral("1 coupon of zeros.csv can be imported. 12 rows are refused and will not be "
+                           "imported:\r") +
+                refusals.mid(0, 10).join(QLatin1Char('\r')) + QStringLiteral("\r... and 2 more."),
+            0, 1, refusals.join(QLatin1Char('\n')));
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).size(),
+                 2);
+    }
+
+    void exportThenImportGivesTheSameRecords_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }
+
+    void exportThenImportGivesTheSameRecords()
+    {
+        QFETCH(QString, locale);
+        const LocaleScope scope(locale);
+        MainWindowFixture f;
+        f.start();
+        openAndExportAwkwardCoupons(f, QStringLiteral("coupons.csv"));
+        const QByteArray text = readFile(f.filePath(QStringLiteral("coupons.csv")));
+        QVERIFY(text.startsWith(QByteArray(csvByteOrderMark) + header.toUtf8()));
+        QVERIFY(
+            text.contains(",0.125,2027-06-30,2,Drawer,\"two lines\nof comment, with \"\"quotes\"\"\",1\r\n"));
+        QVERIFY(text.contains(",1234.50,2999-12-31,32767,"));
+        QVERIFY(text.contains(",0.0001,2027-01-02 14:30:00,1,"));
+
+        f.createFile(QStringLiteral("copy.cpn"), QStringLiteral("Coupon Database Created"));
+        importCoupons(f, QStringLiteral("coupons.csv"),
+                      QStringLiteral("8 coupons of coupons.csv can be imported."), 0, 8);
+        const Records original =
+            storedRecords(f.filePath(QStringLiteral("original.cpn")), QStringLiteral("Coupons"));
+        QCOMPARE(original.size(), 8);
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("copy.cpn")), QStringLiteral("Coupons")), original);
+
+        // The shopping list too.
+        {
+            auto list = createDataFile(f.filePath(QStringLiteral("list.shl")), DataFileKind::ShoppingList);
+            auto items = list->openRecordset(QStringLiteral("Shopping List"));
+            for (const QString& item : {QStringLiteral("Crème, fraîche"), QStringLiteral("\"Tea\""),
+                                        QStringLiteral("日本茶"), QStringLiteral("Soap")})
+                addValue(*items, QStringLiteral("Item"), item);
+        }
+        f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+        f.dialogs.expectSaveFile(f.filePath(QStringLiteral("list.csv")));
+        f.dialogs.expectMessage(QStringLiteral("4 list items written to list.csv."));
+        f.trigger(QStringLiteral("mnuFileExportCsvShopping"));
+        f.createFile(QStringLiteral("copy.shl"), QStringLiteral("Shopping List Database Created"));
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("list.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading list.csv..."),
+                                 QStringLiteral("Import Shopping List"));
+        f.dialogs.expectChoice(QStringLiteral("4 list items of list.csv can be imported."),
+                               QStringLiteral("Import Shopping List"),
+                               {QStringLiteral("Import 4 list items")}, 0);
+        f.dialogs.expectProgress(QStringLiteral("Storing 4 list items..."),
+                                 QStringLiteral("Import Shopping List"));
+        f.dialogs.expectMessage(QStringLiteral("4 list items imported from list.csv."));
+        f.trigger(QStringLiteral("mnuFileImportCsvShopping"));
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("copy.shl")), QStringLiteral("Shopping List")),
+                 storedRecords(f.filePath(QStringLiteral("list.shl")), QStringLiteral("Shopping List")));
+    }
+
+    void spreadsheetRoundTrip_data() { localeRows({"en_US", "de_DE", "ja_JP"}); }
+
+    // Our export, opened and saved again by a German spreadsheet (semicolons, decimal commas, no
+    // byte-order mark, line feeds), imports as the records it came from.
+    void spreadsheetRoundTrip()
+    {
+        QFETCH(QString, locale);
+        if (sofficeProgram().isEmpty())
+            QSKIP("The spreadsheet program (soffice) is not installed");
+        MainWindowFixture f;
+        f.start();
+        openAndExportAwkwardCoupons(f, QStringLiteral("coupons.csv"));
+        QVERIFY(saveAsGermanSpreadsheet(f.filePath(QStringLiteral("coupons.csv")),
+                                        f.filePath(QStringLiteral("lo"))));
+        const QString converted = f.filePath(QStringLiteral("lo/converted/coupons.csv"));
+        const QByteArray text = readFile(converted);
+        QVERIFY2(text.startsWith(header.toUtf8().replace(',', ';').chopped(2) + "\n"),
+                 text.left(200).constData());
+        QVERIFY(text.contains(";0,125;"));
+        QVERIFY(QFile::copy(converted, f.filePath(QStringLiteral("from-spreadsheet.csv"))));
+
+        const LocaleScope scope(locale);
+        f.createFile(QStringLiteral("copy.cpn"), QStringLiteral("Coupon Database Created"));
+        importCoupons(f, QStringLiteral("from-spreadsheet.csv"),
+                      QStringLiteral("8 coupons of from-spreadsheet.csv can be imported."), 0, 8);
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("copy.cpn")), QStringLiteral("Coupons")),
+                 storedRecords(f.filePath(QStringLiteral("original.cpn")), QStringLiteral("Coupons")));
+    }
+
+    // Imported coupons add their new brands, products, categories, sub-categories and locations to
+    // the open field list, each once in any letter case, as saved coupons do.
+    void importGrowsThePickLists()
+    {
+        MainWindowFixture f;
+        f.start();
+        {
+            auto fields = createDataFile(f.filePath(QStringLiteral("fields.fld")), DataFileKind::FieldList);
+            addValue(*fields->openRecordset(QStringLiteral("Brands")), QStringLiteral("Brand"),
+                     QStringLiteral("ACME"));
+        }
+        f.openFile(QStringLiteral("fields.fld"), QStringLiteral("Fields List Database Opened"));
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        writeFile(f.filePath(QStringLiteral("pick.csv")),
+                  header.toUtf8() + "Acme,Soap,Soap,,0.5,2027-06-30,1,Drawer,,0\r\n"
+                                    "Crème,Soap,soap,Bar,0.5,2027-06-30,1,,,0\r\n"
+                                    "CRÈME,Cream,Dairy,,0.5,2027-06-30,1,drawer,,0\r\n"
+                                    "Refused,Refused,Refused,Refused,0,2027-06-30,1,Refused,,0\r\n");
+        importCoupons(
+            f, QStringLiteral("pick.csv"),
+            QStringLiteral("3 coupons of pick.csv can be imported. 1 row is refused and will not be "
+                           "imported:\rLine 5: Please enter the coupon's value!"),
+            0, 3);
+        const QString fields = f.filePath(QStringLiteral("fields.fld"));
+        QCOMPARE(storedRecords(fields, QStringLiteral("Brands")), Records({{"ACME"}, {"Crème"}}));
+        QCOMPARE(storedRecords(fields, QStringLiteral("Products")), Records({{"Soap"}, {"Cream"}}));
+        QCOMPARE(storedRecords(fields, QStringLiteral("Categories")), Records({{"Soap"}, {"Dairy"}}));
+        QCOMPARE(storedRecords(fields, QStringLiteral("SubCategories")), Records({{"Bar"}}));
+        QCOMPARE(storedRecords(fields, QStringLiteral("Locations")), Records({{"Drawer"}}));
+    }
+
+    void shoppingListImportRefusesDuplicates()
+    {
+        MainWindowFixture f;
+        f.start();
+        {
+            auto list = createDataFile(f.filePath(QStringLiteral("list.shl")), DataFileKind::ShoppingList);
+            addValue(*list->openRecordset(QStringLiteral("Shopping List")), QStringLiteral("Item"),
+                     QStringLiteral("Crème"));
+        }
+        f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+        writeFile(f.filePath(QStringLiteral("items.csv")),
+                  "Item#,Item\r\n1,CRÈME\r\n2,Soap\r\n3,soap\r\n4,\r\n5,Tea\r\n");
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("items.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading items.csv..."),
+                                 QStringLiteral("Import Shopping List"));
+        f.dialogs.expectChoice(
+            QStringLiteral("2 list items of items.csv can be imported. 3 rows are refused and will "
+                           "not be imported:\rLine 2: Duplicate Entry!\rLine 4: Duplicate Entry!\r"
+                           "Line 5: The field 'Item' cannot be left empty."),
+            QStringLiteral("Import Shopping List"), {QStringLiteral("Import 2 list items")}, 0);
+        f.dialogs.expectProgress(QStringLiteral("Storing 2 list items..."),
+                                 QStringLiteral("Import Shopping List"));
+        f.dialogs.expectMessage(QStringLiteral("2 list items imported from items.csv."));
+        f.trigger(QStringLiteral("mnuFileImportCsvShopping"));
+        QCOMPARE(storedRecords(f.filePath(QStringLiteral("list.shl")), QStringLiteral("Shopping List")),
+                 Records({{"Crème"}, {"Soap"}, {"Tea"}}));
+        QCOMPARE(f.window().state().numshopping, 3);
+    }
+
+    // A store that fails stores nothing and is reported as the coupon form reports a failure.
+    void importThatFailsStoresNothing()
+    {
+        MainWindowFixture f;
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        writeFile(f.filePath(QStringLiteral("one.csv")),
+                  header.toUtf8() + "Acme,Soap,Soap,,0.5,2027-06-30,1,,,\r\n");
+        sqlite3* other = nullptr;
+        sqlite3_open(f.filePath(QStringLiteral("coupons.cpn")).toUtf8().constData(), &other);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+        sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("one.csv")));
+        f.dialogs.expectProgress(QStringLiteral("Reading one.csv..."), importTitle);
+        f.dialogs.expectChoice(QStringLiteral("1 coupon of one.csv can be imported."), importTitle,
+                               {QStringLiteral("Import 1 coupon")}, 0);
+        f.dialogs.expectMessage(
+            QStringLiteral("Error Processing Coupon File:\r\n3260\r\nThe file is in use by another "
+                           "program; try again later."));
+        f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        QVERIFY(
+            storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).isEmpty());
+    }
+
+    // The CSV items work on the open file of their kind; a CSV file never takes the place of an
+    // open data file, nor is an open data file read as one.
+    void csvItemsNeedTheirFile()
+    {
+        MainWindowFixture f;
+        f.start();
+        const QStringList couponItems{"mnuFileExportCsvCoupons", "mnuFileImportCsvCoupons"};
+        const QStringList listItems{"mnuFileExportCsvShopping", "mnuFileImportCsvShopping"};
+        for (const QString& name : couponItems + listItems)
+            QVERIFY2(!f.action(name)->isEnabled(), qPrintable(name));
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        for (const QString& name : couponItems)
+            QVERIFY2(f.action(name)->isEnabled(), qPrintable(name));
+        for (const QString& name : listItems)
+            QVERIFY2(!f.action(name)->isEnabled(), qPrintable(name));
+        f.createFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database Created"));
+        for (const QString& name : listItems)
+            QVERIFY2(f.action(name)->isEnabled(), qPrintable(name));
+
+        const QString listFile = QDir::toNativeSeparators(f.filePath(QStringLiteral("list.shl")));
+        const QByteArray before = readFile(f.filePath(QStringLiteral("list.shl")));
+        f.dialogs.expectSaveFile(f.filePath(QStringLiteral("list.shl")));
+        f.dialogs.expectMessage(
+            listFile + QStringLiteral(" is an open data file.\rChoose another name for the CSV file."));
+        f.trigger(QStringLiteral("mnuFileExportCsvCoupons"));
+        QCOMPARE(readFile(f.filePath(QStringLiteral("list.shl"))), before);
+        f.dialogs.expectOpenFile(f.filePath(QStringLiteral("list.shl")));
+        f.dialogs.expectMessage(listFile +
+                                QStringLiteral(" is an open data file.\rChoose a CSV file to import."));
+        f.trigger(QStringLiteral("mnuFileImportCsvShopping"));
+    }
+};
+
+QTEST_MAIN(TestCsv)
+#include "tst_csv.moc"
