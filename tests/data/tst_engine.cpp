@@ -4,6 +4,7 @@
 #include "data/engine_error.h"
 #include "data/recordset.h"
 #include "data/recordset_model.h"
+#include "data/table_scan.h"
 #include "engine_fixture.h"
 #include "support/test_environment.h"
 
@@ -427,6 +428,55 @@ private Q_SLOTS:
         rs->moveTo(450);
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("edited"));
         QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Product 450"));
+    }
+
+    void scanReadsEveryRecordOnce_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("deletedEvery"); // 0: none deleted
+        QTest::newRow("keys in a row") << 4096 * 2 + 7 << 0;
+        QTest::newRow("keys with gaps") << 9224 << 9; // 8,200 left
+    }
+
+    // Over more than two blocks: each stored record comes once, in key order, with its own values.
+    // Dates repeat and collide (same day of other months, same month of other years).
+    void scanReadsEveryRecordOnce()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, deletedEvery);
+        const QDate firstDate(2020, 1, 1);
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") SELECT 'Brand ' || i, 'P', 'C', 5000, "
+                           "date('2020-01-01', '+' || (i * 37 % 1500) || ' days') || ' 00:00:00', "
+                           "i % 1000, i % 2 FROM n")
+                .arg(stored));
+        QList<qint64> expectedKeys;
+        for (qint64 key = 1; key <= stored; ++key) {
+            if (deletedEvery && key % deletedEvery == 0)
+                database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID = %1").arg(key));
+            else
+                expectedKeys.append(key);
+        }
+        TableScan scan(database, couponsTable(),
+                       {QStringLiteral("Brand"), QStringLiteral("Quantity"), QStringLiteral("Expiration"),
+                        QStringLiteral("In Use")});
+        QList<qint64> keys;
+        int blocks = 0;
+        for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock(), ++blocks) {
+            for (const TableScan::Record& record : block) {
+                const qint64 key = record.key();
+                keys.append(key);
+                QCOMPARE(record.text(0), QStringLiteral("Brand %1").arg(key));
+                QCOMPARE(record.value(1).toInt(), key % 1000);
+                QCOMPARE(record.value(2).toDate(), firstDate.addDays(key * 37 % 1500));
+                QCOMPARE(record.value(3).toBool(), key % 2 == 1);
+            }
+        }
+        QCOMPARE(blocks, 3);
+        QCOMPARE(keys, expectedKeys);
     }
 
     void gridRowsBeyondOneBlock()

@@ -226,6 +226,42 @@ private Q_SLOTS:
         QCOMPARE(brands, (QStringList{"[ ]CEREAL", "B1", "B3", "[ ]SOAP", "B0", "B2"}));
     }
 
+    // Over more than two blocks of the coupon file: every coupon of an item not in use is listed
+    // once, under its item in record order, and marked.
+    void searchListsEachCouponOfManyBlocksOnce()
+    {
+        constexpr int stored = 4096 * 2 + 7;
+        ShoppingFiles files;
+        files.couponFile->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") SELECT 'B' || i, 'P', CASE WHEN i % 7 = 0 THEN 'Milk' WHEN i % 3 = 0 "
+                           "THEN 'Tea' ELSE 'Soap' END, 5000, '2027-01-01 00:00:00', 1, i % 5 = 0 FROM n")
+                .arg(stored));
+        files.coupons->Requery();
+        files.addItems({"Soap", "Tea"});
+        QStringList expected{"[ ]SOAP"};
+        QStringList tea{"[ ]TEA"};
+        QList<bool> marks;
+        for (int i = 1; i <= stored; ++i) {
+            const bool milk = i % 7 == 0;
+            const bool listed = !milk && i % 5 != 0;
+            if (listed)
+                (i % 3 == 0 ? tea : expected).append(QStringLiteral("B%1").arg(i));
+            marks.append(!milk || i % 5 == 0);
+        }
+        expected += tea;
+        MemoryQueryOutput output;
+        const CouponSearch::Totals totals = search(files, output);
+        QStringList listed;
+        for (const QString& line : output.lines.mid(2, output.lines.size() - 5))
+            listed.append(line.startsWith(QLatin1String("[ ]")) ? line
+                                                                : line.mid(2, 12).remove(QLatin1Char('.')));
+        QCOMPARE(listed, expected);
+        QCOMPARE(totals.located, expected.size() - 2);
+        QCOMPARE(files.committedMarks(), marks);
+    }
+
     // A coupon that cannot be listed stops the search; the lines and marks before it stay, the
     // marks committed so another program sees them and can write again.
     void anErrorKeepsWhatWasWritten()
