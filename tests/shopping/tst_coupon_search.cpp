@@ -192,6 +192,24 @@ private Q_SLOTS:
                                                        << "Cafe" << false;
         QTest::newRow("other category") << "Dairy"
                                         << "Soap" << false;
+        // Beyond ASCII a text equals a category of as many characters with the same case fold.
+        QTest::newRow("sharp s against SS") << "Straße"
+                                            << "STRASSE" << false;
+        QTest::newRow("SS against sharp s") << "STRASSE"
+                                            << "Straße" << false;
+        QTest::newRow("capital sharp s") << "straße"
+                                         << "STRAẞE" << true;
+        QTest::newRow("ligature against its letters") << "ﬁsh"
+                                                      << "FISH" << false;
+        QTest::newRow("final sigma") << "ΟΔΟΣ"
+                                     << "οδος" << true;
+        QTest::newRow("letter beyond 16 bits") << "\U00010400x"
+                                               << "\U00010428X" << true;
+        // An ASCII text equals ASCII categories only, letter case aside.
+        QTest::newRow("Kelvin sign item, plain category") << "\u212Aiwi"
+                                                          << "KIWI" << true;
+        QTest::newRow("plain item, Kelvin sign category") << "Kiwi"
+                                                          << "\u212Aiwi" << false;
     }
 
     void itemTextIsAValue()
@@ -203,6 +221,10 @@ private Q_SLOTS:
         addCoupon(*files.coupons,
                   ShoppingFiles::coupon("Acme", "Thing", category, 0.5, 1, {2027, 1, 1}, "Box"));
         files.addItems({item});
+        // The search selects as the engine's own find does on the same file.
+        files.coupons->MoveFirst();
+        files.coupons->FindFirst({{QStringLiteral("Category"), item}, {QStringLiteral("In Use"), false}});
+        QCOMPARE(!files.coupons->NoMatch(), found);
         MemoryQueryOutput output;
         QCOMPARE(search(files, output).located, found ? 1 : 0);
         QCOMPARE(files.committedMarks(), QList<bool>{found});
