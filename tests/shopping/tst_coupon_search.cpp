@@ -46,6 +46,16 @@ CouponSearch::Totals search(ShoppingFiles& files, MemoryQueryOutput& output,
     return CouponSearch(*files.coupons, *files.items, output).run(limits, files.items->RecordCount());
 }
 
+// The item lines of a search's list, and the brand of each coupon line.
+QStringList itemsAndBrands(const MemoryQueryOutput& output)
+{
+    QStringList listed;
+    for (const QString& line : output.lines.mid(2, output.lines.size() - 5))
+        listed.append(line.startsWith(QLatin1String("[ ]")) ? line
+                                                            : line.mid(2, 12).remove(QLatin1Char('.')));
+    return listed;
+}
+
 } // namespace
 
 class TestCouponSearch : public QObject
@@ -275,13 +285,57 @@ private Q_SLOTS:
         expected += tea;
         MemoryQueryOutput output;
         const CouponSearch::Totals totals = search(files, output);
-        QStringList listed;
-        for (const QString& line : output.lines.mid(2, output.lines.size() - 5))
-            listed.append(line.startsWith(QLatin1String("[ ]")) ? line
-                                                                : line.mid(2, 12).remove(QLatin1Char('.')));
-        QCOMPARE(listed, expected);
+        QCOMPARE(itemsAndBrands(output), expected);
         QCOMPARE(totals.located, expected.size() - 2);
         QCOMPARE(files.committedMarks(), marks);
+    }
+
+    void itemsOfOneFold_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("storedByUs"); // else as another program may store them
+        QTest::addColumn<QStringList>("listed");
+        // The fold check runs for a text beyond ASCII only, so we store Kiwi after the Kelvin sign.
+        QTest::newRow("Kelvin sign first") << QStringList{"\u212Aiwi", "Kiwi"} << true
+                                           << QStringList{"[ ]\u212AIWI", "K1", "K2", "K3", "[ ]KIWI"};
+        QTest::newRow("Kelvin sign second") << QStringList{"Kiwi", "\u212Aiwi"} << false
+                                            << QStringList{"[ ]KIWI", "K1", "K3", "[ ]\u212AIWI", "K2"};
+        QTest::newRow("other case beyond ASCII")
+            << QStringList{"Crème", "CRÈME"} << false << QStringList{"[ ]CRÈME", "C1", "C2", "[ ]CRÈME"};
+    }
+
+    // Two list items that one coupon's category equals: the coupon is listed, marked and counted
+    // under the first only, since its mark keeps it from the second.
+    void itemsOfOneFold()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, storedByUs);
+        QFETCH(QStringList, listed);
+        ShoppingFiles files;
+        const QList<std::pair<const char*, const char*>> coupons{
+            {"K1", "kiwi"}, {"K2", "\u212Aiwi"}, {"K3", "KIWI"}, {"C1", "crème"}, {"C2", "Crème"}};
+        for (const auto& [brand, category] : coupons)
+            addCoupon(*files.coupons,
+                      ShoppingFiles::coupon(brand, "P", category, 0.5, 1, {2027, 1, 1}, "Box"));
+        if (storedByUs) {
+            files.addItems(items);
+        } else {
+            // Past our checks: the unique index alone folds ASCII letters only.
+            for (const QString& item : items) {
+                Statement insert(files.listFile->connection(),
+                                 QStringLiteral("INSERT INTO \"Shopping List\" (Item) VALUES (?1)"));
+                insert.bind(1, item);
+                insert.step();
+            }
+            files.items->Requery();
+        }
+        MemoryQueryOutput output;
+        const CouponSearch::Totals totals = search(files, output);
+        QCOMPARE(itemsAndBrands(output), listed);
+        QCOMPARE(totals.located, listed.size() - 2);
+        QCOMPARE(totals.savings, totals.located * 2 * 0.5);
+        const bool creme = items.first() == QStringLiteral("Crème");
+        QCOMPARE(files.committedMarks(), (QList<bool>{!creme, !creme, !creme, creme, creme}));
     }
 
     // A coupon that cannot be listed stops the search; the lines and marks before it stay, the
