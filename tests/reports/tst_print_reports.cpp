@@ -1,4 +1,6 @@
 #include "../data/engine_fixture.h"
+#include "reports/report_lines.h"
+#include "support/colliding_coupons.h"
 #include "support/main_window_fixture.h"
 #include "support/pdf_text.h"
 #include "support/test_environment.h"
@@ -6,6 +8,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -125,6 +128,39 @@ private Q_SLOTS:
         // The coupon walk leaves its recordset past the last record; the list goes back to its first.
         QCOMPARE(w.data().datcoupons.records().position(), tab == 0 ? 2 : couponAt);
         QCOMPARE(w.data().datShopping.records().position(), tab == 1 ? 0 : itemAt);
+    }
+
+    void couponReportOfCollidingCoupons_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Read from the file, each line shows its own coupon's value, quantity and date.
+    void couponReportOfCollidingCoupons()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        MainWindowFixture f;
+        f.start();
+        {
+            auto coupons = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                               ->openRecordset(QStringLiteral("Coupons"));
+            for (const CouponColumns& c : collidingCoupons)
+                addCoupon(*coupons, {c.brand, c.product, QStringLiteral("Tea"), c.value, c.expiration,
+                                     c.location ? *c.location : QVariant(), false, c.quantity});
+        }
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QCOMPARE(f.printOutput.deliveries().first().job.lines,
+                 QStringList{QString()} +
+                     couponReport(QStringLiteral("coupons.cpn"), QDate(2026, 12, 20), collidingCoupons));
     }
 
     void printsTheQueryOutputUnchanged()

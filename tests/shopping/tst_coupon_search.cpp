@@ -9,11 +9,13 @@
 #include "state/app_state.h"
 #include "state/error_report.h"
 #include "state/shell.h"
+#include "support/colliding_coupons.h"
 #include "support/memory_query_output.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -336,6 +338,35 @@ private Q_SLOTS:
         QCOMPARE(totals.savings, totals.located * 2 * 0.5);
         const bool creme = items.first() == QStringLiteral("Crème");
         QCOMPARE(files.committedMarks(), (QList<bool>{!creme, !creme, !creme, creme, creme}));
+    }
+
+    void columnsOfCollidingCoupons_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Each coupon line shows its own coupon's value, quantity and date as read from the file, as a
+    // line built on its own shows them.
+    void columnsOfCollidingCoupons()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        ShoppingFiles files;
+        QStringList expected;
+        for (const CouponColumns& c : collidingCoupons) {
+            addCoupon(*files.coupons,
+                      ShoppingFiles::coupon(c.brand, c.product, "Tea", c.value, c.quantity, c.expiration,
+                                            c.location ? *c.location : QVariant()));
+            expected.append(::couponLine(c));
+        }
+        files.addItems({"Tea"});
+        MemoryQueryOutput output;
+        search(files, output);
+        QCOMPARE(output.lines.mid(3, expected.size()), expected);
     }
 
     // A coupon that cannot be listed stops the search; the lines and marks before it stay, the
