@@ -6,13 +6,16 @@
 #include "data/recordset_model.h"
 #include "data/table_scan.h"
 #include "engine_fixture.h"
+#include "support/full_disk.h"
 #include "support/test_environment.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace {
@@ -603,6 +606,65 @@ private Q_SLOTS:
                 marked.append(rs->currentKey());
         }
         QCOMPARE(marked, stored ? keys : QList<qint64>{});
+    }
+
+    void batchOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("failing");
+        // A small cache spills changed pages into the log before the commit.
+        QTest::newRow("marks of many keys spill") << "keys";
+        QTest::newRow("marks one by one spill") << "one by one";
+        QTest::newRow("the commit") << "commit";
+    }
+
+    // The disk fills while a batch writes, and SQLite rolls the batch's transaction back on its
+    // own: the failure is the full disk, from that write, from every later one and from the
+    // commit, also once there is room again, since the changes since the last commit are lost.
+    // What was committed before stays.
+    void batchOnAFullDisk()
+    {
+        QFETCH(QString, failing);
+        fullDisk::install();
+        const auto restore = qScopeGuard([] { fullDisk::setFull(false); });
+        constexpr int stored = 3000;
+        const QString path = newPath();
+        createDataFile(path, DataFileKind::Coupon)
+            ->execute(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                          "\"In Use\", Comments) SELECT 'B' || i, 'P', 'C', 5000, '2027-01-01 00:00:00', 1, "
+                          "0, printf('%.75c', 'x') FROM n")
+                          .arg(stored));
+        auto database = Database::open(path); // the log begins empty
+        database->execute(QStringLiteral("PRAGMA cache_size = 10"));
+        BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"), std::chrono::hours(1));
+        marks.setValue(1, true);
+        marks.commitPending();
+        marks.setValue(2, true);
+        fullDisk::setFull(true, true);
+        const int failure = errorNumberOf([&] {
+            if (failing == QLatin1String("commit")) {
+                marks.commitPending();
+            } else if (failing == QLatin1String("keys")) {
+                std::vector<qint64> keys(stored);
+                std::iota(keys.begin(), keys.end(), 1);
+                marks.trySetValuesOfKeys(keys, {true});
+            } else {
+                for (qint64 key = 3; key <= stored; ++key)
+                    marks.setValue(key, true);
+            }
+        });
+        QCOMPARE(failure, int(EngineError::DiskFull));
+        QCOMPARE(sqlite3_get_autocommit(database->connection()), 1); // rolled back by SQLite
+        fullDisk::setFull(false);
+        QCOMPARE(errorNumberOf([&] { marks.setValue(stored, true); }), int(EngineError::DiskFull));
+        QCOMPARE(errorNumberOf([&] {
+                     marks.trySetValuesOfKeys({4, 5}, {true});
+                 }),
+                 int(EngineError::DiskFull));
+        QCOMPARE(errorNumberOf([&] { marks.commit(); }), int(EngineError::DiskFull));
+        QCOMPARE(shell(path, QStringLiteral("SELECT group_concat(ID) FROM Coupons WHERE \"In Use\"")),
+                 QStringLiteral("1"));
     }
 
     // A write on the connection made past the recordset (a command's batched marks) shows in its

@@ -10,6 +10,7 @@
 #include "state/error_report.h"
 #include "state/shell.h"
 #include "support/colliding_coupons.h"
+#include "support/full_disk.h"
 #include "support/memory_query_output.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
@@ -526,6 +527,41 @@ private Q_SLOTS:
         QCOMPARE(f.shell.refreshes, 1);
         QCOMPARE(f.output.lines, workedExampleLines.mid(0, 5)); // the cereal coupons before it
         QCOMPARE(f.files.committedMarks(), (QList<bool>{true, true, false, true, false, false}));
+    }
+
+    // The disk fills during the search and SQLite rolls back the marks not yet committed: the
+    // search stops with the full disk, lists no coupon of the item whose marks failed and claims
+    // no success; a mark stored before stays.
+    void goShoppingOnAFullDisk()
+    {
+        fullDisk::install();
+        const auto restore = qScopeGuard([] { fullDisk::setFull(false); });
+        CommandsFixture f;
+        Database& coupons = *f.data.datcoupons.records().database();
+        coupons.execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\", "
+            "Comments) "
+            "SELECT 'B' || i, 'P', 'Dairy', 5000, '2027-01-01 00:00:00', 1, 0, printf('%.75c', 'x') FROM n"));
+        coupons.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // the log has no room left over
+        f.output.onLine = [&](const QString& line) {
+            if (line != QLatin1String("[ ]DAIRY"))
+                return;
+            fullDisk::setFull(true, true);
+            coupons.execute(QStringLiteral("PRAGMA cache_size = 10")); // the marks spill into the log
+        };
+        f.dialogs.expectMessage(errorReportText(
+            "Error Processing Shopping List:",
+            EngineError(EngineError::DiskFull, QStringLiteral("There is not enough space on the disk."))));
+        f.commands.mnuFileGoShopping_Click();
+        fullDisk::setFull(false);
+        QCOMPARE(f.output.lines, workedExampleLines.mid(0, 6));
+        QVERIFY(!f.state.GotQuery);
+        QCOMPARE(f.shell.setMenus, 0);
+        QCOMPARE(f.shell.refreshes, 1);
+        const QList<bool> marks = f.files.committedMarks();
+        QCOMPARE(marks[3], true);                             // the butter
+        QCOMPARE(marks.count(true), 1 + marks[0] + marks[1]); // the cereal's, had they been committed
     }
 
     // The data source's current coupon shows its new mark.
