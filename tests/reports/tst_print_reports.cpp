@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -130,20 +129,13 @@ private Q_SLOTS:
         QCOMPARE(w.data().datShopping.records().position(), tab == 1 ? 0 : itemAt);
     }
 
-    void couponReportOfCollidingCoupons_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
+    void couponReportOfCollidingCoupons_data() { addLocaleRows(); }
 
     // Read from the file, each line shows its own coupon's value, quantity and date.
     void couponReportOfCollidingCoupons()
     {
         QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        const auto restore =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const DefaultLocale inLocale(locale);
         MainWindowFixture f;
         f.start();
         {

@@ -1,6 +1,7 @@
 #include "data/engine_error.h"
 #include "reports/report_lines.h"
 #include "support/colliding_coupons.h"
+#include "support/test_environment.h"
 
 #include <QFile>
 #include <QTest>
@@ -56,12 +57,7 @@ class TestReports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void couponReport_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
+    void couponReport_data() { addLocaleRows(); }
 
     void couponReport()
     {

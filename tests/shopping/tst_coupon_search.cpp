@@ -341,21 +341,14 @@ private Q_SLOTS:
         QCOMPARE(files.committedMarks(), (QList<bool>{!creme, !creme, !creme, creme, creme}));
     }
 
-    void columnsOfCollidingCoupons_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
+    void columnsOfCollidingCoupons_data() { addLocaleRows(); }
 
     // Each coupon line shows its own coupon's value, quantity and date as read from the file, as a
     // line built on its own shows them.
     void columnsOfCollidingCoupons()
     {
         QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        const auto restore =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const DefaultLocale inLocale(locale);
         ShoppingFiles files;
         QStringList expected;
         for (const CouponColumns& c : collidingCoupons) {
