@@ -83,12 +83,30 @@ void BatchedWrites::begin()
 
 void BatchedWrites::endTransaction()
 {
+    throwIfLost();
     if (!m_transaction)
         return;
     const std::unique_ptr<Transaction> transaction = std::move(m_transaction);
-    if (sqlite3_get_autocommit(m_database->connection()) == 0)
+    try {
         transaction->commit();
-    // Otherwise SQLite itself rolled the transaction back (a full disk, say): nothing is pending.
+    } catch (const EngineError& error) {
+        m_lost = error; // rolled back, by SQLite itself or by the guard
+        throw;
+    }
+}
+
+void BatchedWrites::throwIfLost() const
+{
+    if (m_lost)
+        throw *m_lost;
+}
+
+void BatchedWrites::noteFailedWrite(const EngineError& error)
+{
+    if (m_transaction && sqlite3_get_autocommit(m_database->connection()) != 0) {
+        m_transaction.reset();
+        m_lost = error;
+    }
 }
 
 void BatchedWrites::commitPending()
@@ -104,6 +122,7 @@ void BatchedWrites::commit()
 
 void BatchedWrites::beginWrite()
 {
+    throwIfLost();
     if (m_finished)
         throw EngineError(EngineError::Generic, QStringLiteral("The changes have already been committed."));
     if (!m_transaction)
@@ -122,9 +141,14 @@ qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
 {
     beginWrite();
     statement.reset();
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values[i]);
-    statement.step();
+    try {
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        statement.step();
+    } catch (const EngineError& error) {
+        noteFailedWrite(error);
+        throw;
+    }
     statement.reset();
     const qint64 changed = sqlite3_changes64(m_database->connection());
     commitWhenDue();
@@ -221,9 +245,10 @@ bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys,
             static_cast<qint64>(ascendingKeys.size()))
             return false;
         runForKeys(&KeyListStatements::set, stored, ascendingKeys);
-    } catch (const EngineError&) {
-        if (sqlite3_get_autocommit(m_database->connection()) != 0)
-            m_transaction.reset(); // SQLite itself rolled the transaction back
+    } catch (const EngineError& error) {
+        noteFailedWrite(error);
+        if (m_lost)
+            throw;
         return false;
     }
     commitWhenDue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine_error.h"
 #include "data/schema.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QVariant>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,7 +22,9 @@ class Transaction;
 // one begun once `interval` has passed, and committed at commit() and when the batch ends early on an error.
 // What was written before an error thus stays written, and a process killed mid-way loses at most the last
 // interval, whose output the user never saw. Other programs may write between intervals. Every failure throws
-// EngineError.
+// EngineError. A failure that rolls the open transaction back (SQLite does so itself on a full disk, and a
+// failed commit rolls back) loses what was written since the last commit: every later write and commit
+// then throws that failure again, so the command cannot go on or end as if it were stored.
 class BatchedWrites
 {
 public:
@@ -50,7 +54,8 @@ public:
     // SQLite writes records far apart in the file much faster this way than with a statement each. False
     // when one of them is no longer stored (nothing is written then) or a write fails (those
     // before the failing one may hold the values then, as if set one by one): the caller then sets
-    // them one by one with setValues(), which meets the failure where it is.
+    // them one by one with setValues(), which meets the failure where it is. Throws a failure that
+    // rolled the transaction back.
     bool trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys, const QVariantList& values);
     // Commits what was written before the command waits on the user, so that other programs may
     // write meanwhile; the next write begins a new transaction.
@@ -69,6 +74,9 @@ private:
 
     void beginWrite();
     void commitWhenDue();
+    void throwIfLost() const;
+    // After a failed write: when it rolled the transaction back, the batch has lost its changes.
+    void noteFailedWrite(const EngineError& error);
     // Runs the statement with the values bound in order; returns the records it changed.
     qint64 write(Statement& statement, const QVariantList& values);
     QVariantList storedValues(const QVariantList& values) const;
@@ -82,6 +90,7 @@ private:
     std::vector<FieldDef> m_fields;
     std::chrono::milliseconds m_interval;
     std::unique_ptr<Transaction> m_transaction;
+    std::optional<EngineError> m_lost; // the failure that rolled back changes not yet committed
     bool m_finished = false;
     QElapsedTimer m_sinceBegin;
     std::unique_ptr<Statement> m_set;

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <ctime>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace {
@@ -458,6 +459,60 @@ private Q_SLOTS:
         QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("edited"));
         QCOMPARE(rs->value(QStringLiteral("Product")).toString(), QStringLiteral("Product 450"));
     }
+    void scanReadsEveryRecordOnce_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("deletedEvery"); // 0: none deleted
+        QTest::newRow("keys in a row") << 4096 * 2 + 7 << 0;
+        QTest::newRow("keys with gaps") << 9224 << 9; // 8,200 left
+    }
+
+    // Over more than two blocks: each stored record comes once, in key order, with its own values.
+    // Dates repeat and collide (same day of other months, same month of other years).
+    void scanReadsEveryRecordOnce()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, deletedEvery);
+        const QDate firstDate(2020, 1, 1);
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") SELECT 'Brand ' || i, 'P', 'C', 5000, "
+                           "date('2020-01-01', '+' || (i * 37 % 1500) || ' days') || ' 00:00:00', "
+                           "i % 1000, i % 2 FROM n")
+                .arg(stored));
+        QList<qint64> expectedKeys;
+        for (qint64 key = 1; key <= stored; ++key) {
+            if (deletedEvery && key % deletedEvery == 0)
+                database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID = %1").arg(key));
+            else
+                expectedKeys.append(key);
+        }
+        struct Fields : ScanFields
+        {
+            const Field brand = field(QStringLiteral("Brand"));
+            const Field quantity = field(QStringLiteral("Quantity"));
+            const Field expiration = field(QStringLiteral("Expiration"));
+            const Field inUse = field(inUseField);
+        };
+        const Fields fields;
+        TableScan scan(database, couponsTable(), fields);
+        QList<qint64> keys;
+        int blocks = 0;
+        for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock(), ++blocks) {
+            for (const TableScan::Record& record : block) {
+                const qint64 key = record.key();
+                keys.append(key);
+                QCOMPARE(record.text(fields.brand), QStringLiteral("Brand %1").arg(key));
+                QCOMPARE(record.value(fields.quantity).toInt(), key % 1000);
+                QCOMPARE(record.value(fields.expiration).toDate(), firstDate.addDays(key * 37 % 1500));
+                QCOMPARE(record.value(fields.inUse).toBool(), key % 2 == 1);
+            }
+        }
+        QCOMPARE(blocks, 3);
+        QCOMPARE(keys, expectedKeys);
+    }
 
     // Each field a scan reads is read by its own handle, the handles declared in an order other
     // than the table's, over more than one block; a field the table lacks is refused.
@@ -627,6 +682,65 @@ private Q_SLOTS:
                 marked.append(rs->currentKey());
         }
         QCOMPARE(marked, stored ? keys : QList<qint64>{});
+    }
+
+    void batchOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("failing");
+        // A small cache spills changed pages into the log before the commit.
+        QTest::newRow("marks of many keys spill") << "keys";
+        QTest::newRow("marks one by one spill") << "one by one";
+        QTest::newRow("the commit") << "commit";
+    }
+
+    // The disk fills while a batch writes, and SQLite rolls the batch's transaction back on its
+    // own: the failure is the full disk, from that write, from every later one and from the
+    // commit, also once there is room again, since the changes since the last commit are lost.
+    // What was committed before stays.
+    void batchOnAFullDisk()
+    {
+        QFETCH(QString, failing);
+        fullDisk::install();
+        const auto restore = qScopeGuard([] { fullDisk::setFull(false); });
+        constexpr int stored = 3000;
+        const QString path = newPath();
+        createDataFile(path, DataFileKind::Coupon)
+            ->execute(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                          "\"In Use\", Comments) SELECT 'B' || i, 'P', 'C', 5000, '2027-01-01 00:00:00', 1, "
+                          "0, printf('%.75c', 'x') FROM n")
+                          .arg(stored));
+        auto database = Database::open(path); // the log begins empty
+        database->execute(QStringLiteral("PRAGMA cache_size = 10"));
+        BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"), std::chrono::hours(1));
+        marks.setValue(1, true);
+        marks.commitPending();
+        marks.setValue(2, true);
+        fullDisk::setFull(true, true);
+        const int failure = errorNumberOf([&] {
+            if (failing == QLatin1String("commit")) {
+                marks.commitPending();
+            } else if (failing == QLatin1String("keys")) {
+                std::vector<qint64> keys(stored);
+                std::iota(keys.begin(), keys.end(), 1);
+                marks.trySetValuesOfKeys(keys, {true});
+            } else {
+                for (qint64 key = 3; key <= stored; ++key)
+                    marks.setValue(key, true);
+            }
+        });
+        QCOMPARE(failure, int(EngineError::DiskFull));
+        QCOMPARE(sqlite3_get_autocommit(database->connection()), 1); // rolled back by SQLite
+        fullDisk::setFull(false);
+        QCOMPARE(errorNumberOf([&] { marks.setValue(stored, true); }), int(EngineError::DiskFull));
+        QCOMPARE(errorNumberOf([&] {
+                     marks.trySetValuesOfKeys({4, 5}, {true});
+                 }),
+                 int(EngineError::DiskFull));
+        QCOMPARE(errorNumberOf([&] { marks.commit(); }), int(EngineError::DiskFull));
+        QCOMPARE(shell(path, QStringLiteral("SELECT group_concat(ID) FROM Coupons WHERE \"In Use\"")),
+                 QStringLiteral("1"));
     }
 
     // A write on the connection made past the recordset (a command's batched marks) shows in its

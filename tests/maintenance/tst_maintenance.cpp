@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -77,6 +78,16 @@ void setExpirationText(const QString& path, int id, const char* text)
     sqlite3_step(update);
     sqlite3_finalize(update);
     sqlite3_close(db);
+}
+
+// Runs a statement on a connection of its own, as another program would.
+void executeElsewhere(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
 }
 
 QStringList listLines(MainWindowFixture& f)
@@ -312,6 +323,9 @@ private Q_SLOTS:
                  QStringLiteral("Total Coupons: %1").arg(stored.size()));
         QCOMPARE(f.window().data().datcoupons.records().RecordCount(), stored.size());
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
+        auto* bar = f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
+        QCOMPARE(bar->maximum(), 5);
+        QCOMPARE(bar->value(), 5); // a step for every coupon walked, qualifying or not
     }
 
     // A second purge lowers a kept coupon again only if it still qualifies: a used one has lost
@@ -355,6 +369,36 @@ private Q_SLOTS:
                  (QStringList{"Coupon File Purge:  Expired ", " ", "A  A product  Drawer  ALL EXPIRED"}));
         QCOMPARE(storedCoupons(path(f)), (QStringList{"B 1 0", "C 1 0"}));
         QCOMPARE(f.window().data().datcoupons.records().RecordCount(), 2); // refreshed after the report
+    }
+
+    void purgeMeetsACouponAnotherProgramDeleted_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("to be lowered") << "1";
+        QTest::newRow("to be deleted") << "3";
+    }
+
+    // While the dialog asks about a coupon, another program deletes it: the purge stops there with
+    // the error report, and what it purged before stays purged.
+    void purgeMeetsACouponAnotherProgramDeleted()
+    {
+        QFETCH(QString, amount);
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("B", yesterday, 3), coupon("C", yesterday, 3)});
+        choosePurge(f, 0, 0);
+        const QString file = path(f);
+        PurgeDialogDriver driver({clickOk, [file, amount](frmPurge& d) {
+                                      executeElsewhere(file, "DELETE FROM Coupons WHERE Brand = 'B'");
+                                      typeAmount(d, amount);
+                                      clickOk(d);
+                                  }});
+        f.dialogs.expectMessage(errorReportText(QStringLiteral("Error processing coupon file:"),
+                                                EngineError::recordDeletedByOthers()));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(listLines(f),
+                 (QStringList{"Coupon File Purge:  Expired ", " ", "A  A product  Drawer  01 EXPIRED"}));
+        QCOMPARE(storedCoupons(file), (QStringList{"A 2 0", "C 3 0"}));
+        QVERIFY(!f.window().findChild<frmPurge*>());
     }
 
     // The dialog shows each qualifying coupon, focus in the amount box; an amount above the

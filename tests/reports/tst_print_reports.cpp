@@ -1,4 +1,6 @@
 #include "../data/engine_fixture.h"
+#include "reports/report_lines.h"
+#include "support/colliding_coupons.h"
 #include "support/main_window_fixture.h"
 #include "support/pdf_text.h"
 #include "support/test_environment.h"
@@ -174,6 +176,32 @@ private Q_SLOTS:
         QCOMPARE(delivered.destination, destination);
         QCOMPARE(delivered.fileName, destination == Destination::Pdf ? pdf : QString());
         QCOMPARE(delivered.job.lines.value(1), title);
+    }
+
+    void couponReportOfCollidingCoupons_data() { addLocaleRows(); }
+
+    // Read from the file, each line shows its own coupon's value, quantity and date.
+    void couponReportOfCollidingCoupons()
+    {
+        QFETCH(QString, locale);
+        const DefaultLocale inLocale(locale);
+        MainWindowFixture f;
+        f.start();
+        {
+            auto coupons = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                               ->openRecordset(QStringLiteral("Coupons"));
+            for (const CouponColumns& c : collidingCoupons)
+                addCoupon(*coupons, {c.brand, c.product, QStringLiteral("Tea"), c.value, c.expiration,
+                                     c.location ? *c.location : QVariant(), false, c.quantity});
+        }
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        f.printOutput.installed = true;
+        f.dialogs.expectFont(courier);
+        f.trigger(QStringLiteral("mnuFilePrintCoupons"));
+        QCOMPARE(f.printOutput.deliveries().size(), 1);
+        QCOMPARE(f.printOutput.deliveries().first().job.lines,
+                 QStringList{QString()} +
+                     couponReport(QStringLiteral("coupons.cpn"), QDate(2026, 12, 20), collidingCoupons));
     }
 
     void printsTheQueryOutputUnchanged()

@@ -1,5 +1,7 @@
 #include "data/engine_error.h"
 #include "reports/report_lines.h"
+#include "support/colliding_coupons.h"
+#include "support/test_environment.h"
 
 #include <QFile>
 #include <QTest>
@@ -22,16 +24,19 @@ QStringList goldenLines(const QString& name)
 
 // The coupons of the golden coupon reports: the printed example, a brand of exactly 20 characters
 // and one of 21, a product of 21 and an empty one, an unset and an empty location, quantities of
-// 100 and more, values of 0, 12.5 and 1,234.5.
+// 100 and more, values of 0, 12.5 and 1,234.5; then coupons whose columns repeat and collide.
 std::vector<ReportCoupon> goldenCoupons()
 {
-    return {{QStringLiteral("Acme"), QStringLiteral("Dish Soap"), 0.50, 2, QDate(1998, 6, 12),
-             QStringLiteral("Kitchen")},
-            {QStringLiteral("Sunny Acres Farms Co"), QStringLiteral("Extra Large Egg Cartn"), 12.5, 100,
-             QDate(2027, 1, 5), std::nullopt},
-            {QStringLiteral("Sunny Acres Farms Com"), QString(), 1234.5, 250, QDate(2026, 12, 31),
-             QStringLiteral("Drawer 2")},
-            {QString(), QStringLiteral("Paper Towels"), 0, 0, QDate(2000, 2, 29), QString()}};
+    std::vector<ReportCoupon> coupons{
+        {QStringLiteral("Acme"), QStringLiteral("Dish Soap"), 0.50, 2, QDate(1998, 6, 12),
+         QStringLiteral("Kitchen")},
+        {QStringLiteral("Sunny Acres Farms Co"), QStringLiteral("Extra Large Egg Cartn"), 12.5, 100,
+         QDate(2027, 1, 5), std::nullopt},
+        {QStringLiteral("Sunny Acres Farms Com"), QString(), 1234.5, 250, QDate(2026, 12, 31),
+         QStringLiteral("Drawer 2")},
+        {QString(), QStringLiteral("Paper Towels"), 0, 0, QDate(2000, 2, 29), QString()}};
+    coupons.insert(coupons.end(), collidingCoupons.begin(), collidingCoupons.end());
+    return coupons;
 }
 
 // Compares line by line, so a failure names the first line that differs.
@@ -52,12 +57,7 @@ class TestReports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void couponReport_data()
-    {
-        QTest::addColumn<QString>("locale");
-        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
+    void couponReport_data() { addLocaleRows(); }
 
     void couponReport()
     {

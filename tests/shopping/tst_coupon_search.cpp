@@ -9,11 +9,14 @@
 #include "state/app_state.h"
 #include "state/error_report.h"
 #include "state/shell.h"
+#include "support/colliding_coupons.h"
+#include "support/full_disk.h"
 #include "support/memory_query_output.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -44,6 +47,16 @@ CouponSearch::Totals search(ShoppingFiles& files, MemoryQueryOutput& output,
                             const SavingsLimits& limits = exampleLimits)
 {
     return CouponSearch(*files.coupons, *files.items, output).run(limits, files.items->RecordCount());
+}
+
+// The item lines of a search's list, and the brand of each coupon line.
+QStringList itemsAndBrands(const MemoryQueryOutput& output)
+{
+    QStringList listed;
+    for (const QString& line : output.lines.mid(2, output.lines.size() - 5))
+        listed.append(line.startsWith(QLatin1String("[ ]")) ? line
+                                                            : line.mid(2, 12).remove(QLatin1Char('.')));
+    return listed;
 }
 
 } // namespace
@@ -192,6 +205,24 @@ private Q_SLOTS:
                                                        << "Cafe" << false;
         QTest::newRow("other category") << "Dairy"
                                         << "Soap" << false;
+        // Beyond ASCII a text equals a category of as many characters with the same case fold.
+        QTest::newRow("sharp s against SS") << "Straße"
+                                            << "STRASSE" << false;
+        QTest::newRow("SS against sharp s") << "STRASSE"
+                                            << "Straße" << false;
+        QTest::newRow("capital sharp s") << "straße"
+                                         << "STRAẞE" << true;
+        QTest::newRow("ligature against its letters") << "ﬁsh"
+                                                      << "FISH" << false;
+        QTest::newRow("final sigma") << "ΟΔΟΣ"
+                                     << "οδος" << true;
+        QTest::newRow("letter beyond 16 bits") << "\U00010400x"
+                                               << "\U00010428X" << true;
+        // An ASCII text equals ASCII categories only, letter case aside.
+        QTest::newRow("Kelvin sign item, plain category") << "\u212Aiwi"
+                                                          << "KIWI" << true;
+        QTest::newRow("plain item, Kelvin sign category") << "Kiwi"
+                                                          << "\u212Aiwi" << false;
     }
 
     void itemTextIsAValue()
@@ -203,6 +234,10 @@ private Q_SLOTS:
         addCoupon(*files.coupons,
                   ShoppingFiles::coupon("Acme", "Thing", category, 0.5, 1, {2027, 1, 1}, "Box"));
         files.addItems({item});
+        // The search selects as the engine's own find does on the same file.
+        files.coupons->MoveFirst();
+        files.coupons->FindFirst({{QStringLiteral("Category"), item}, {QStringLiteral("In Use"), false}});
+        QCOMPARE(!files.coupons->NoMatch(), found);
         MemoryQueryOutput output;
         QCOMPARE(search(files, output).located, found ? 1 : 0);
         QCOMPARE(files.committedMarks(), QList<bool>{found});
@@ -224,6 +259,108 @@ private Q_SLOTS:
         for (const QString& line : output.lines.mid(2, 6))
             brands.append(line.section(QLatin1Char('.'), 0, 0).trimmed());
         QCOMPARE(brands, (QStringList{"[ ]CEREAL", "B1", "B3", "[ ]SOAP", "B0", "B2"}));
+    }
+
+    // Over more than two blocks of the coupon file: every coupon of an item not in use is listed
+    // once, under its item in record order, and marked.
+    void searchListsEachCouponOfManyBlocksOnce()
+    {
+        constexpr int stored = 4096 * 2 + 7;
+        ShoppingFiles files;
+        files.couponFile->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") SELECT 'B' || i, 'P', CASE WHEN i % 7 = 0 THEN 'Milk' WHEN i % 3 = 0 "
+                           "THEN 'Tea' ELSE 'Soap' END, 5000, '2027-01-01 00:00:00', 1, i % 5 = 0 FROM n")
+                .arg(stored));
+        files.coupons->Requery();
+        files.addItems({"Soap", "Tea"});
+        QStringList expected{"[ ]SOAP"};
+        QStringList tea{"[ ]TEA"};
+        QList<bool> marks;
+        for (int i = 1; i <= stored; ++i) {
+            const bool milk = i % 7 == 0;
+            const bool listed = !milk && i % 5 != 0;
+            if (listed)
+                (i % 3 == 0 ? tea : expected).append(QStringLiteral("B%1").arg(i));
+            marks.append(!milk || i % 5 == 0);
+        }
+        expected += tea;
+        MemoryQueryOutput output;
+        const CouponSearch::Totals totals = search(files, output);
+        QCOMPARE(itemsAndBrands(output), expected);
+        QCOMPARE(totals.located, expected.size() - 2);
+        QCOMPARE(files.committedMarks(), marks);
+    }
+
+    void itemsOfOneFold_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("storedByUs"); // else as another program may store them
+        QTest::addColumn<QStringList>("listed");
+        // The fold check runs for a text beyond ASCII only, so we store Kiwi after the Kelvin sign.
+        QTest::newRow("Kelvin sign first") << QStringList{"\u212Aiwi", "Kiwi"} << true
+                                           << QStringList{"[ ]\u212AIWI", "K1", "K2", "K3", "[ ]KIWI"};
+        QTest::newRow("Kelvin sign second") << QStringList{"Kiwi", "\u212Aiwi"} << false
+                                            << QStringList{"[ ]KIWI", "K1", "K3", "[ ]\u212AIWI", "K2"};
+        QTest::newRow("other case beyond ASCII")
+            << QStringList{"Crème", "CRÈME"} << false << QStringList{"[ ]CRÈME", "C1", "C2", "[ ]CRÈME"};
+    }
+
+    // Two list items that one coupon's category equals: the coupon is listed, marked and counted
+    // under the first only, since its mark keeps it from the second.
+    void itemsOfOneFold()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, storedByUs);
+        QFETCH(QStringList, listed);
+        ShoppingFiles files;
+        const QList<std::pair<const char*, const char*>> coupons{
+            {"K1", "kiwi"}, {"K2", "\u212Aiwi"}, {"K3", "KIWI"}, {"C1", "crème"}, {"C2", "Crème"}};
+        for (const auto& [brand, category] : coupons)
+            addCoupon(*files.coupons,
+                      ShoppingFiles::coupon(brand, "P", category, 0.5, 1, {2027, 1, 1}, "Box"));
+        if (storedByUs) {
+            files.addItems(items);
+        } else {
+            // Past our checks: the unique index alone folds ASCII letters only.
+            for (const QString& item : items) {
+                Statement insert(files.listFile->connection(),
+                                 QStringLiteral("INSERT INTO \"Shopping List\" (Item) VALUES (?1)"));
+                insert.bind(1, item);
+                insert.step();
+            }
+            files.items->Requery();
+        }
+        MemoryQueryOutput output;
+        const CouponSearch::Totals totals = search(files, output);
+        QCOMPARE(itemsAndBrands(output), listed);
+        QCOMPARE(totals.located, listed.size() - 2);
+        QCOMPARE(totals.savings, totals.located * 2 * 0.5);
+        const bool creme = items.first() == QStringLiteral("Crème");
+        QCOMPARE(files.committedMarks(), (QList<bool>{!creme, !creme, !creme, creme, creme}));
+    }
+
+    void columnsOfCollidingCoupons_data() { addLocaleRows(); }
+
+    // Each coupon line shows its own coupon's value, quantity and date as read from the file, as a
+    // line built on its own shows them.
+    void columnsOfCollidingCoupons()
+    {
+        QFETCH(QString, locale);
+        const DefaultLocale inLocale(locale);
+        ShoppingFiles files;
+        QStringList expected;
+        for (const CouponColumns& c : collidingCoupons) {
+            addCoupon(*files.coupons,
+                      ShoppingFiles::coupon(c.brand, c.product, "Tea", c.value, c.quantity, c.expiration,
+                                            c.location ? *c.location : QVariant()));
+            expected.append(::couponLine(c));
+        }
+        files.addItems({"Tea"});
+        MemoryQueryOutput output;
+        search(files, output);
+        QCOMPARE(output.lines.mid(3, expected.size()), expected);
     }
 
     // A coupon that cannot be listed stops the search; the lines and marks before it stay, the
@@ -383,6 +520,41 @@ private Q_SLOTS:
         QCOMPARE(f.shell.refreshes, 1);
         QCOMPARE(f.output.lines, workedExampleLines.mid(0, 5)); // the cereal coupons before it
         QCOMPARE(f.files.committedMarks(), (QList<bool>{true, true, false, true, false, false}));
+    }
+
+    // The disk fills during the search and SQLite rolls back the marks not yet committed: the
+    // search stops with the full disk, lists no coupon of the item whose marks failed and claims
+    // no success; a mark stored before stays.
+    void goShoppingOnAFullDisk()
+    {
+        fullDisk::install();
+        const auto restore = qScopeGuard([] { fullDisk::setFull(false); });
+        CommandsFixture f;
+        Database& coupons = *f.data.datcoupons.records().database();
+        coupons.execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\", "
+            "Comments) "
+            "SELECT 'B' || i, 'P', 'Dairy', 5000, '2027-01-01 00:00:00', 1, 0, printf('%.75c', 'x') FROM n"));
+        coupons.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // the log has no room left over
+        f.output.onLine = [&](const QString& line) {
+            if (line != QLatin1String("[ ]DAIRY"))
+                return;
+            fullDisk::setFull(true, true);
+            coupons.execute(QStringLiteral("PRAGMA cache_size = 10")); // the marks spill into the log
+        };
+        f.dialogs.expectMessage(errorReportText(
+            "Error Processing Shopping List:",
+            EngineError(EngineError::DiskFull, QStringLiteral("There is not enough space on the disk."))));
+        f.commands.mnuFileGoShopping_Click();
+        fullDisk::setFull(false);
+        QCOMPARE(f.output.lines, workedExampleLines.mid(0, 6));
+        QVERIFY(!f.state.GotQuery);
+        QCOMPARE(f.shell.setMenus, 0);
+        QCOMPARE(f.shell.refreshes, 1);
+        const QList<bool> marks = f.files.committedMarks();
+        QCOMPARE(marks[3], true);                             // the butter
+        QCOMPARE(marks.count(true), 1 + marks[0] + marks[1]); // the cereal's, had they been committed
     }
 
     // The data source's current coupon shows its new mark.

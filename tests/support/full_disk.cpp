@@ -7,12 +7,14 @@ namespace fullDisk {
 namespace {
 
 bool g_full = false;
+bool g_logFull = false;
 sqlite3_vfs* g_real = nullptr;
 
 struct File
 {
     sqlite3_file base;
     bool dataFile;
+    bool log;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -33,8 +35,8 @@ int xWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset
 {
     sqlite3_file* real = self(f)->real();
     sqlite3_int64 size = 0;
-    if (g_full && self(f)->dataFile && real->pMethods->xFileSize(real, &size) == SQLITE_OK &&
-        offset + amount > size)
+    const bool full = self(f)->dataFile ? g_full : self(f)->log && g_logFull;
+    if (full && real->pMethods->xFileSize(real, &size) == SQLITE_OK && offset + amount > size)
         return SQLITE_FULL;
     return real->pMethods->xWrite(real, buffer, amount, offset);
 }
@@ -132,6 +134,7 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     if (rc != SQLITE_OK)
         return rc;
     file->dataFile = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    file->log = (flags & SQLITE_OPEN_WAL) != 0;
     file->base.pMethods = &methods;
     return SQLITE_OK;
 }
@@ -153,9 +156,10 @@ void install()
     sqlite3_vfs_register(&vfs, 1);
 }
 
-void setFull(bool full)
+void setFull(bool full, bool logToo)
 {
     g_full = full;
+    g_logFull = full && logToo;
 }
 
 } // namespace fullDisk

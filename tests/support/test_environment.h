@@ -32,3 +32,17 @@ private:
 
 // Lets queued work (the data sources' redisplay) run, as the event loop would between commands.
 void settle();
+
+// The locales that what reads or writes dates and amounts is tested in: a column "locale" of
+// their names, a row each.
+void addLocaleRows();
+
+// Makes a locale the default until the scope ends, then en_US again.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QString& name);
+    ~DefaultLocale();
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+};
