@@ -552,6 +552,14 @@ private Q_SLOTS:
                                          << "1200,5"
                                          << "1.200,50" << 1200.5 << "31/1/27"
                                          << "31.01.2027" << QDate(2027, 1, 31);
+        QTest::newRow("German, a period that groups nothing") << "de_DE"
+                                                              << "0.125"
+                                                              << "0,13" << 0.13 << "5.1.2027"
+                                                              << "05.01.2027" << QDate(2027, 1, 5);
+        QTest::newRow("German, a period that groups") << "de_DE"
+                                                      << "2.675"
+                                                      << "2.675,00" << 2675.0 << "5.1.2027"
+                                                      << "05.01.2027" << QDate(2027, 1, 5);
         QTest::newRow("Japanese") << "ja_JP"
                                   << "0.25"
                                   << "0.25" << 0.25 << "2027/1/5"
