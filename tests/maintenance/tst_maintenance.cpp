@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -220,6 +221,34 @@ private Q_SLOTS:
                      "Extra Strength .Caplets........." + QString(15, '.') + "12/19/26........EXPIRED!",
                      "Acme............Dish Soap.......n/a.............12/22/26........Expires this week!"}));
         QVERIFY(f.window().state().GotQuery);
+    }
+
+    // A line wider than the list reads to its end, wherever it stands: the list scrolls sideways
+    // as far as its widest line needs.
+    void wideLinesScrollToTheirEnd()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Acme"), today.addDays(3), 1),
+                        coupon(QStringLiteral("Brite"), yesterday, 1)});
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        settle();
+        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+        QListWidgetItem* wide = list->item(list->count() - 2);
+        QVERIFY(wide->text().endsWith(QLatin1String("Expires this week!")));
+        QVERIFY(list->item(list->count() - 1)->text().endsWith(QLatin1String("EXPIRED!")));
+        const int textWidth = list->fontMetrics().horizontalAdvance(wide->text());
+        QVERIFY2(textWidth > list->viewport()->width(), "the line must be wider than the list");
+        QScrollBar* bar = list->horizontalScrollBar();
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum());
+        const QRect shown = list->visualItemRect(wide);
+        QVERIFY2(shown.width() >= textWidth,
+                 qPrintable(QStringLiteral("%1 < %2").arg(shown.width()).arg(textWidth)));
+        QVERIFY2(shown.left() + textWidth <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("the end at %1, the list %2 wide")
+                                .arg(shown.left() + textWidth)
+                                .arg(list->viewport()->width())));
     }
 
     void expirationCheckError()
