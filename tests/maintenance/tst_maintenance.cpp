@@ -15,8 +15,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -143,6 +146,20 @@ void typeAmount(frmPurge& d, const QString& amount)
 {
     QTRY_VERIFY(d.Text6->hasFocus());
     QTest::keyClicks(d.Text6, amount);
+}
+
+// The width a line edit's text may take unscrolled: its contents as the style lays them out, less
+// the blank Qt leaves at either side and the cursor after the text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    return contents.width() - 2 * 2 - 1;
 }
 
 } // namespace
@@ -588,6 +605,76 @@ private Q_SLOTS:
         button(d, 0)->setFocus();
         QCOMPARE(d.Text6->text(), left);
         dialogs.verifyAllUsed();
+    }
+
+    // Each box shows its whole text in the dialog's font, the date in the locale's short form; a
+    // box widens for it into the room on its right, and narrows again for a shorter text. A text
+    // too long even then shows from its start.
+    void dialogShowsWholeTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("US") << "en_US"
+                            << "12/15/2026";
+        QTest::newRow("British") << "en_GB"
+                                 << "15/12/2026";
+        QTest::newRow("German") << "de_DE"
+                                << "15.12.2026";
+        QTest::newRow("French") << "fr_FR"
+                                << "15/12/2026";
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "2026/12/15";
+    }
+
+    void dialogShowsWholeTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        QLocale::setDefault(QLocale(locale));
+        const auto restoreLocale =
+            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        MainWindowFixture f;
+        CouponRow wide = coupon(QStringLiteral("Extra Strength Pain Reliever"), QDate(2026, 12, 15), 32767);
+        wide.product = QStringLiteral("Caplets");
+        wide.value = 999.99;
+        wide.location = QStringLiteral("Kitchen drawer");
+        openCoupons(f, {wide, coupon(QStringLiteral("Acme"), QDate(2026, 12, 15), 4)});
+        choosePurge(f, 0, 0);
+        auto checkBoxes = [&date](frmPurge& d, bool brandFits) {
+            QCOMPARE(d.Text5->text(), date);
+            d.Text6->setText(d.text7->text()); // the largest amount the box takes
+            const QList<QLineEdit*> boxes{d.Text2, d.Text3, d.Text4, d.Text5, d.Text8, d.Text9};
+            for (QLineEdit* box : boxes + QList<QLineEdit*>{d.Text6}) {
+                if (box != d.Text2 || brandFits) {
+                    const int textWidth = box->fontMetrics().horizontalAdvance(box->text());
+                    QVERIFY2(textWidth <= textRoom(box),
+                             qPrintable(QStringLiteral("%1: \"%2\" is %3 wide, the box has %4")
+                                            .arg(box->objectName(), box->text())
+                                            .arg(textWidth)
+                                            .arg(textRoom(box))));
+                }
+            }
+            for (QLineEdit* box : boxes) {
+                QVERIFY(d.Frame1->contentsRect().contains(box->geometry()));
+                for (QLineEdit* other : boxes)
+                    QVERIFY(box == other || !box->geometry().intersects(other->geometry()));
+            }
+            QCOMPARE(d.Text2->cursorPosition(), 0);
+        };
+        PurgeDialogDriver driver({[&](frmPurge& d) {
+                                      QCOMPARE(d.Text8->text(),
+                                               QLocale().toString(999.99, 'f', 2).prepend('$'));
+                                      checkBoxes(d, false);
+                                      clickOk(d);
+                                  },
+                                  [&](frmPurge& d) {
+                                      checkBoxes(d, true);
+                                      QCOMPARE(d.Text2->width(), twips::toPixelsX(1575, &d));
+                                      clickOk(d);
+                                  }});
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(driver.brandsShown, (QStringList{"Extra Strength Pain Reliever", "Acme"}));
     }
 
     void dialogLayout_data()
