@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -585,9 +584,7 @@ private Q_SLOTS:
         QFETCH(QString, expiration);
         QFETCH(QString, expirationShown);
         QFETCH(QDate, date);
-        QLocale::setDefault(QLocale(locale));
-        const auto restoreLocale =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleScope inLocale(locale);
         CouponForm form;
         form.f.click(QStringLiteral("cmdCAdd"));
         Entry e;

@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -630,9 +629,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         QFETCH(QString, date);
-        QLocale::setDefault(QLocale(locale));
-        const auto restoreLocale =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleScope inLocale(locale);
         MainWindowFixture f;
         CouponRow wide = coupon(QStringLiteral("Extra Strength Pain Reliever"), QDate(2026, 12, 15), 32767);
         wide.product = QStringLiteral("Caplets");

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -301,9 +300,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, messages);
         QFETCH(QString, shown);
-        QLocale::setDefault(QLocale(locale));
-        const auto restoreLocale =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleScope inLocale(locale);
         LimitsWindow w(QStringLiteral(".35"), QStringLiteral(".50"));
         for (const QString& message : messages)
             w.dialogs.expectMessage(message);

@@ -4,9 +4,15 @@
 #include <QLocale>
 #include <QSettings>
 
+namespace {
+
+const QLocale testLocale(QLocale::English, QLocale::UnitedStates);
+
+} // namespace
+
 TestEnvironment::TestEnvironment()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QLocale::setDefault(testLocale);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     setAppClock(&clock);
 }
@@ -14,6 +20,16 @@ TestEnvironment::TestEnvironment()
 TestEnvironment::~TestEnvironment()
 {
     setAppClock(nullptr);
+}
+
+LocaleScope::LocaleScope(const QString& name)
+{
+    QLocale::setDefault(QLocale(name));
+}
+
+LocaleScope::~LocaleScope()
+{
+    QLocale::setDefault(testLocale);
 }
 
 void settle()

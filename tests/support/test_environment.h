@@ -30,5 +30,15 @@ private:
     QTemporaryDir m_settingsDir;
 };
 
+// Makes a locale the default while it lives, then the tests' own (en_US) again.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QString& name);
+    ~LocaleScope();
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+};
+
 // Lets queued work (the data sources' redisplay) run, as the event loop would between commands.
 void settle();
