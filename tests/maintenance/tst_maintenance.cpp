@@ -623,6 +623,8 @@ private Q_SLOTS:
                                 << "15/12/2026";
         QTest::newRow("Japanese") << "ja_JP"
                                   << "2026/12/15";
+        QTest::newRow("Korean") << "ko_KR"
+                                << "2026. 12. 15.";
     }
 
     void dialogShowsWholeTexts()
