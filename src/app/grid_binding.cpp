@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -114,9 +115,13 @@ int GridColumns::widthTwips(int column) const
     return twips::whole(m_widths.at(static_cast<size_t>(column)));
 }
 
+// A width narrower than a drag can make it would leave a column too narrow to see or to grab
+// again, run after run; it comes back at the narrowest.
 void GridColumns::setWidthTwips(int column, int width)
 {
-    m_widths.at(static_cast<size_t>(column)) = width;
+    const double narrowest =
+        twips::exactFromPixelsX(m_grid->horizontalHeader()->minimumSectionSize(), m_grid);
+    m_widths.at(static_cast<size_t>(column)) = std::max<double>(width, narrowest);
     apply();
 }
 

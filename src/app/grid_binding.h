@@ -18,7 +18,8 @@ void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
 
 // Column widths, hidden columns and the row height of a grid, kept across the resets of its model
 // (a new file brings a new model layout) and following the user's resizing. Every row has the same
-// height: dragging one row's edge sets the height of all. Sizes are read in whole twips.
+// height: dragging one row's edge sets the height of all. Sizes are read in whole twips; a column
+// is never set narrower than a drag can make it.
 class GridColumns
 {
 public:

@@ -1,16 +1,20 @@
 #include "app/list_query_output.h"
 
+#include "app/widest_line_delegate.h"
+
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <utility>
 
 ListQueryOutput::ListQueryOutput(QTabWidget* tabs, int tabIndex, QListWidget* lstQuery,
                                  QProgressBar* ProgressBar1, QWidget* window,
                                  std::chrono::milliseconds keepAliveInterval)
     : QObject(window), m_tabs(tabs), m_tabIndex(tabIndex), m_keepAliveInterval(keepAliveInterval),
-      m_list(lstQuery), m_progress(ProgressBar1), m_window(window)
+      m_list(lstQuery), m_lineWidths(new WidestLineDelegate(lstQuery)), m_progress(ProgressBar1),
+      m_window(window)
 {
     m_sinceShown.start();
 }
@@ -59,6 +63,8 @@ void ListQueryOutput::keepAlive()
 void ListQueryOutput::showGathered()
 {
     if (!m_lines.isEmpty()) {
+        for (const QString& line : std::as_const(m_lines))
+            m_lineWidths->consider(line);
         m_list->addItems(m_lines);
         m_lines.clear();
     }

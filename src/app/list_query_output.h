@@ -11,11 +11,13 @@ class QListWidget;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
+class WidestLineDelegate;
 
 // The query output over the list box and the progress bar of the " Query Output" tab. Lines and
 // progress are gathered and shown in one go: during a long command whenever keepAlive() finds
 // the last showing a keep-alive interval ago, and at the latest once the command returns to the event loop,
-// so a walk over 100,000 records does not repaint 100,000 times.
+// so a walk over 100,000 records does not repaint 100,000 times. Every line is as wide as the
+// widest, so the list scrolls sideways to the end of each.
 class ListQueryOutput final : public QObject, public QueryOutput
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ private:
     int m_tabIndex;
     std::chrono::milliseconds m_keepAliveInterval;
     QListWidget* m_list;
+    WidestLineDelegate* m_lineWidths;
     QProgressBar* m_progress;
     QWidget* m_window;
     QStringList m_lines;

@@ -19,8 +19,8 @@ struct TextKey
     QString defaultValue;
 };
 
-// A 16-bit whole number. A stored text that does not convert, or a number outside
-// [minimum, maximum], reads as the default.
+// A 16-bit whole number; blanks around it are no part of it (" 1" reads as 1). A stored text that
+// does not convert, or a number outside [minimum, maximum], reads as the default.
 struct NumberKey
 {
     QString section;

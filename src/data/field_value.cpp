@@ -41,13 +41,19 @@ QString typeName(FieldType type)
 }
 
 // A text as the field stores it: sizes count characters, so a character outside the Basic
-// Multilingual Plane counts once, and half of a surrogate pair has no character to store.
+// Multilingual Plane counts once, and half of a surrogate pair has no character to store. A null
+// character would be stored, but every reader of text stops at it.
 QString storedText(const FieldDef& field, const QString& s)
 {
     if (!s.isValidUtf16())
         throw EngineError(
             EngineError::ConversionFailed,
             QStringLiteral("The text for the field '%1' holds an incomplete character and cannot be stored.")
+                .arg(field.name));
+    if (s.contains(QChar::Null))
+        throw EngineError(
+            EngineError::ConversionFailed,
+            QStringLiteral("The text for the field '%1' holds a null character and cannot be stored.")
                 .arg(field.name));
     if (field.size > 0 && s.size() > field.size && s.toUcs4().size() > field.size)
         throw EngineError(

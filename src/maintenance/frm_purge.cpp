@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,6 +51,45 @@ bool producesCharacter(const QKeyEvent* key)
     return !key->text().isEmpty() && !(key->modifiers() & Qt::AltModifier);
 }
 
+// The gap a widened box keeps to the control on its right or to the edge of its frame, in twips.
+constexpr int gapTwips = 120;
+// The blank Qt leaves between a line edit's frame and its text, on either side, in pixels.
+constexpr int lineEditTextMargin = 2;
+
+// The outer width a line edit needs to show `text` whole, with the cursor after it.
+int widthToShow(const QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = box->textMargins();
+    const int inner = box->fontMetrics().horizontalAdvance(text) + 1 + 2 * lineEditTextMargin +
+                      margins.left() + margins.right();
+    return box->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, box->height()), box)
+        .width();
+}
+
+// The widest a box may grow to the right: up to the gap before the nearest control beside it,
+// or before the edge of its parent.
+int roomToTheRight(const QLineEdit* box)
+{
+    const QWidget* parent = box->parentWidget();
+    const int gap = twips::toPixelsX(gapTwips, box);
+    int right = parent->contentsRect().right() + 1 - gap;
+    const QRect own = box->geometry();
+    for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect other = sibling->geometry();
+        if (sibling != box && other.left() > own.left() && other.top() <= own.bottom() &&
+            other.bottom() >= own.top())
+            right = std::min(right, other.left() - gap);
+    }
+    return right - own.left();
+}
+
 bool isDigits(const QString& text)
 {
     return !text.isEmpty() &&
@@ -85,10 +126,12 @@ void frmPurge::buildControls()
     const FormBuilder form(this);
     Frame1 = form.frame(QStringLiteral("Frame1"), QString(), {120, 120, 4815, 1815});
     const FormBuilder shown = form.inside(Frame1);
-    auto readOnly = [&shown](const QString& name, const QString& caption, QRect label, QRect box) {
+    auto readOnly = [this, &shown](const QString& name, const QString& caption, QRect label, QRect box) {
         shown.label(caption, label.x(), label.y())->setObjectName(QStringLiteral("Label") + name.mid(4));
         QLineEdit* text = shown.textBox(name, box);
         text->setEnabled(false);
+        connect(text, &QLineEdit::textChanged, this,
+                [this, text, width = text->width()] { showWhole(text, width); });
         return text;
     };
     Text2 = readOnly(QStringLiteral("Text2"), QStringLiteral("Brand:"), {240, 240, 495, 255},
@@ -205,6 +248,14 @@ void frmPurge::Command1_Click(int index)
     default:
         break;
     }
+}
+
+// The box keeps its given width while its text fits; its height and place never change.
+void frmPurge::showWhole(QLineEdit* box, int givenWidth)
+{
+    const int width = std::max(givenWidth, std::min(widthToShow(box, box->text()), roomToTheRight(box)));
+    box->resize(width, box->height());
+    box->setCursorPosition(0);
 }
 
 void frmPurge::answer(int code)

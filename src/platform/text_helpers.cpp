@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace text {
 
@@ -104,20 +105,136 @@ RoundedDigits roundedDigits(double magnitude, int decimals)
     return {kept.left(kept.size() - decimals), kept.right(decimals)};
 }
 
-// `s` without the group separators of its integer part when every group after one has three
-// digits; otherwise empty.
-QString withoutGroupSeparators(const QString& s, const QLocale& locale)
+// The length of the group separator that stands at `i`, or 0. Where the locale groups with a
+// space of its own (a no-break or a narrow no-break space), a plain blank groups as well.
+qsizetype groupSeparatorAt(QStringView s, qsizetype i, const QString& separator)
 {
-    const QString separator = locale.groupSeparator();
-    const QString integerPart = s.section(locale.decimalPoint(), 0, 0);
-    const QStringList groups = integerPart.split(separator);
-    if (groups.size() < 2)
-        return {};
-    for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (groups[i].size() != 3)
-            return {};
+    if (separator.isEmpty() || i >= s.size())
+        return 0;
+    if (s.mid(i).startsWith(separator))
+        return separator.size();
+    return separator.size() == 1 && separator[0].isSpace() && s[i].isSpace() ? 1 : 0;
+}
+
+// A run of decimal digits from `i`, of any script, appended as ASCII digits; returns its length.
+qsizetype takeDigits(QStringView s, qsizetype i, QString& number)
+{
+    const qsizetype start = i;
+    for (; i < s.size() && s[i].isDigit(); ++i)
+        number += QChar(u'0' + s[i].digitValue());
+    return i - start;
+}
+
+// The length of a sign at the start of `s` (ASCII or the locale's), and whether it is a minus.
+std::pair<qsizetype, bool> signAt(QStringView s, const QLocale& locale)
+{
+    for (const bool minus : {true, false}) {
+        const QString ofLocale = minus ? locale.negativeSign() : locale.positiveSign();
+        if (s.startsWith(minus ? u'-' : u'+'))
+            return {1, minus};
+        if (!ofLocale.isEmpty() && s.startsWith(ofLocale))
+            return {ofLocale.size(), minus};
     }
-    return groups.join(QString()) + s.mid(integerPart.size());
+    return {0, false};
+}
+
+struct Groups
+{
+    QString digits;     // the digits after the separators
+    qsizetype end = 0;  // where the last group ends
+    bool group = false; // whether the separators group
+};
+
+// The separators and digits that follow the leading digits, which end at `i`. They group only
+// when all of them do: 1 to 3 leading digits that do not begin with 0, each separator followed
+// by exactly three digits.
+Groups groupsAfter(QStringView s, qsizetype i, const QString& leadingDigits, const QString& separator)
+{
+    Groups groups{QString(), i, false};
+    bool allOfThree = true;
+    for (qsizetype sep; (sep = groupSeparatorAt(s, groups.end, separator)) > 0;) {
+        const qsizetype length = takeDigits(s, groups.end + sep, groups.digits);
+        if (length == 0)
+            break;
+        allOfThree = allOfThree && length == 3;
+        groups.end += sep + length;
+    }
+    groups.group = groups.end > i && allOfThree && leadingDigits.size() <= 3 &&
+                   leadingDigits.front() != QLatin1Char('0');
+    return groups;
+}
+
+// The length of the decimal point at the start of `rest`, or 0. Where the locale's decimal point
+// is not a period, a period that does not group is one, unless `s` holds the locale's own.
+qsizetype decimalPointAt(QStringView rest, QStringView s, const QLocale& locale, bool periodGroups)
+{
+    const QString decimalPoint = locale.decimalPoint();
+    if (rest.startsWith(decimalPoint))
+        return decimalPoint.size();
+    const bool periodIsPoint =
+        decimalPoint != QLatin1String(".") && !periodGroups && !s.contains(decimalPoint);
+    return periodIsPoint && rest.startsWith(u'.') ? 1 : 0;
+}
+
+// An exponent ("e" or "E", an optional sign, digits) at `i`, appended to `number`; returns its
+// length, 0 when there is none.
+qsizetype takeExponent(QStringView s, qsizetype i, QString& number)
+{
+    if (i >= s.size() || (s[i] != QLatin1Char('e') && s[i] != QLatin1Char('E')))
+        return 0;
+    qsizetype j = i + 1;
+    QString exponent = QStringLiteral("e");
+    if (j < s.size() && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+        exponent += s[j++];
+    const qsizetype digits = takeDigits(s, j, exponent);
+    if (digits == 0)
+        return 0;
+    number += exponent;
+    return j + digits - i;
+}
+
+struct LeadingNumber
+{
+    QString plain;        // sign, digits, '.', decimals, exponent, as QLocale::c() reads them
+    qsizetype length = 0; // the characters of the text it was read from
+    bool hasDigits = false;
+};
+
+// The number at the start of `s`, read by the one rule for separators (see numberFromText).
+// With `takeGroups`, separators that group belong to the number; otherwise they end it.
+LeadingNumber leadingNumber(QStringView s, const QLocale& locale, bool takeGroups)
+{
+    LeadingNumber n;
+    const auto [signLength, minus] = signAt(s, locale);
+    if (minus)
+        n.plain += QLatin1Char('-');
+    qsizetype i = signLength;
+
+    QString integerDigits;
+    i += takeDigits(s, i, integerDigits);
+    n.hasDigits = !integerDigits.isEmpty();
+    const QString groupSeparator = locale.groupSeparator();
+    const Groups groups = n.hasDigits ? groupsAfter(s, i, integerDigits, groupSeparator) : Groups{};
+    if (groups.group && takeGroups) {
+        integerDigits += groups.digits;
+        i = groups.end;
+    }
+    n.plain += integerDigits;
+
+    const bool periodGroups = groups.group && groupSeparator == QLatin1String(".");
+    if (const qsizetype point = decimalPointAt(s.mid(i), s, locale, periodGroups)) {
+        QString decimals;
+        const qsizetype length = takeDigits(s, i + point, decimals);
+        if (n.hasDigits || length > 0) {
+            n.plain += QLatin1Char('.') + decimals;
+            i += point + length;
+            n.hasDigits = true;
+        }
+    }
+    if (!n.hasDigits)
+        return {};
+    n.length = i + takeExponent(s, i, n.plain);
+    return n;
 }
 
 struct NumberFormat
@@ -275,65 +392,25 @@ std::optional<QDate> dateFromNumbers(const QList<DateToken>& numbers, const QLoc
 
 double numberFromText(QStringView text, const QLocale& locale)
 {
-    // A text without the locale's decimal point that holds a period (a default such as ".50", a
-    // value written in another locale) reads the period as the decimal point.
-    const QString decimalPoint =
-        text.contains(locale.decimalPoint()) ? locale.decimalPoint() : QStringLiteral(".");
     QString compact;
     for (const QChar c : text) {
         if (!isSkippedBlank(c))
             compact += c;
     }
-    qsizetype i = 0;
-    QString number;
-    auto takeDigits = [&] {
-        const qsizetype start = i;
-        while (i < compact.size() && compact[i].isDigit() && compact[i].unicode() < 128)
-            number += compact[i++];
-        return i > start;
-    };
-    if (i < compact.size() && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
-        number += compact[i++];
-    bool anyDigits = takeDigits();
-    if (QStringView(compact).mid(i).startsWith(decimalPoint)) {
-        number += QLatin1Char('.');
-        i += decimalPoint.size();
-        anyDigits = takeDigits() || anyDigits;
-    }
-    if (!anyDigits)
-        return 0;
-    if (i < compact.size() && (compact[i] == QLatin1Char('e') || compact[i] == QLatin1Char('E'))) {
-        const qsizetype mark = i;
-        const qsizetype lengthBefore = number.size();
-        number += QLatin1Char('e');
-        ++i;
-        if (i < compact.size() && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
-            number += compact[i++];
-        if (!takeDigits()) {
-            number.truncate(lengthBefore);
-            i = mark;
-        }
-    }
+    const LeadingNumber n = leadingNumber(compact, locale, false);
     bool ok = false;
-    const double value = QLocale::c().toDouble(number, &ok);
+    const double value = n.hasDigits ? QLocale::c().toDouble(n.plain, &ok) : 0;
     return ok ? value : 0;
 }
 
 std::optional<double> numberFromLocaleText(QStringView text, const QLocale& locale)
 {
-    const QString s = text.trimmed().toString();
-    if (s.isEmpty())
+    const QStringView s = text.trimmed();
+    const LeadingNumber n = leadingNumber(s, locale, true);
+    if (!n.hasDigits || n.length != s.size())
         return std::nullopt;
     bool ok = false;
-    double value = locale.toDouble(s, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(s, &ok);
-    if (!ok) {
-        // Qt refuses some well-grouped numbers of locales that leave four digits ungrouped.
-        const QString ungrouped = withoutGroupSeparators(s, locale);
-        if (!ungrouped.isEmpty())
-            value = locale.toDouble(ungrouped, &ok);
-    }
+    const double value = QLocale::c().toDouble(n.plain, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

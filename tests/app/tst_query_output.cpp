@@ -3,6 +3,7 @@
 
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -92,6 +93,31 @@ private Q_SLOTS:
         QCOMPARE(listLines(*w.list), QStringList{"first"});
         QCOMPARE(w.bar->value(), 1);
         QVERIFY(queuedWorkRan);
+    }
+
+    // Every line is as wide as the widest, wherever it stands, so the list scrolls to the end of
+    // each; a new output forgets the old one's widths.
+    void linesAreAsWideAsTheWidest()
+    {
+        OutputWindow w;
+        w.list->setUniformItemSizes(true);
+        w.tabs->setCurrentIndex(1);
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window);
+        const QString wide(300, QLatin1Char('x'));
+        output.addLine(QStringLiteral("header"));
+        output.addLine(wide);
+        output.addLine(QStringLiteral("short"));
+        settle();
+        const int wideWidth = w.list->fontMetrics().horizontalAdvance(wide);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(w.list->visualItemRect(w.list->item(row)).width() >= wideWidth);
+        QVERIFY(w.list->horizontalScrollBar()->isVisible());
+
+        output.clear();
+        output.addLine(QStringLiteral("short"));
+        settle();
+        QVERIFY(w.list->visualItemRect(w.list->item(0)).width() < wideWidth);
+        QVERIFY(!w.list->horizontalScrollBar()->isVisible());
     }
 
     void clearDropsLinesNotYetShown()

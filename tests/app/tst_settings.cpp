@@ -349,6 +349,102 @@ private Q_SLOTS:
         QCOMPARE(f.settings.read(settings::appName, section, key, QStringLiteral("<missing>")), writtenBack);
     }
 
+    // Blanks around a stored number are no part of it: " 1" reads as 1, and the next unload
+    // writes the number without them.
+    void numbersWithBlanksReadAsTheirNumber_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("withBlanks");
+        QTest::addColumn<int>("number");
+        const auto row = [](const char* name, const settings::NumberKey& key, const char* text, int number) {
+            QTest::newRow(name) << key.section << key.key << QString::fromLatin1(text) << number;
+        };
+        row("NoDbl with a leading blank", settings::NoDbl, " 1", 1);
+        row("PMode with blanks around", settings::PMode, " 2 ", 2);
+        row("PItem with a tab", settings::PItem, "\t1", 1);
+        row("width with a trailing blank", settings::CoupGrid.column(3), "900 ", 900);
+        row("row height with a leading blank", settings::ShopGrid.rowHeight(), " 300", 300);
+    }
+
+    void numbersWithBlanksReadAsTheirNumber()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, withBlanks);
+        QFETCH(int, number);
+        MainWindowFixture f;
+        f.settings.write(settings::appName, section, key, withBlanks);
+        frmMain& w = f.start();
+        if (key == settings::NoDbl.key) {
+            QVERIFY(f.widget<QCheckBox>(QStringLiteral("chkNoDouble"))->isChecked());
+            QVERIFY(!f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->isEnabled());
+        } else if (key == settings::PMode.key) {
+            QCOMPARE(w.state().purgemode, number);
+            QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeMode%1").arg(number))->isChecked());
+        } else if (key == settings::PItem.key) {
+            QCOMPARE(w.state().purgeitem, number);
+            QVERIFY(f.widget<QRadioButton>(QStringLiteral("optPurgeItem%1").arg(number))->isChecked());
+        } else if (section == settings::CoupGrid.section) {
+            QCOMPARE(w.couponColumns().widthTwips(3), number);
+        } else {
+            auto* grid = f.widget<QTableView>(QStringLiteral("dbgShopping"));
+            QCOMPARE(grid->verticalHeader()->defaultSectionSize(), twips::toPixelsY(number, grid));
+        }
+        shutDown(f);
+        QCOMPARE(f.settings.read(settings::appName, section, key, QStringLiteral("<missing>")),
+                 QString::number(number));
+    }
+
+    // A column dragged as narrow as it goes keeps the narrowest width the grid allows, is stored
+    // as that positive width and comes back at it, visible and wide enough to grab and widen again.
+    // A stored width too narrow to show (from another program or a hand edit) comes back the same
+    // way, never as a column that has vanished for good; a width of 0 is taken as the default.
+    void narrowColumnsStayWithinReach_data()
+    {
+        QTest::addColumn<QString>("storedBefore"); // empty: the user drags the column instead
+        QTest::addColumn<bool>("narrowest");
+        QTest::newRow("dragged past its left edge") << "" << true;
+        QTest::newRow("stored 1 twip") << "1" << true;
+        QTest::newRow("stored 14 twips") << "14" << true;
+        QTest::newRow("stored 0") << "0" << false;
+    }
+
+    void narrowColumnsStayWithinReach()
+    {
+        QFETCH(QString, storedBefore);
+        QFETCH(bool, narrowest);
+        const int column = 2;
+        int narrowestPixels = 0;
+        {
+            MainWindowFixture first;
+            if (!storedBefore.isEmpty())
+                store(first.settings, settings::CoupGrid.column(column), storedBefore);
+            first.start();
+            first.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+            auto* grid = first.widget<QTableView>(QStringLiteral("dbgCoupons"));
+            QHeaderView* header = grid->horizontalHeader();
+            narrowestPixels = header->minimumSectionSize();
+            QVERIFY(narrowestPixels > 0);
+            if (storedBefore.isEmpty())
+                widenColumn(grid, column, -header->sectionSize(column) - 20);
+            QCOMPARE(header->sectionSize(column), narrowest ? narrowestPixels : twips::toPixelsX(1544, grid));
+            shutDown(first);
+            const int storedWidth = stored(first.settings, settings::CoupGrid.column(column)).toInt();
+            QCOMPARE(storedWidth, narrowest ? twips::fromPixelsX(narrowestPixels, grid) : 1544);
+        }
+        MainWindowFixture second;
+        frmMain& w = second.start();
+        second.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        auto* grid = second.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QHeaderView* header = grid->horizontalHeader();
+        QVERIFY(!header->isSectionHidden(column));
+        QVERIFY(!w.couponColumns().isHidden(column));
+        QCOMPARE(header->sectionSize(column), narrowest ? narrowestPixels : twips::toPixelsX(1544, grid));
+        const int before = header->sectionSize(column);
+        QCOMPARE(widenColumn(grid, column, 30), before + 30);
+    }
+
     // A settings file that is not valid INI is passed over as a whole: the start shows the
     // defaults, and the next unload replaces it with a well-formed file.
     void damagedSettingsFileDoesNotStopTheStart()

@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -555,6 +555,14 @@ private Q_SLOTS:
                                          << "1200,5"
                                          << "1.200,50" << 1200.5 << "31/1/27"
                                          << "31.01.2027" << QDate(2027, 1, 31);
+        QTest::newRow("German, a period that groups nothing") << "de_DE"
+                                                              << "0.125"
+                                                              << "0,13" << 0.13 << "5.1.2027"
+                                                              << "05.01.2027" << QDate(2027, 1, 5);
+        QTest::newRow("German, a period that groups") << "de_DE"
+                                                      << "2.675"
+                                                      << "2.675,00" << 2675.0 << "5.1.2027"
+                                                      << "05.01.2027" << QDate(2027, 1, 5);
         QTest::newRow("Japanese") << "ja_JP"
                                   << "0.25"
                                   << "0.25" << 0.25 << "2027/1/5"
@@ -579,9 +587,7 @@ private Q_SLOTS:
         QFETCH(QString, expiration);
         QFETCH(QString, expirationShown);
         QFETCH(QDate, date);
-        QLocale::setDefault(QLocale(locale));
-        const auto restoreLocale =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleScope inLocale(locale);
         CouponForm form;
         form.f.click(QStringLiteral("cmdCAdd"));
         Entry e;
@@ -622,6 +628,42 @@ private Q_SLOTS:
                            "922,337,203,685,477."));
         form.addAndSave(e);
         QCOMPARE(form.coupons()->RecordCount(), 0);
+    }
+
+    // A null character, pasted into a field, would be stored but never read back past it: the
+    // store refuses it and names the field.
+    void textWithANullCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("withFieldList");
+        QTest::addColumn<QString>("message");
+        const QString refused =
+            QStringLiteral("Error Processing Coupon File:\r\n3421\r\nThe text for the field "
+                           "'%1' holds a null character and cannot be stored.");
+        QTest::newRow("comments") << "txtComments" << false << refused.arg("Comments");
+        QTest::newRow("brand") << "dbcBrand" << false << refused.arg("Brand");
+        // The pick list refuses it first, and the Save ends there.
+        QTest::newRow("brand, with a field list") << "dbcBrand" << true << "Error Processing Field List!";
+    }
+
+    void textWithANullCharacterIsRefused()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, withFieldList);
+        QFETCH(QString, message);
+        CouponForm form(withFieldList);
+        form.f.click(QStringLiteral("cmdCAdd"));
+        form.fill(Entry{});
+        QWidget* target = form.f.widget<QWidget>(control);
+        form.type(target, QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("double") + QChar::Null +
+                                              QStringLiteral(" on Tuesdays"));
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        form.f.dialogs.expectMessage(message);
+        form.f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(form.coupons()->RecordCount(), 0);
+        if (withFieldList)
+            QCOMPARE(form.pickList(QStringLiteral("Brands"), QStringLiteral("Brand")), QStringList());
     }
 
     // The disk fills while the file is open: saves still reach the log, but closing cannot write

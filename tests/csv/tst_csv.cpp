@@ -88,13 +88,6 @@ void localeRows(std::initializer_list<const char*> locales)
         QTest::newRow(locale) << QString::fromLatin1(locale);
 }
 
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QString& name) { QLocale::setDefault(QLocale(name)); }
-    ~LocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-};
-
 QString sofficeProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));

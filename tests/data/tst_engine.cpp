@@ -241,6 +241,8 @@ private Q_SLOTS:
         QTest::newRow("20 emoji fit a location of 20") << "Location" << QVariant(smile.repeated(20)) << 0;
         QTest::newRow("21 emoji do not") << "Location" << QVariant(smile.repeated(21)) << 3163;
         QTest::newRow("lone surrogate") << "Comments" << QVariant(QString(QChar(0xD83D))) << 3421;
+        QTest::newRow("null character")
+            << "Comments" << QVariant(QStringLiteral("a") + QChar::Null + QStringLiteral("b")) << 3421;
         QTest::newRow("value beyond an amount") << "Value" << QVariant(1e300) << 3421;
         QTest::newRow("infinite value") << "Value" << QVariant(qInf()) << 3421;
     }

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -155,6 +158,20 @@ void typeAmount(frmPurge& d, const QString& amount)
     QTest::keyClicks(d.Text6, amount);
 }
 
+// The width a line edit's text may take unscrolled: its contents as the style lays them out, less
+// the blank Qt leaves at either side and the cursor after the text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+    return contents.width() - 2 * 2 - 1;
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -231,6 +248,34 @@ private Q_SLOTS:
                      "Extra Strength .Caplets........." + QString(15, '.') + "12/19/26........EXPIRED!",
                      "Acme............Dish Soap.......n/a.............12/22/26........Expires this week!"}));
         QVERIFY(f.window().state().GotQuery);
+    }
+
+    // A line wider than the list reads to its end, wherever it stands: the list scrolls sideways
+    // as far as its widest line needs.
+    void wideLinesScrollToTheirEnd()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Acme"), today.addDays(3), 1),
+                        coupon(QStringLiteral("Brite"), yesterday, 1)});
+        f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
+        f.trigger(QStringLiteral("mnuFileExpCheck"));
+        settle();
+        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
+        QListWidgetItem* wide = list->item(list->count() - 2);
+        QVERIFY(wide->text().endsWith(QLatin1String("Expires this week!")));
+        QVERIFY(list->item(list->count() - 1)->text().endsWith(QLatin1String("EXPIRED!")));
+        const int textWidth = list->fontMetrics().horizontalAdvance(wide->text());
+        QVERIFY2(textWidth > list->viewport()->width(), "the line must be wider than the list");
+        QScrollBar* bar = list->horizontalScrollBar();
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum());
+        const QRect shown = list->visualItemRect(wide);
+        QVERIFY2(shown.width() >= textWidth,
+                 qPrintable(QStringLiteral("%1 < %2").arg(shown.width()).arg(textWidth)));
+        QVERIFY2(shown.left() + textWidth <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("the end at %1, the list %2 wide")
+                                .arg(shown.left() + textWidth)
+                                .arg(list->viewport()->width())));
     }
 
     void expirationCheckError()
@@ -603,6 +648,76 @@ private Q_SLOTS:
         button(d, 0)->setFocus();
         QCOMPARE(d.Text6->text(), left);
         dialogs.verifyAllUsed();
+    }
+
+    // Each box shows its whole text in the dialog's font, the date in the locale's short form; a
+    // box widens for it into the room on its right, and narrows again for a shorter text. A text
+    // too long even then shows from its start.
+    void dialogShowsWholeTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("US") << "en_US"
+                            << "12/15/2026";
+        QTest::newRow("British") << "en_GB"
+                                 << "15/12/2026";
+        QTest::newRow("German") << "de_DE"
+                                << "15.12.2026";
+        QTest::newRow("French") << "fr_FR"
+                                << "15/12/2026";
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "2026/12/15";
+        QTest::newRow("Korean") << "ko_KR"
+                                << "2026. 12. 15.";
+    }
+
+    void dialogShowsWholeTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        const LocaleScope inLocale(locale);
+        MainWindowFixture f;
+        CouponRow wide = coupon(QStringLiteral("Extra Strength Pain Reliever"), QDate(2026, 12, 15), 32767);
+        wide.product = QStringLiteral("Caplets");
+        wide.value = 999.99;
+        wide.location = QStringLiteral("Kitchen drawer");
+        openCoupons(f, {wide, coupon(QStringLiteral("Acme"), QDate(2026, 12, 15), 4)});
+        choosePurge(f, 0, 0);
+        auto checkBoxes = [&date](frmPurge& d, bool brandFits) {
+            QCOMPARE(d.Text5->text(), date);
+            d.Text6->setText(d.text7->text()); // the largest amount the box takes
+            const QList<QLineEdit*> boxes{d.Text2, d.Text3, d.Text4, d.Text5, d.Text8, d.Text9};
+            for (QLineEdit* box : boxes + QList<QLineEdit*>{d.Text6}) {
+                if (box != d.Text2 || brandFits) {
+                    const int textWidth = box->fontMetrics().horizontalAdvance(box->text());
+                    QVERIFY2(textWidth <= textRoom(box),
+                             qPrintable(QStringLiteral("%1: \"%2\" is %3 wide, the box has %4")
+                                            .arg(box->objectName(), box->text())
+                                            .arg(textWidth)
+                                            .arg(textRoom(box))));
+                }
+            }
+            for (QLineEdit* box : boxes) {
+                QVERIFY(d.Frame1->contentsRect().contains(box->geometry()));
+                for (QLineEdit* other : boxes)
+                    QVERIFY(box == other || !box->geometry().intersects(other->geometry()));
+            }
+            QCOMPARE(d.Text2->cursorPosition(), 0);
+        };
+        PurgeDialogDriver driver({[&](frmPurge& d) {
+                                      QCOMPARE(d.Text8->text(),
+                                               QLocale().toString(999.99, 'f', 2).prepend('$'));
+                                      checkBoxes(d, false);
+                                      clickOk(d);
+                                  },
+                                  [&](frmPurge& d) {
+                                      checkBoxes(d, true);
+                                      QCOMPARE(d.Text2->width(), twips::toPixelsX(1575, &d));
+                                      clickOk(d);
+                                  }});
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(driver.brandsShown, (QStringList{"Extra Strength Pain Reliever", "Acme"}));
     }
 
     void dialogLayout_data()

@@ -78,6 +78,62 @@ private Q_SLOTS:
         QCOMPARE(text::numberFromText(input, QLocale(locale)), expected);
     }
 
+    // One rule for periods, commas and spaces, read alike by the leading-number reader (the
+    // checks, the search) and the whole-text reader (the formatting of boxes, the stored amount).
+    void separatorsReadAlikeInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("leading");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("whole");
+        auto row = [](const char* name, const char* locale, const QString& input, double leading,
+                      std::optional<double> whole) {
+            QTest::newRow(name) << QString::fromLatin1(locale) << input << leading << whole.has_value()
+                                << whole.value_or(0);
+        };
+        const std::optional<double> none;
+        row("German, lone 0 groups nothing", "de_DE", "0.125", 0.125, 0.125);
+        row("German, a group of three", "de_DE", "2.675", 2, 2675);
+        row("German, two decimals", "de_DE", "2.67", 2.67, 2.67);
+        row("German, quarter with a period", "de_DE", "0.25", 0.25, 0.25);
+        row("German, default limit", "de_DE", ".50", 0.5, 0.5);
+        row("German, millions", "de_DE", "1.234.567", 1, 1234567);
+        row("German, groups not all of three", "de_DE", "1.234.56", 1.234, none);
+        row("German, four leading digits", "de_DE", "1234.567", 1234.567, 1234.567);
+        row("German, leading zero", "de_DE", "012.345", 12.345, 12.345);
+        row("German, grouped with decimals", "de_DE", "1.200,50", 1, 1200.5);
+        row("German, comma and a period that groups nothing", "de_DE", "0.125,5", 0, none);
+        row("German, comma", "de_DE", "0,125", 0.125, 0.125);
+        row("French, period", "fr_FR", "0.125", 0.125, 0.125);
+        row("French, period groups nothing", "fr_FR", "2.675", 2.675, 2.675);
+        row("French, narrow space groups", "fr_FR", QStringLiteral("1\u202F200,5"), 1, 1200.5);
+        row("French, blank groups", "fr_FR", "1 200,5", 1200.5, 1200.5);
+        row("French, blank groups nothing", "fr_FR", "1 20,5", 120.5, none);
+        row("US, lone 0 groups nothing", "en_US", "0,125", 0, none);
+        row("US, a group of three", "en_US", "2,675", 2, 2675);
+        row("US, period", "en_US", "2.675", 2.675, 2.675);
+        row("US, groups and decimals", "en_US", "1,234,567.5", 1, 1234567.5);
+        row("US, group of two", "en_US", "1,23", 1, none);
+        row("British, lone 0 groups nothing", "en_GB", "0,125", 0, none);
+        row("British, grouped", "en_GB", "1,200.50", 1, 1200.5);
+        row("Japanese, lone 0 groups nothing", "ja_JP", "0,125", 0, none);
+        row("Japanese, a group of three", "ja_JP", "2,675", 2, 2675);
+        row("Japanese, full-width digits", "ja_JP", QStringLiteral("\uFF11\uFF12.5"), 12.5, 12.5);
+    }
+
+    void separatorsReadAlikeInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, input);
+        QFETCH(double, leading);
+        QFETCH(bool, isNumber);
+        QFETCH(double, whole);
+        const QLocale loc(locale);
+        QCOMPARE(text::numberFromText(input, loc), leading);
+        QCOMPARE(text::numberFromLocaleText(input, loc), isNumber ? std::optional(whole) : std::nullopt);
+    }
+
     void formatNumber_data()
     {
         QTest::addColumn<QString>("locale");

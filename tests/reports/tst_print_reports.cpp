@@ -184,7 +184,7 @@ private Q_SLOTS:
     void couponReportOfCollidingCoupons()
     {
         QFETCH(QString, locale);
-        const DefaultLocale inLocale(locale);
+        const LocaleScope inLocale(locale);
         MainWindowFixture f;
         f.start();
         {

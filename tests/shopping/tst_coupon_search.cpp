@@ -348,7 +348,7 @@ private Q_SLOTS:
     void columnsOfCollidingCoupons()
     {
         QFETCH(QString, locale);
-        const DefaultLocale inLocale(locale);
+        const LocaleScope inLocale(locale);
         ShoppingFiles files;
         QStringList expected;
         for (const CouponColumns& c : collidingCoupons) {

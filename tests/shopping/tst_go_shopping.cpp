@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -157,9 +156,7 @@ private Q_SLOTS:
         QFETCH(bool, noTripling);
         QFETCH(QString, savings);
         QFETCH(QString, locale);
-        QLocale::setDefault(QLocale(locale));
-        const auto restore =
-            qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const LocaleScope inLocale(locale);
         Trip trip;
         trip.f.widget<QLineEdit>(QStringLiteral("txtDoubleLimit"))->setText(doubleLimit);
         trip.f.widget<QLineEdit>(QStringLiteral("txtTripleLimit"))->setText(tripleLimit);

@@ -302,6 +302,49 @@ private Q_SLOTS:
         QCOMPARE(focusName(), "txtTripleLimit");
     }
 
+    // A limit box reads a period or a comma by the same rule as the value box.
+    void limitsReadSeparatorsInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German, a period that groups nothing") << "de_DE"
+                                                              << "txtTripleLimit"
+                                                              << "0.125" << QStringList() << "0,13";
+        QTest::newRow("German, a period that groups") << "de_DE"
+                                                      << "txtDoubleLimit"
+                                                      << "2.675" << QStringList() << "2675,00";
+        QTest::newRow("French, a period") << "fr_FR"
+                                          << "txtTripleLimit"
+                                          << "0.125" << QStringList() << "0,13";
+        QTest::newRow("US, a comma that groups nothing") << "en_US"
+                                                         << "txtTripleLimit"
+                                                         << "0,125" << QStringList{zeroTriple} << "0.01";
+        QTest::newRow("British, a comma that groups nothing") << "en_GB"
+                                                              << "txtTripleLimit"
+                                                              << "0,125" << QStringList{zeroTriple} << "0.01";
+        QTest::newRow("Japanese, a comma that groups") << "ja_JP"
+                                                       << "txtDoubleLimit"
+                                                       << "2,675" << QStringList() << "2675.00";
+    }
+
+    void limitsReadSeparatorsInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, shown);
+        const LocaleScope inLocale(locale);
+        LimitsWindow w(QStringLiteral(".35"), QStringLiteral(".50"));
+        for (const QString& message : messages)
+            w.dialogs.expectMessage(message);
+        editAndLeave(w.f.widget<QLineEdit>(box), typed, Qt::Key_Tab);
+        QCOMPARE(w.f.widget<QLineEdit>(box)->text(), shown);
+    }
+
     // Each leaving of a box that still reads 0 or less adds a cent after the message.
     void negativeTripleRepeats()
     {

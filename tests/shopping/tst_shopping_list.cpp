@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,11 +36,14 @@ struct ListTab
         dbcItem->setFocus();
         dbcItem->lineEdit()->selectAll();
         QTest::keyClick(dbcItem, Qt::Key_Delete);
-        // Key clicks carry ASCII only; other letters come in as an input method writes them.
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; }))
+        // Key clicks carry printable ASCII only; other characters come in pasted.
+        if (std::all_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() >= 32 && c.unicode() < 128; })) {
             QTest::keyClicks(dbcItem, text);
-        else
-            dbcItem->lineEdit()->insert(text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(dbcItem, Qt::Key_V, Qt::ControlModifier);
+        }
         QTest::mouseClick(cmdShoppingAdd, Qt::LeftButton);
         settle();
     }
@@ -106,6 +110,11 @@ private Q_SLOTS:
                                          EngineError(EngineError::TextTooLong,
                                                      "The text is too long for the field 'Item', which "
                                                      "holds at most 50 characters."));
+        QTest::newRow("null character")
+            << QStringLiteral("Dai") + QChar::Null + QStringLiteral("ry")
+            << errorReportText("Unable to Add entry:", EngineError(EngineError::ConversionFailed,
+                                                                   "The text for the field 'Item' holds a "
+                                                                   "null character and cannot be stored."));
     }
 
     void addRefusals()

@@ -7,16 +7,13 @@
 
 namespace {
 
-void pinLocale()
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
+const QLocale testLocale(QLocale::English, QLocale::UnitedStates);
 
 } // namespace
 
 TestEnvironment::TestEnvironment()
 {
-    pinLocale();
+    QLocale::setDefault(testLocale);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     setAppClock(&clock);
 }
@@ -24,6 +21,16 @@ TestEnvironment::TestEnvironment()
 TestEnvironment::~TestEnvironment()
 {
     setAppClock(nullptr);
+}
+
+LocaleScope::LocaleScope(const QString& name)
+{
+    QLocale::setDefault(QLocale(name));
+}
+
+LocaleScope::~LocaleScope()
+{
+    QLocale::setDefault(testLocale);
 }
 
 void settle()
@@ -37,14 +44,4 @@ void addLocaleRows()
     QTest::addColumn<QString>("locale");
     for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP"})
         QTest::newRow(name) << QString::fromLatin1(name);
-}
-
-DefaultLocale::DefaultLocale(const QString& name)
-{
-    QLocale::setDefault(QLocale(name));
-}
-
-DefaultLocale::~DefaultLocale()
-{
-    pinLocale();
 }

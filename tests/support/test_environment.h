@@ -30,19 +30,19 @@ private:
     QTemporaryDir m_settingsDir;
 };
 
+// Makes a locale the default while it lives, then the tests' own (en_US) again.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QString& name);
+    ~LocaleScope();
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+};
+
 // Lets queued work (the data sources' redisplay) run, as the event loop would between commands.
 void settle();
 
 // The locales that what reads or writes dates and amounts is tested in: a column "locale" of
 // their names, a row each.
 void addLocaleRows();
-
-// Makes a locale the default until the scope ends, then en_US again.
-class DefaultLocale
-{
-public:
-    explicit DefaultLocale(const QString& name);
-    ~DefaultLocale();
-    DefaultLocale(const DefaultLocale&) = delete;
-    DefaultLocale& operator=(const DefaultLocale&) = delete;
-};
