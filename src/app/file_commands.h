@@ -5,17 +5,21 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CouponEditor;
 class Database;
+class DataSource;
 class Dialogs;
+class Recordset;
 class QLineEdit;
 class Shell;
 struct AppState;
 struct DataSources;
 
 // The File menu's New and Open commands: the file dialog, creating a data file of the chosen kind
-// or opening one, and binding its tables to the data sources.
+// or opening one, and binding its tables to the data sources; and closing the files the data
+// sources no longer use.
 class FileCommands
 {
 public:
@@ -35,8 +39,16 @@ public:
     // throws EngineError before anything is bound.
     void OpenDataFile(const QString& fileName, DataFileKind kind);
 
+    // Closes the recordsets of `sources`, then each file none of the data sources uses any longer,
+    // warning when a file could not be closed completely.
+    void closeFiles(const std::vector<DataSource*>& sources);
+
 private:
     std::optional<QString> chooseFileName();
+    // Gives `source` its new recordset and closes the earlier file once no data source uses it.
+    void setRecordset(DataSource& source, std::unique_ptr<Recordset> records);
+    void closeIfUnused(std::shared_ptr<Database> file);
+    qint32 bindCounted(DataSource& source, Database& database, const QString& table);
     void bindCoupons(Database& database);
     void bindShoppingList(Database& database);
     void bindFieldLists(Database& database);

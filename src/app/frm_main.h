@@ -72,7 +72,6 @@ private:
     void autoloadFields();
     void mnuOptionsSettings_Click();
     void unload();
-    void warnLogMustStay(const QString& fileName, const QString& logFileName);
 
     Dialogs& m_dialogs;
     SettingsStore& m_settings;

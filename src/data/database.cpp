@@ -164,12 +164,6 @@ Database::Database(QString fileName, ConnectionHandle connection)
 
 namespace {
 
-Database::IncompleteCloseHandler& incompleteCloseHandler()
-{
-    static Database::IncompleteCloseHandler handler;
-    return handler;
-}
-
 // Whether a checkpoint failed for want of space or a failing disk, rather than because another
 // program still reads the file (then that program takes the log in when it closes).
 bool failedToWrite(int resultCode)
@@ -180,23 +174,19 @@ bool failedToWrite(int resultCode)
 
 } // namespace
 
-void Database::setIncompleteCloseHandler(IncompleteCloseHandler handler)
-{
-    incompleteCloseHandler() = std::move(handler);
-}
+Database::~Database() = default;
 
-Database::~Database()
+Database::Closed Database::close()
 {
     const int rc =
         sqlite3_wal_checkpoint_v2(connection(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     m_connection.reset();
-    if (failedToWrite(rc) && incompleteCloseHandler()) {
-        try {
-            incompleteCloseHandler()(m_fileName, m_fileName + QStringLiteral("-wal"));
-        } catch (...) {
-            // A destructor never throws; the log stays beside the file all the same.
-        }
-    }
+    return failedToWrite(rc) ? Closed::LogKept : Closed::Complete;
+}
+
+QString Database::logFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral("-wal");
 }
 
 std::shared_ptr<Database> Database::create(const QString& fileName)

@@ -10,8 +10,8 @@
 //    lose the last few records, never the file's integrity);
 //  - commands that write many records (the search, the purge, clearing marks) keep, on an error or
 //    a Cancel, every record written before it, with no transaction to roll back;
-//  - closing the last connection checkpoints the log into the file and removes it, so once the
-//    program has closed a file it is one self-contained file that can be copied.
+//  - closing checkpoints the log into the file and removes it, so once the program has closed a
+//    file it is one self-contained file that can be copied.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
@@ -29,7 +29,6 @@
 #include "data/sqlite_handles.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -49,13 +48,20 @@ public:
     // ours (another program's, a newer format, tables other than those of one kind), 3260 for a file
     // another program has locked, 3051 for a file or folder that cannot be written to.
     static std::shared_ptr<Database> open(const QString& fileName);
+    // The log SQLite keeps beside a data file while it is open.
+    static QString logFileName(const QString& fileName);
 
-    // Closing checkpoints the log into the file and removes it. When that fails (a full disk,
-    // say), the last records live only in the log beside the file, and the handler is told which
-    // log must stay with the data file.
+    enum class Closed
+    {
+        Complete,
+        // The log could not be taken into the file (a full disk, say): the last records live only
+        // in the log beside it, which must stay with the data file.
+        LogKept
+    };
+    // Takes the log into the file and closes it. The database must not be used afterwards.
+    Closed close();
+    // Releases the connection without a word; close() first tells whether the file is complete.
     ~Database();
-    using IncompleteCloseHandler = std::function<void(const QString& fileName, const QString& logFileName)>;
-    static void setIncompleteCloseHandler(IncompleteCloseHandler handler);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 

@@ -661,6 +661,34 @@ private Q_SLOTS:
         QVERIFY(count(copies + QStringLiteral("/alone.cpn")) != QStringLiteral("5"));
     }
 
+    // Opening another coupon file closes the earlier one: on a full disk the user is told which
+    // log must stay with it, before the new file is announced.
+    void fullDiskWhenAFileIsReplacedSaysSo()
+    {
+        fullDisk::install();
+        CouponForm form;
+        const QString path = form.f.filePath(QStringLiteral("coupons.cpn"));
+        createDataFile(form.f.filePath(QStringLiteral("other.cpn")), DataFileKind::Coupon);
+        fullDisk::setFull(true);
+        auto fill = qScopeGuard([] { fullDisk::setFull(false); });
+        for (int i = 0; i < 5; ++i)
+            form.addAndSave(Entry{QStringLiteral("Brand %1").arg(i)});
+        form.f.dialogs.expectOpenFile(form.f.filePath(QStringLiteral("other.cpn")));
+        form.f.dialogs.expectMessage(
+            QStringLiteral("Not all changes could be written into %1: the disk may be full.\rThey are "
+                           "kept in coupons.cpn-wal. Keep that file in the same folder as the data file, "
+                           "and copy or move the two together; Snipkeeper takes the changes in when it "
+                           "next opens the file.")
+                .arg(path),
+            QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+        form.f.dialogs.expectMessage(QStringLiteral("Coupon Database opened"));
+        form.f.trigger(QStringLiteral("mnuFileOpen"));
+        fullDisk::setFull(false);
+        QCOMPARE(form.f.window().state().numcoupons, 0);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        QCOMPARE(form.coupons()->RecordCount(), 5); // the earlier file with its log
+    }
+
     void openingDropsTheEntryCreatingKeepsIt()
     {
         CouponForm form;
