@@ -95,7 +95,7 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         m_dialogs.message(QStringLiteral("Unable to open file.\rThe file doesn't exist."));
         return;
     }
-    const std::shared_ptr<Database> database = Database::open(fileName);
+    const std::shared_ptr<Database> database = openChecked(fileName);
     if (m_coupons.isEntering())
         m_coupons.cancelEntry();
     try {
@@ -125,6 +125,18 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         reportThenRefresh(m_dialogs, QStringLiteral("Error loading file:"), error,
                           [this] { m_shell.RefreshData(); });
     }
+}
+
+// The check of a large file takes a while: a progress display shows it goes on.
+std::shared_ptr<Database> FileCommands::openChecked(const QString& fileName)
+{
+    std::unique_ptr<Dialogs::Progress> checking;
+    return Database::open(fileName, [&] {
+        if (!checking)
+            checking =
+                m_dialogs.showProgress(QStringLiteral("Checking %1 ...").arg(QFileInfo(fileName).fileName()));
+        checking->advance();
+    });
 }
 
 void FileCommands::setRecordset(DataSource& source, std::unique_ptr<Recordset> records)

@@ -45,6 +45,7 @@ public:
 
 private:
     std::optional<QString> chooseFileName();
+    std::shared_ptr<Database> openChecked(const QString& fileName);
     // Gives `source` its new recordset and closes the earlier file once no data source uses it.
     void setRecordset(DataSource& source, std::unique_ptr<Recordset> records);
     void closeIfUnused(std::shared_ptr<Database> file);

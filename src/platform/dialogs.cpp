@@ -4,6 +4,8 @@
 
 Dialogs::~Dialogs() = default;
 
+Dialogs::Progress::~Progress() = default;
+
 QList<FileFilter> parseFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));

@@ -2,10 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
-// The only way the program shows a message, asks a question or opens a file, font or help
-// dialog. Production code uses QtDialogs; tests script the answers.
+// The only way the program shows a message, asks a question, opens a file, font or help dialog or
+// shows that a long piece of work goes on. Production code uses QtDialogs; tests script the answers.
 class Dialogs
 {
 public:
@@ -30,6 +31,15 @@ public:
 
     static inline const QString defaultTitle = QStringLiteral("Snipkeeper");
 
+    // Shows that a piece of work of unknown length goes on: the work calls advance() every few
+    // milliseconds, and the display goes when the object is destroyed.
+    class Progress
+    {
+    public:
+        virtual ~Progress();
+        virtual void advance() = 0;
+    };
+
     virtual ~Dialogs();
 
     // A message box with the OK button only.
@@ -52,6 +62,8 @@ public:
     // Opens the program's help document at its contents page.
     virtual void showHelpContents(const QString& helpFile) = 0;
     virtual void beep() = 0;
+    // A progress display with `text`, which appears only once the work has taken a while.
+    virtual std::unique_ptr<Progress> showProgress(const QString& text) = 0;
 };
 
 // One filter of a "Name (*.ext)|*.ext|..." filter string.

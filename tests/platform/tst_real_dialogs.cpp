@@ -63,6 +63,7 @@ public:
     }
     void showHelpContents(const QString& helpFile) override { scripted.showHelpContents(helpFile); }
     void beep() override { scripted.beep(); }
+    std::unique_ptr<Progress> showProgress(const QString& text) override { return real.showProgress(text); }
 };
 
 void report(const QString& line)

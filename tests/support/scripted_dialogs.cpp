@@ -164,3 +164,24 @@ void ScriptedDialogs::beep()
 {
     take({Kind::Beep});
 }
+
+class ScriptedDialogs::RecordedProgress final : public Progress
+{
+public:
+    RecordedProgress(ScriptedDialogs& dialogs, qsizetype index) : m_dialogs(dialogs), m_index(index) {}
+    ~RecordedProgress() override
+    {
+        m_dialogs.m_progress[m_index].promptsWhenGone = m_dialogs.m_prompts.size();
+    }
+    void advance() override { ++m_dialogs.m_progress[m_index].advances; }
+
+private:
+    ScriptedDialogs& m_dialogs;
+    qsizetype m_index;
+};
+
+std::unique_ptr<Dialogs::Progress> ScriptedDialogs::showProgress(const QString& text)
+{
+    m_progress.append({text});
+    return std::make_unique<RecordedProgress>(*this, m_progress.size() - 1);
+}

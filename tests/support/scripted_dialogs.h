@@ -47,9 +47,19 @@ public:
     void expectHelp(const QString& helpFile);
     void expectBeep();
 
+    // A progress display: its text, how often the work advanced it, and how many prompts had been
+    // shown when it went (-1 while it shows). Progress displays are recorded, not expected.
+    struct ProgressShown
+    {
+        QString text;
+        int advances = 0;
+        qsizetype promptsWhenGone = -1;
+    };
+
     // Fails the test for expectations not yet used, and forgets them.
     void verifyAllUsed();
     const QList<Prompt>& prompts() const { return m_prompts; }
+    const QList<ProgressShown>& progressShown() const { return m_progress; }
     int lastFilterIndex() const { return m_lastFilterIndex; }
 
     void message(const QString& text, const QString& title, Icon icon) override;
@@ -61,8 +71,10 @@ public:
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;
+    std::unique_ptr<Progress> showProgress(const QString& text) override;
 
 private:
+    class RecordedProgress;
     struct Expectation
     {
         Prompt prompt;
@@ -75,5 +87,6 @@ private:
 
     std::deque<Expectation> m_expected;
     QList<Prompt> m_prompts;
+    QList<ProgressShown> m_progress;
     int m_lastFilterIndex = -1;
 };

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -195,4 +197,45 @@ void QtDialogs::showHelpContents(const QString& helpFile)
 void QtDialogs::beep()
 {
     QApplication::beep();
+}
+
+namespace {
+
+// A busy bar in a window of its own, shown once the work has gone on for half a second. While it
+// shows, each advance handles the events it needs to paint, and none of the user's input.
+class QtProgress final : public Dialogs::Progress
+{
+public:
+    QtProgress(QWidget* parent, QString text) : m_parent(parent), m_text(std::move(text))
+    {
+        m_started.start();
+    }
+
+    void advance() override
+    {
+        if (!m_window) {
+            if (m_started.elapsed() < showAfterMs)
+                return;
+            m_window = std::make_unique<QProgressDialog>(m_text, QString(), 0, 0, m_parent);
+            m_window->setWindowTitle(Dialogs::defaultTitle);
+            m_window->setWindowModality(Qt::ApplicationModal);
+            m_window->setMinimumDuration(0);
+            m_window->show();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    static constexpr qint64 showAfterMs = 500;
+    QPointer<QWidget> m_parent;
+    QString m_text;
+    QElapsedTimer m_started;
+    std::unique_ptr<QProgressDialog> m_window;
+};
+
+} // namespace
+
+std::unique_ptr<Dialogs::Progress> QtDialogs::showProgress(const QString& text)
+{
+    return std::make_unique<QtProgress>(m_parent, text);
 }

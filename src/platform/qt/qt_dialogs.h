@@ -23,6 +23,7 @@ public:
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     void showHelpContents(const QString& helpFile) override;
     void beep() override;
+    std::unique_ptr<Progress> showProgress(const QString& text) override;
 
 private:
     QPointer<QWidget> m_parent;
