@@ -210,13 +210,14 @@ public:
     {
         m_started.start();
     }
+    ~QtProgress() override { delete m_window; }
 
     void advance() override
     {
         if (!m_window) {
             if (m_started.elapsed() < showAfterMs)
                 return;
-            m_window = std::make_unique<QProgressDialog>(m_text, QString(), 0, 0, m_parent);
+            m_window = new QProgressDialog(m_text, QString(), 0, 0, m_parent);
             m_window->setWindowTitle(Dialogs::defaultTitle);
             m_window->setWindowModality(Qt::ApplicationModal);
             m_window->setMinimumDuration(0);
@@ -230,7 +231,7 @@ private:
     QPointer<QWidget> m_parent;
     QString m_text;
     QElapsedTimer m_started;
-    std::unique_ptr<QProgressDialog> m_window;
+    QPointer<QProgressDialog> m_window; // null once a parent that closed took it along
 };
 
 } // namespace
