@@ -33,6 +33,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -128,15 +129,20 @@ void buildCouponFile(const QString& path, int records)
             .arg(records));
 }
 
-// Opening as the least a careful program does: open, check the file, count, read the last record.
+// Opening as the least a careful program does: check the file as the program's opening does (every
+// page and every index against its table, on a connection that writes nothing beside the file), then
+// open it, count, read the last record.
 void rawOpenAndCount(const QString& path)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
     sqlite3_step(s);
     sqlite3_finalize(s);
+    sqlite3_close(db);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_prepare_v2(db, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
     sqlite3_step(s);
     sqlite3_finalize(s);

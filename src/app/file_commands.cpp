@@ -9,6 +9,7 @@
 #include "state/error_report.h"
 #include "state/shell.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -84,13 +85,13 @@ void FileCommands::CreateDataFile(const QString& fileName, DataFileKind kind)
         if (kind == DataFileKind::Coupon) {
             database->createTable(couponsTable());
             m_dialogs.message(QStringLiteral("Coupon Database Created"));
-            m_data.datcoupons.setRecordset(database->openRecordset(couponsTable().name));
+            setRecordset(m_data.datcoupons, database->openRecordset(couponsTable().name));
             m_data.datcoupons.Refresh();
             m_state.GotCFile = true;
         } else if (shoppingList) {
             database->createTable(shoppingListTable());
             m_dialogs.message(QStringLiteral("Shopping List Database Created"));
-            m_data.datShopping.setRecordset(database->openRecordset(shoppingListTable().name));
+            setRecordset(m_data.datShopping, database->openRecordset(shoppingListTable().name));
             m_data.datShopping.Refresh();
             m_state.GotSFile = true;
         } else if (kind == DataFileKind::FieldList) {
@@ -114,7 +115,7 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
         m_dialogs.message(QStringLiteral("Unable to open file.\rThe file doesn't exist."));
         return;
     }
-    const std::shared_ptr<Database> database = Database::open(fileName);
+    const std::shared_ptr<Database> database = openChecked(fileName);
     if (m_coupons.isEntering())
         m_coupons.cancelEntry();
     try {
@@ -146,28 +147,66 @@ void FileCommands::OpenDataFile(const QString& fileName, DataFileKind kind)
     }
 }
 
-namespace {
+// The check of a large file takes a while: a progress display shows it goes on.
+std::shared_ptr<Database> FileCommands::openChecked(const QString& fileName)
+{
+    std::unique_ptr<Progress> checking;
+    return Database::open(fileName, [&] {
+        if (!checking)
+            checking =
+                m_dialogs.showProgress(QStringLiteral("Checking %1 ...").arg(QFileInfo(fileName).fileName()),
+                                       Dialogs::defaultTitle, Dialogs::unknownLength);
+        checking->setValue(0);
+    });
+}
+
+void FileCommands::setRecordset(DataSource& source, std::unique_ptr<Recordset> records)
+{
+    std::shared_ptr<Database> earlier = source.recordset() ? source.recordset()->database() : nullptr;
+    source.setRecordset(std::move(records));
+    closeIfUnused(std::move(earlier));
+}
+
+void FileCommands::closeFiles(const std::vector<DataSource*>& sources)
+{
+    for (DataSource* source : sources) {
+        std::shared_ptr<Database> file = source->recordset() ? source->recordset()->database() : nullptr;
+        source->close();
+        closeIfUnused(std::move(file));
+    }
+}
+
+void FileCommands::closeIfUnused(std::shared_ptr<Database> file)
+{
+    if (!file || file.use_count() > 1 || file->close() == Database::Closed::Complete)
+        return;
+    m_dialogs.message(QStringLiteral("Not all changes could be written into %1: the disk may be full.\r"
+                                     "They are kept in %2. Keep that file in the same folder as the data "
+                                     "file, and copy or move the two together; Snipkeeper takes the changes "
+                                     "in when it next opens the file.")
+                          .arg(QDir::toNativeSeparators(file->fileName()),
+                               QFileInfo(Database::logFileName(file->fileName())).fileName()),
+                      QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+}
 
 // Binds one table to its data source as opening does, and returns the table's record count.
-qint32 bindCounted(DataSource& source, Database& database, const QString& table, Shell& shell)
+qint32 FileCommands::bindCounted(DataSource& source, Database& database, const QString& table)
 {
-    source.setRecordset(database.openRecordset(table));
+    setRecordset(source, database.openRecordset(table));
     Recordset& rs = source.records();
     if (!rs.eof())
         rs.MoveLast();
     const qint32 count = rs.RecordCount();
     if (!rs.bof())
         rs.MoveFirst();
-    shell.repaintNow();
+    m_shell.repaintNow();
     source.Refresh();
     return count;
 }
 
-} // namespace
-
 void FileCommands::bindCoupons(Database& database)
 {
-    m_state.numcoupons = bindCounted(m_data.datcoupons, database, couponsTable().name, m_shell);
+    m_state.numcoupons = bindCounted(m_data.datcoupons, database, couponsTable().name);
     m_state.GotCFile = true;
     if (m_state.GotInit)
         m_dialogs.message(QStringLiteral("Coupon Database opened"));
@@ -175,7 +214,7 @@ void FileCommands::bindCoupons(Database& database)
 
 void FileCommands::bindShoppingList(Database& database)
 {
-    m_state.numshopping = bindCounted(m_data.datShopping, database, shoppingListTable().name, m_shell);
+    m_state.numshopping = bindCounted(m_data.datShopping, database, shoppingListTable().name);
     m_state.GotSFile = true;
     if (m_state.GotInit)
         m_dialogs.message(QStringLiteral("Shopping List Database opened"));
@@ -186,7 +225,7 @@ void FileCommands::bindFieldLists(Database& database)
     const auto sources = m_data.pickLists();
     const auto& tables = pickListTables();
     for (size_t i = 0; i < sources.size(); ++i)
-        sources[i]->setRecordset(database.openRecordset(tables[i].name));
+        setRecordset(*sources[i], database.openRecordset(tables[i].name));
     for (DataSource* source : sources)
         source->Refresh();
 }

@@ -5,18 +5,22 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CouponEditor;
 class Database;
+class DataSource;
 class Dialogs;
+class Recordset;
 class QLineEdit;
 class Shell;
 struct AppState;
 struct DataSources;
 
 // The File menu's New and Open commands: the file dialog, creating a data file of the chosen kind
-// or opening one, and binding its tables to the data sources. The files opened at start, named by
-// the settings or on the command line, open through the same code.
+// or opening one, and binding its tables to the data sources; closing the files the data sources no
+// longer use. The files opened at start, named by the settings or on the command line, open through
+// the same code.
 class FileCommands
 {
 public:
@@ -42,8 +46,17 @@ public:
     // throws EngineError before anything is bound.
     void OpenDataFile(const QString& fileName, DataFileKind kind);
 
+    // Closes the recordsets of `sources`, then each file none of the data sources uses any longer,
+    // warning when a file could not be closed completely.
+    void closeFiles(const std::vector<DataSource*>& sources);
+
 private:
     std::optional<QString> chooseFileName();
+    std::shared_ptr<Database> openChecked(const QString& fileName);
+    // Gives `source` its new recordset and closes the earlier file once no data source uses it.
+    void setRecordset(DataSource& source, std::unique_ptr<Recordset> records);
+    void closeIfUnused(std::shared_ptr<Database> file);
+    qint32 bindCounted(DataSource& source, Database& database, const QString& table);
     void bindCoupons(Database& database);
     void bindShoppingList(Database& database);
     void bindFieldLists(Database& database);

@@ -35,7 +35,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -84,8 +83,6 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/snipkeeper.png")));
     setFont(windowFont());
 
-    Database::setIncompleteCloseHandler(
-        [this](const QString& file, const QString& log) { warnLogMustStay(file, log); });
     buildWidgets();
     startClock();
 
@@ -136,20 +133,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_savedSettings->restore();
 }
 
-frmMain::~frmMain()
-{
-    Database::setIncompleteCloseHandler(nullptr);
-}
-
-void frmMain::warnLogMustStay(const QString& fileName, const QString& logFileName)
-{
-    m_dialogs.message(QStringLiteral("Not all changes could be written into %1: the disk may be full.\r"
-                                     "They are kept in %2. Keep that file in the same folder as the data "
-                                     "file, and copy or move the two together; Snipkeeper takes the changes "
-                                     "in when it next opens the file.")
-                          .arg(QDir::toNativeSeparators(fileName), QFileInfo(logFileName).fileName()),
-                      QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
-}
+frmMain::~frmMain() = default;
 
 void frmMain::buildWidgets()
 {
@@ -449,14 +433,16 @@ void frmMain::unload()
 {
     m_clockTimer->stop();
     m_savedSettings->save();
+    std::vector<DataSource*> open;
     if (m_state.GotCFile)
-        m_data.datcoupons.close();
+        open.push_back(&m_data.datcoupons);
     if (m_state.GotSFile)
-        m_data.datShopping.close();
-    // The field list file is released here too, so that a file that cannot be closed completely
+        open.push_back(&m_data.datShopping);
+    // The field list file is closed here too, so that a file that cannot be closed completely
     // is still reported while the window is up.
     if (m_state.GotFields) {
         for (DataSource* source : m_data.pickLists())
-            source->close();
+            open.push_back(source);
     }
+    m_files->closeFiles(open);
 }

@@ -80,7 +80,6 @@ private:
     void openFilesOfLastRun();
     void mnuOptionsSettings_Click();
     void unload();
-    void warnLogMustStay(const QString& fileName, const QString& logFileName);
 
     Dialogs& m_dialogs;
     SettingsStore& m_settings;

@@ -5,8 +5,10 @@
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -70,16 +72,35 @@ bool holdsTablesOfOneKind(sqlite3* connection)
     return false;
 }
 
-void verifyIntact(sqlite3* connection)
+// The check runs about 14 million steps a second: a report every 7 ms or so, and none for a file
+// that is checked in a moment.
+constexpr int checkStepsPerReport = 100000;
+
+int reportCheckProgress(void* progress)
 {
-    Statement check(connection, QStringLiteral("PRAGMA quick_check"));
+    try {
+        (*static_cast<const Database::CheckProgress*>(progress))();
+    } catch (...) {
+        // An exception must not cross SQLite; the check goes on.
+    }
+    return 0;
+}
+
+// The full check: every page, and every index against its table.
+void verifyIntact(sqlite3* connection, const Database::CheckProgress& progress)
+{
+    if (progress)
+        sqlite3_progress_handler(connection, checkStepsPerReport, reportCheckProgress,
+                                 const_cast<Database::CheckProgress*>(&progress));
+    const auto stopReports =
+        qScopeGuard([connection] { sqlite3_progress_handler(connection, 0, nullptr, nullptr); });
+    Statement check(connection, QStringLiteral("PRAGMA integrity_check"));
     if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
         throw EngineError::fileDamaged();
 }
 
-// Reads the file and refuses it unless it is an intact data file of ours. Runs on a read-only
-// connection that never checkpoints, so that a refused file and its log stay as they were.
-void verifyDataFile(sqlite3* connection)
+// Reads the file and refuses it unless it is an intact data file of ours.
+void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
 {
     try {
         if (pragmaNumber(connection, "application_id") != Database::applicationId)
@@ -87,7 +108,7 @@ void verifyDataFile(sqlite3* connection)
         if (pragmaNumber(connection, "user_version") > Database::formatVersion)
             throw EngineError(EngineError::NotOurDatabase,
                               QStringLiteral("The file was made by a newer version of Snipkeeper."));
-        verifyIntact(connection);
+        verifyIntact(connection, progress);
         if (!holdsTablesOfOneKind(connection))
             throw EngineError::notOurDatabase();
     } catch (const EngineError& error) {
@@ -97,10 +118,15 @@ void verifyDataFile(sqlite3* connection)
     }
 }
 
-// The side files SQLite keeps beside a data file while it is open.
+QString indexFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral("-shm");
+}
+
+// The side files SQLite keeps beside a data file while it is open: the log and its index.
 QStringList sideFiles(const QString& fileName)
 {
-    return {fileName + QStringLiteral("-wal"), fileName + QStringLiteral("-shm")};
+    return {Database::logFileName(fileName), indexFileName(fileName)};
 }
 
 void checkWritable(const QString& fileName)
@@ -116,29 +142,122 @@ void checkWritable(const QString& fileName)
                                          "a log file beside the data file while it is open."));
     if (!file.isWritable())
         throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be written to."));
+    for (const QString& side : sideFiles(fileName)) {
+        const QFileInfo info(side);
+        if (info.exists() && !info.isWritable())
+            throw EngineError(EngineError::CannotOpen,
+                              QStringLiteral("%1, which Snipkeeper keeps beside the data file while it is "
+                                             "open, cannot be written to.")
+                                  .arg(info.fileName()));
+    }
 }
 
-// Checks the file on a connection of its own; on a refusal, removes the side files that only the
-// check made, so nothing is left beside the file that was not there before.
-void verifyBeforeOpening(const QString& fileName)
+// What a check reads: the file together with the log beside it, as SQLite would take it in, or
+// the file alone.
+enum class Reading
 {
-    QStringList madeByCheck;
-    for (const QString& side : sideFiles(fileName)) {
-        if (!QFileInfo::exists(side))
-            madeByCheck.append(side);
+    FileAlone,
+    WithLogAndIndex,
+    WithLogOnly
+};
+
+Reading withItsLog(const QString& fileName)
+{
+    if (!QFileInfo::exists(Database::logFileName(fileName)))
+        return Reading::FileAlone;
+    return QFileInfo::exists(indexFileName(fileName)) ? Reading::WithLogAndIndex : Reading::WithLogOnly;
+}
+
+// A connection that reads and writes nothing: not the file, not its log, not the log's index
+// (which SQLite rebuilds in place when it meets a log left behind), and no checkpoint at closing.
+ConnectionHandle openChecker(const QString& fileName, Reading reading)
+{
+    ConnectionHandle checker;
+    switch (reading) {
+    case Reading::FileAlone:
+        // Immutable: no locks, no side files, a log disregarded.
+        checker = openUri(fileName, QStringLiteral("immutable=1"), SQLITE_OPEN_READONLY);
+        break;
+    case Reading::WithLogAndIndex:
+        // The index read-only: shared with a program that has the file open, and otherwise (a log
+        // left by a crash) rebuilt by SQLite in private memory.
+        checker = openUri(fileName, QStringLiteral("readonly_shm=1"), SQLITE_OPEN_READONLY);
+        break;
+    case Reading::WithLogOnly:
+        // No index, so no program has the file open. In exclusive locking mode SQLite keeps the
+        // index in private memory; that takes a connection that may write, and it is told not to.
+        checker = openConnection(fileName, SQLITE_OPEN_READWRITE);
+        break;
     }
+    sqlite3_db_config(checker.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (reading == Reading::WithLogOnly) {
+        Statement(checker.get(), QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")).step();
+        Statement(checker.get(), QStringLiteral("PRAGMA query_only = 1")).step();
+    }
+    return checker;
+}
+
+EngineError logOfAnotherFile(const QString& fileName)
+{
+    return {EngineError::NotOurDatabase,
+            QStringLiteral("The log file %1 beside the file does not belong to it; taking it in would "
+                           "damage the file. Move the log file elsewhere to open the file without it.")
+                .arg(QFileInfo(Database::logFileName(fileName)).fileName())};
+}
+
+// Whether the file without its log is an intact data file of ours.
+bool wholeWithoutLog(const QString& fileName, const Database::CheckProgress& progress)
+{
     try {
-        ConnectionHandle checker = openConnection(fileName, SQLITE_OPEN_READONLY);
-        sqlite3_db_config(checker.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        verifyDataFile(checker.get());
+        verifyDataFile(openChecker(fileName, Reading::FileAlone).get(), progress);
+        return true;
     } catch (const EngineError&) {
-        for (const QString& side : madeByCheck) {
-            const QFileInfo info(side);
-            if (info.exists() && (info.size() == 0 || side.endsWith(QLatin1String("-shm"))))
-                QFile::remove(side);
-        }
+        return false;
+    }
+}
+
+// A log written by the file's own connections changes records, never the kind: the file alone is
+// ours and holds no tables but those it holds with the log (none, or some, when the program was
+// stopped while it made the file). A log of another file of ours that passes the full check
+// brings its own tables. A file whose log was taken in only in part (the disk was full) may not
+// be readable alone; then only the full check with the log speaks.
+bool logFitsTheFile(const QString& fileName, const QStringList& tablesWithLog)
+{
+    QStringList tablesAlone;
+    try {
+        ConnectionHandle alone = openChecker(fileName, Reading::FileAlone);
+        if (pragmaNumber(alone.get(), "application_id") != Database::applicationId)
+            return false;
+        tablesAlone = schemaStatements(alone.get());
+    } catch (const EngineError& error) {
+        return error.number() == EngineError::FileDamaged;
+    }
+    return std::all_of(tablesAlone.begin(), tablesAlone.end(),
+                       [&](const QString& table) { return tablesWithLog.contains(table); });
+}
+
+// Refuses the file unless it is an intact data file of ours, taken together with a log beside it
+// that belongs to it. Writes nothing, so a refused file, its log and the log's index stay as they
+// were.
+void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress& progress)
+{
+    // SQLite deletes a log it finds beside an empty file.
+    if (QFileInfo(fileName).size() == 0)
+        throw EngineError::notOurDatabase();
+    const Reading reading = withItsLog(fileName);
+    ConnectionHandle checker = openChecker(fileName, reading);
+    try {
+        verifyDataFile(checker.get(), progress);
+    } catch (const EngineError& error) {
+        // A file that is whole without the log it fails with: the log is what damages it.
+        const bool refusedForItsContent =
+            error.number() == EngineError::FileDamaged || error.number() == EngineError::NotOurDatabase;
+        if (reading != Reading::FileAlone && refusedForItsContent && wholeWithoutLog(fileName, progress))
+            throw logOfAnotherFile(fileName);
         throw;
     }
+    if (reading != Reading::FileAlone && !logFitsTheFile(fileName, schemaStatements(checker.get())))
+        throw logOfAnotherFile(fileName);
 }
 
 } // namespace
@@ -150,12 +269,6 @@ Database::Database(QString fileName, ConnectionHandle connection)
 
 namespace {
 
-Database::IncompleteCloseHandler& incompleteCloseHandler()
-{
-    static Database::IncompleteCloseHandler handler;
-    return handler;
-}
-
 // Whether a checkpoint failed for want of space or a failing disk, rather than because another
 // program still reads the file (then that program takes the log in when it closes).
 bool failedToWrite(int resultCode)
@@ -166,23 +279,19 @@ bool failedToWrite(int resultCode)
 
 } // namespace
 
-void Database::setIncompleteCloseHandler(IncompleteCloseHandler handler)
-{
-    incompleteCloseHandler() = std::move(handler);
-}
+Database::~Database() = default;
 
-Database::~Database()
+Database::Closed Database::close()
 {
     const int rc =
         sqlite3_wal_checkpoint_v2(connection(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     m_connection.reset();
-    if (failedToWrite(rc) && incompleteCloseHandler()) {
-        try {
-            incompleteCloseHandler()(m_fileName, m_fileName + QStringLiteral("-wal"));
-        } catch (...) {
-            // A destructor never throws; the log stays beside the file all the same.
-        }
-    }
+    return failedToWrite(rc) ? Closed::LogKept : Closed::Complete;
+}
+
+QString Database::logFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral("-wal");
 }
 
 std::shared_ptr<Database> Database::create(const QString& fileName)
@@ -192,13 +301,14 @@ std::shared_ptr<Database> Database::create(const QString& fileName)
     database->execute(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     database->execute(QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
     database->configure();
+    database->useLog();
     return database;
 }
 
-std::shared_ptr<Database> Database::open(const QString& fileName)
+std::shared_ptr<Database> Database::open(const QString& fileName, const CheckProgress& progress)
 {
     checkWritable(fileName);
-    verifyBeforeOpening(fileName);
+    verifyBeforeOpening(fileName, progress);
     std::shared_ptr<Database> database(
         new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE)));
     if (sqlite3_db_readonly(database->connection(), "main") == 1)
@@ -212,15 +322,22 @@ void Database::configure()
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
+    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
+    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+}
+
+void Database::useLog()
+{
+    if (m_usesLog)
+        return;
     Statement journal(connection(), QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!journal.step() ||
         journal.column(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw EngineError(EngineError::CannotOpen,
                           QStringLiteral("The file cannot keep a log file beside it, so records could be "
                                          "lost; it is not opened."));
-    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
-    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    m_usesLog = true;
 }
 
 void Database::execute(const QString& sql)
@@ -293,7 +410,9 @@ TableDef Database::tableDef(const QString& tableName)
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString& tableName)
 {
-    return std::make_unique<Recordset>(shared_from_this(), tableDef(tableName));
+    TableDef table = tableDef(tableName);
+    useLog();
+    return std::make_unique<Recordset>(shared_from_this(), std::move(table));
 }
 
 Transaction::Transaction(Database& database) : m_database(database)

@@ -14,13 +14,20 @@
 //    transaction (RecordInserter), so a failure, a Cancel or a kill never leaves half a file
 //    imported; the bench imports a file of 100,000 coupons in about 0.7 s, 1.2 times what the
 //    same INSERTs take straight in SQLite;
-//  - closing the last connection checkpoints the log into the file and removes it, so once the
-//    program has closed a file it is one self-contained file that can be copied.
+//  - closing checkpoints the log into the file and removes it, so once the program has closed a
+//    file it is one self-contained file that can be copied.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
-// thousands of coupons stays well under a second. Opening a file of 100,000 coupons, counting it
-// and reading its last record takes about 20 ms.
+// thousands of coupons stays well under a second.
+//
+// Opening writes nothing until the file is known to be ours and whole. It is checked first (PRAGMA
+// integrity_check, which also compares every index with its table, and the exact tables of one
+// kind) on a connection that neither writes nor takes in a log left beside the file, nor touches
+// the log's index, and a log must belong to the file; the file is put into write-ahead logging
+// only when its first table is opened, so an opening that finds no table of the kind changes
+// nothing. Opening a file of 100,000 coupons takes about 0.2 s, 2 s at 1,000,000, nearly all of it
+// the check, within 1.4x of the same check, count and read run straight on SQLite.
 //
 // Text keys and find conditions compare without regard to letter case. The columns use SQLite's
 // built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;
@@ -48,18 +55,29 @@ public:
 
     // Makes a new, empty data file; fails when the file cannot be made.
     static std::shared_ptr<Database> create(const QString& fileName);
-    // Opens one of our data files for reading and writing. The file is checked first, and left as
-    // it was when it is refused: EngineError 3049 for a damaged file, 3343 for a file that is not
-    // ours (another program's, a newer format, tables other than those of one kind), 3260 for a file
-    // another program has locked, 3051 for a file or folder that cannot be written to.
-    static std::shared_ptr<Database> open(const QString& fileName);
+    // Called again and again while the check of a large file runs, every few milliseconds.
+    using CheckProgress = std::function<void()>;
+    // Opens one of our data files for reading and writing. The file is checked first, together
+    // with a log left beside it, and left as it was when it is refused, its log and the log's index
+    // included: EngineError 3049 for a damaged file, 3343 for a file that is not ours (another
+    // program's, a newer format, tables other than those of one kind) or a log that belongs to
+    // another file, 3260 for a file another program has locked, 3051 for a file, folder or side
+    // file that cannot be written to.
+    static std::shared_ptr<Database> open(const QString& fileName, const CheckProgress& progress = {});
+    // The log SQLite keeps beside a data file while it is open.
+    static QString logFileName(const QString& fileName);
 
-    // Closing checkpoints the log into the file and removes it. When that fails (a full disk,
-    // say), the last records live only in the log beside the file, and the handler is told which
-    // log must stay with the data file.
+    enum class Closed
+    {
+        Complete,
+        // The log could not be taken into the file (a full disk, say): the last records live only
+        // in the log beside it, which must stay with the data file.
+        LogKept
+    };
+    // Takes the log into the file and closes it. The database must not be used afterwards.
+    Closed close();
+    // Releases the connection without a word; close() first tells whether the file is complete.
     ~Database();
-    using IncompleteCloseHandler = std::function<void(const QString& fileName, const QString& logFileName)>;
-    static void setIncompleteCloseHandler(IncompleteCloseHandler handler);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -68,6 +86,7 @@ public:
     // Writes the table and its indexes into the file.
     void createTable(const TableDef& table);
     // An updatable recordset over the whole table; EngineError 3078 when the table is missing.
+    // The first table opened puts the file into write-ahead logging.
     std::unique_ptr<Recordset> openRecordset(const QString& tableName);
     // The table as the file defines it: fields in order with type, size, required and default,
     // and its indexes. EngineError 3078 when it is missing.
@@ -82,9 +101,11 @@ public:
 private:
     Database(QString fileName, ConnectionHandle connection);
     void configure();
+    void useLog();
 
     QString m_fileName;
     ConnectionHandle m_connection;
+    bool m_usesLog = false;
     quint64 m_rollbacks = 0;
     friend class Transaction;
 };

@@ -3,6 +3,7 @@
 #include "data/engine_error.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 void ConnectionCloser::operator()(sqlite3* connection) const noexcept
@@ -10,18 +11,33 @@ void ConnectionCloser::operator()(sqlite3* connection) const noexcept
     sqlite3_close_v2(connection);
 }
 
-ConnectionHandle openConnection(const QString& fileName, int flags)
+namespace {
+
+ConnectionHandle connect(const QByteArray& name, int flags)
 {
     constexpr int busyTimeoutMs = 1000;
     sqlite3* connection = nullptr;
-    const int rc = sqlite3_open_v2(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), &connection,
-                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionHandle owner(connection);
     if (rc != SQLITE_OK)
         throw sqliteError(nullptr, rc);
     sqlite3_extended_result_codes(connection, 1);
     sqlite3_busy_timeout(connection, busyTimeoutMs);
     return owner;
+}
+
+} // namespace
+
+ConnectionHandle openConnection(const QString& fileName, int flags)
+{
+    return connect(QFileInfo(fileName).absoluteFilePath().toUtf8(), flags);
+}
+
+ConnectionHandle openUri(const QString& fileName, const QString& parameters, int flags)
+{
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
+    uri.setQuery(parameters);
+    return connect(uri.toEncoded(), flags | SQLITE_OPEN_URI);
 }
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept

@@ -31,6 +31,8 @@ EngineError sqliteError(sqlite3* connection, int resultCode);
 // A connection to the file with SQLite's `flags` (SQLITE_OPEN_READONLY ...), extended result codes
 // and a short wait on a file that another connection is writing; EngineError when it fails.
 ConnectionHandle openConnection(const QString& fileName, int flags);
+// The same by an SQLite URI, which carries `parameters` ("immutable=1").
+ConnectionHandle openUri(const QString& fileName, const QString& parameters, int flags);
 
 // Rows of a result kept as SQLite delivered them: a value becomes a QVariant only when it is read,
 // so a block read ahead costs little more than the steps themselves.

@@ -5,18 +5,18 @@
 #include <memory>
 #include <optional>
 
-// The window of a long command that shows how far it has come, with a Cancel button; it closes
-// when it is destroyed.
+// The window of a long command that shows how far it has come; it closes when it is destroyed.
 class Progress
 {
 public:
     virtual ~Progress();
-    // Shows that `value` of the maximum is done; false once the user has chosen Cancel.
+    // Shows that `value` of the maximum is done (work of unknown length passes any value, to keep
+    // the window painted); false once the user has chosen Cancel.
     virtual bool setValue(qint64 value) = 0;
 };
 
-// The only way the program shows a message, asks a question or opens a file, font or help
-// dialog. Production code uses QtDialogs; tests script the answers.
+// The only way the program shows a message, asks a question, opens a file, font or help dialog or
+// shows that a long piece of work goes on. Production code uses QtDialogs; tests script the answers.
 class Dialogs
 {
 public:
@@ -62,8 +62,10 @@ public:
     // askChoice, with `details` (a list too long for the text) shown on request below the text.
     virtual std::optional<int> askChoiceWithDetails(const QString& text, const QString& title,
                                                     const QStringList& choices, const QString& details) = 0;
-    // Opens a progress window: `text` over a bar that runs from 0 to `maximum`. It shows itself
-    // only once the work takes a while.
+    // Opens a progress window: `text` over a bar that runs from 0 to `maximum`, with a Cancel
+    // button; for work of unknown length (`maximum` unknownLength) a busy bar without one. It shows
+    // itself only once the work takes a while.
+    static constexpr qint64 unknownLength = -1;
     virtual std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
                                                    qint64 maximum) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;

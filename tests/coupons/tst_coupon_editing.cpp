@@ -36,6 +36,18 @@ struct Entry
     QString comments = QStringLiteral("double on Tuesdays");
 };
 
+// The warning that the last changes to the coupon file `path` stay in its log.
+void expectLogKeptWarning(ScriptedDialogs& dialogs, const QString& path)
+{
+    dialogs.expectMessage(
+        QStringLiteral("Not all changes could be written into %1: the disk may be full.\rThey "
+                       "are kept in coupons.cpn-wal. Keep that file in the same folder as the "
+                       "data file, and copy or move the two together; Snipkeeper takes the "
+                       "changes in when it next opens the file.")
+            .arg(path),
+        QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+}
+
 // A coupon file and, when asked, a field list file, open in the real main window.
 class CouponForm
 {
@@ -683,13 +695,7 @@ private Q_SLOTS:
             QVERIFY(form.browsing());
             form.f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
                                           QStringLiteral("Exit Snipkeeper?"), true);
-            form.f.dialogs.expectMessage(
-                QStringLiteral("Not all changes could be written into %1: the disk may be full.\rThey are "
-                               "kept in coupons.cpn-wal. Keep that file in the same folder as the data file, "
-                               "and copy or move the two together; Snipkeeper takes the changes in when it "
-                               "next opens the file.")
-                    .arg(path),
-                QStringLiteral("Snipkeeper"), Dialogs::Icon::Warning);
+            expectLogKeptWarning(form.f.dialogs, path);
             form.f.window().close();
             fullDisk::setFull(false);
             QVERIFY(QFile::copy(path, copies + QStringLiteral("/alone.cpn")));
@@ -704,6 +710,28 @@ private Q_SLOTS:
         };
         QCOMPARE(count(copies + QStringLiteral("/together.cpn")), QStringLiteral("5"));
         QVERIFY(count(copies + QStringLiteral("/alone.cpn")) != QStringLiteral("5"));
+    }
+
+    // Opening another coupon file closes the earlier one: on a full disk the user is told which
+    // log must stay with it, before the new file is announced.
+    void fullDiskWhenAFileIsReplacedSaysSo()
+    {
+        fullDisk::install();
+        CouponForm form;
+        const QString path = form.f.filePath(QStringLiteral("coupons.cpn"));
+        createDataFile(form.f.filePath(QStringLiteral("other.cpn")), DataFileKind::Coupon);
+        fullDisk::setFull(true);
+        auto fill = qScopeGuard([] { fullDisk::setFull(false); });
+        for (int i = 0; i < 5; ++i)
+            form.addAndSave(Entry{QStringLiteral("Brand %1").arg(i)});
+        form.f.dialogs.expectOpenFile(form.f.filePath(QStringLiteral("other.cpn")));
+        expectLogKeptWarning(form.f.dialogs, path);
+        form.f.dialogs.expectMessage(QStringLiteral("Coupon Database opened"));
+        form.f.trigger(QStringLiteral("mnuFileOpen"));
+        fullDisk::setFull(false);
+        QCOMPARE(form.f.window().state().numcoupons, 0);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        QCOMPARE(form.coupons()->RecordCount(), 5); // the earlier file with its log
     }
 
     void openingDropsTheEntryCreatingKeepsIt()

@@ -897,6 +897,31 @@ private Q_SLOTS:
         QCOMPARE(shell(path, QStringLiteral("SELECT Brand FROM Coupons")), QStringLiteral("Acme"));
     }
 
+    // Closing says whether the file took the log in: on a full disk the last records stay in the
+    // log beside it, which the next opening takes in.
+    void closeTellsWhetherTheLogStays()
+    {
+        fullDisk::install();
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        fullDisk::setFull(true);
+        for (int i = 0; i < 5; ++i)
+            addCoupon(*rs,
+                      {QStringLiteral("Brand %1").arg(i), QStringLiteral("Soap"), QStringLiteral("Soap")});
+        rs->Close();
+        const Database::Closed full = database->close();
+        fullDisk::setFull(false);
+        QCOMPARE(full, Database::Closed::LogKept);
+        QVERIFY(QFileInfo::exists(Database::logFileName(path)));
+
+        database = Database::open(path);
+        QCOMPARE(database->openRecordset(QStringLiteral("Coupons"))->RecordCount(), 5);
+        QCOMPARE(database->close(), Database::Closed::Complete);
+        QVERIFY(!QFileInfo::exists(Database::logFileName(path)));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM Coupons")), QStringLiteral("5"));
+    }
+
     void filesNotOurs_data()
     {
         QTest::addColumn<QByteArray>("content");

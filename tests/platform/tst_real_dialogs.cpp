@@ -66,8 +66,11 @@ public:
     {
         return scripted.askChoiceWithDetails(text, title, choices, details);
     }
+    // Busy bars are the real ones; counting progress windows are scripted.
     std::unique_ptr<Progress> showProgress(const QString& text, const QString& title, qint64 maximum) override
     {
+        if (maximum == unknownLength)
+            return real.showProgress(text, title, maximum);
         return scripted.showProgress(text, title, maximum);
     }
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override

@@ -209,9 +209,29 @@ private:
 
 } // namespace
 
+class ScriptedDialogs::RecordedBusy final : public Progress
+{
+public:
+    RecordedBusy(ScriptedDialogs& dialogs, qsizetype index) : m_dialogs(dialogs), m_index(index) {}
+    ~RecordedBusy() override { m_dialogs.m_busy[m_index].promptsWhenGone = m_dialogs.m_prompts.size(); }
+    bool setValue(qint64) override
+    {
+        ++m_dialogs.m_busy[m_index].advances;
+        return true;
+    }
+
+private:
+    ScriptedDialogs& m_dialogs;
+    qsizetype m_index;
+};
+
 std::unique_ptr<Progress> ScriptedDialogs::showProgress(const QString& text, const QString& title,
                                                         qint64 maximum)
 {
+    if (maximum == unknownLength) {
+        m_busy.append({text});
+        return std::make_unique<RecordedBusy>(*this, m_busy.size() - 1);
+    }
     const Expectation e = take({Kind::Progress, text, title, Icon::None, QStringLiteral("Cancel")});
     auto seen = std::make_shared<ProgressSeen>(ProgressSeen{maximum, -1});
     m_progress.append(seen);

@@ -54,7 +54,8 @@ public:
     // A choice between `choices` and Cancel, answered with the index of a choice or Cancel (empty).
     void expectChoice(const QString& text, const QString& title, const QStringList& choices,
                       std::optional<int> answer, const QString& details = QString());
-    // A progress window; the user chooses Cancel once it shows `cancelAt` or more.
+    // A progress window that counts; the user chooses Cancel once it shows `cancelAt` or more.
+    // Busy bars of work of unknown length are recorded, not expected (busyShown()).
     void expectProgress(const QString& text, const QString& title,
                         std::optional<qint64> cancelAt = std::nullopt);
     void expectFont(const std::optional<FontChoice>& choice);
@@ -63,9 +64,19 @@ public:
     // The prompt expected last throws `failure` once it is shown, in place of its answer.
     void failWhenShown(std::exception_ptr failure);
 
+    // A busy bar: its text, how often the work advanced it, and how many prompts had been shown
+    // when it went (-1 while it shows).
+    struct BusyShown
+    {
+        QString text;
+        int advances = 0;
+        qsizetype promptsWhenGone = -1;
+    };
+
     // Fails the test for expectations not yet used, and forgets them.
     void verifyAllUsed();
     const QList<Prompt>& prompts() const { return m_prompts; }
+    const QList<BusyShown>& busyShown() const { return m_busy; }
     int lastFilterIndex() const { return m_lastFilterIndex; }
     // The progress windows shown, in order.
     QList<ProgressSeen> progressSeen() const;
@@ -85,6 +96,7 @@ public:
     void beep() override;
 
 private:
+    class RecordedBusy;
     struct Expectation
     {
         Prompt prompt;
@@ -100,5 +112,6 @@ private:
     std::deque<Expectation> m_expected;
     QList<std::shared_ptr<ProgressSeen>> m_progress;
     QList<Prompt> m_prompts;
+    QList<BusyShown> m_busy;
     int m_lastFilterIndex = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -160,10 +161,10 @@ namespace {
 
 // Qt's progress dialog, modal to the window; it counts in thousandths of the maximum, so any
 // maximum fits its int range.
-class QtProgress final : public Progress
+class CountingProgress final : public Progress
 {
 public:
-    QtProgress(const QString& text, const QString& title, qint64 maximum, QWidget* parent)
+    CountingProgress(const QString& text, const QString& title, qint64 maximum, QWidget* parent)
         : m_dialog(text, QStringLiteral("Cancel"), 0, steps, parent), m_maximum(qMax<qint64>(maximum, 1))
     {
         m_dialog.setWindowTitle(title);
@@ -187,11 +188,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<Progress> QtDialogs::showProgress(const QString& text, const QString& title, qint64 maximum)
-{
-    return std::make_unique<QtProgress>(text, title, maximum, m_parent);
-}
 
 std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)
 {
@@ -241,4 +237,51 @@ void QtDialogs::showHelpContents(const QString& helpFile)
 void QtDialogs::beep()
 {
     QApplication::beep();
+}
+
+namespace {
+
+// A busy bar in a window of its own, shown once the work has gone on for half a second. While it
+// shows, each call handles the events it needs to paint, and none of the user's input.
+class BusyProgress final : public Progress
+{
+public:
+    BusyProgress(QWidget* parent, QString text, QString title)
+        : m_parent(parent), m_text(std::move(text)), m_title(std::move(title))
+    {
+        m_started.start();
+    }
+    ~BusyProgress() override { delete m_window; }
+
+    bool setValue(qint64) override
+    {
+        if (!m_window) {
+            if (m_started.elapsed() < showAfterMs)
+                return true;
+            m_window = new QProgressDialog(m_text, QString(), 0, 0, m_parent);
+            m_window->setWindowTitle(m_title);
+            m_window->setWindowModality(Qt::ApplicationModal);
+            m_window->setMinimumDuration(0);
+            m_window->show();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+
+private:
+    static constexpr qint64 showAfterMs = 500;
+    QPointer<QWidget> m_parent;
+    QString m_text;
+    QString m_title;
+    QElapsedTimer m_started;
+    QPointer<QProgressDialog> m_window; // null once a parent that closed took it along
+};
+
+} // namespace
+
+std::unique_ptr<Progress> QtDialogs::showProgress(const QString& text, const QString& title, qint64 maximum)
+{
+    if (maximum == unknownLength)
+        return std::make_unique<BusyProgress>(m_parent, text, title);
+    return std::make_unique<CountingProgress>(text, title, maximum, m_parent);
 }
