@@ -665,6 +665,7 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("open") << "mnuFileOpen" << QKeySequence(QKeySequence::Open);
         QTest::newRow("help") << "mnuWindowHelp" << QKeySequence(QKeySequence::HelpContents);
+        QTest::newRow("help by F1") << "mnuWindowHelp" << QKeySequence(Qt::Key_F1);
         QTest::newRow("quit") << "mnuFileExit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
     }
 
