@@ -242,6 +242,7 @@ void QtDialogs::showHelpContents(const QString& helpFile)
         window->setWindowTitle(QStringLiteral("Snipkeeper Help"));
         auto* browser = new HelpBrowser(window);
         browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setAccessibleName(window->windowTitle());
         browser->setOpenExternalLinks(false);
         browser->setSource(QUrl(QStringLiteral("qrc") + document));
         auto* layout = new QVBoxLayout(window);
