@@ -17,6 +17,8 @@ namespace {
 // How much of the tint goes into the palette's base colour: enough to be seen at a glance, little
 // enough that the palette's text colour still reads on it.
 constexpr double tintShare = 0.35;
+const QColor expiredTint(220, 40, 40);  // red
+const QColor thisWeekTint(240, 170, 0); // amber
 
 QColor tinted(const QColor& base, const QColor& tint)
 {
@@ -77,6 +79,6 @@ QVariant ExpiryMarks::mark(const TableDef& table, const QVariantList& record, in
         return {};
     if (role == Qt::ToolTipRole)
         return dayCountText(days);
-    const QColor tint = standing == ExpiryStanding::Expired ? QColor(220, 40, 40) : QColor(240, 170, 0);
-    return QBrush(tinted(m_grid->palette().color(QPalette::Base), tint));
+    return QBrush(tinted(m_grid->palette().color(QPalette::Base),
+                         standing == ExpiryStanding::Expired ? expiredTint : thisWeekTint));
 }

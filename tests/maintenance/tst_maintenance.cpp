@@ -507,25 +507,43 @@ private Q_SLOTS:
     }
 
     // Each save marks its coupon at once: a new coupon, and a stored one whose date is changed and
-    // stored by moving on.
+    // stored by moving on; the dates typed as the locale writes them, the day count in its digits.
+    void expiryMarksFollowEverySave_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("longAgo"); // the tooltip of a coupon expired on 06/10/1998
+        QTest::newRow("en_US") << "en_US"
+                               << "Expired 10,420 days ago";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "Expired 10,420 days ago";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "Expired 10.420 days ago";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "Expired 10,420 days ago";
+    }
+
     void expiryMarksFollowEverySave()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, longAgo);
+        const LocaleScope scope(locale);
+        const auto typed = [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); };
         MainWindowFixture f;
         openCoupons(
             f, {coupon(QStringLiteral("Acme"), nextYear, 1), coupon(QStringLiteral("Brite"), nextYear, 1)});
         QVERIFY(!cellRole(f, 0, 1, Qt::ToolTipRole).isValid());
 
         f.click(QStringLiteral("cmdCAdd"));
-        for (const auto& [name, text] :
-             std::initializer_list<std::pair<const char*, const char*>>{{"dbcBrand", "Cleo"},
-                                                                        {"dbcProduct", "Tea"},
-                                                                        {"dbcCategory", "Dairy"},
-                                                                        {"txtValue", ".50"},
-                                                                        {"txtExpiration", "12/23/2026"},
-                                                                        {"txtQuantity", "1"}}) {
+        for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"dbcBrand", "Cleo"},
+                 {"dbcProduct", "Tea"},
+                 {"dbcCategory", "Dairy"},
+                 {"txtValue", ".50"},
+                 {"txtExpiration", typed(today.addDays(3))},
+                 {"txtQuantity", "1"}}) {
             auto* control = f.widget<QWidget>(QLatin1String(name));
             control->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(control, QLatin1String(text));
+            QTest::keyClicks(control, text);
         }
         f.click(QStringLiteral("cmdCSave"));
         QCOMPARE(couponGrid(f)->model()->rowCount(), 3);
@@ -535,9 +553,9 @@ private Q_SLOTS:
         auto* expiration = f.widget<QLineEdit>(QStringLiteral("txtExpiration"));
         expiration->setFocus(Qt::TabFocusReason);
         expiration->selectAll();
-        QTest::keyClicks(expiration, QStringLiteral("12/17/2026"));
+        QTest::keyClicks(expiration, typed(QDate(1998, 6, 10)));
         f.click(QStringLiteral("datcouponsNext"));
-        QCOMPARE(cellRole(f, 0, 1, Qt::ToolTipRole).toString(), QStringLiteral("Expired 3 days ago"));
+        QCOMPARE(cellRole(f, 0, 1, Qt::ToolTipRole).toString(), longAgo);
         QVERIFY(cellRole(f, 0, 1, Qt::BackgroundRole).isValid());
         QVERIFY(!cellRole(f, 1, 1, Qt::BackgroundRole).isValid());
     }
