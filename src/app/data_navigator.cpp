@@ -12,6 +12,7 @@ DataNavigator::DataNavigator(DataSource& source, const QString& caption, ErrorHa
     : QWidget(parent), m_source(source), m_onError(std::move(onError))
 {
     setObjectName(source.objectName());
+    setAccessibleName(caption);
     m_first =
         addButton(QStringLiteral("First"), QStringLiteral("|◀"), commands, [this] { m_source.moveFirst(); });
     m_previous = addButton(QStringLiteral("Previous"), QStringLiteral("◀"), commands,
@@ -35,6 +36,7 @@ QToolButton* DataNavigator::addButton(const QString& name, const QString& glyph,
     button->setObjectName(m_source.objectName() + name);
     button->setText(glyph);
     button->setToolTip(name);
+    button->setAccessibleName(QStringLiteral("%1: %2").arg(accessibleName(), name)); // not the arrow glyph
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
     commands.connect(button, [this, move = std::move(move)] {

@@ -3,6 +3,7 @@
 #include "app/bound_controls.h"
 #include "app/copy_commands.h"
 #include "app/data_navigator.h"
+#include "app/expiry_marks.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
 #include "app/list_query_output.h"
@@ -169,6 +170,7 @@ void frmMain::buildWidgets()
 void frmMain::startClock()
 {
     m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("tmrClock"));
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, &frmMain::updateClockPanels);
     m_clockTimer->start();
@@ -215,6 +217,8 @@ void frmMain::bindData()
         [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
+    connect(m_clockTimer, &QTimer::timeout, new ExpiryMarks(*m_couponsModel, m_ui.coupons.dbgCoupons),
+            &ExpiryMarks::followClock);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
     bindGrid(

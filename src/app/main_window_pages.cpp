@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 
 MainMenus buildMainMenus(QMenuBar* bar)
 {
@@ -139,6 +140,7 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
     t.cmdCCancel->setEnabled(false);
 
     t.dbgCoupons = page.grid(QStringLiteral("dbgCoupons"), {240, 4320, 7710, 1335});
+    t.dbgCoupons->setAccessibleName(QStringLiteral("Coupons"));
     return t;
 }
 
@@ -155,6 +157,7 @@ ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
     caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     t.dbgShopping =
         page.grid(QStringLiteral("dbgShopping"), {120, 720 + captionHeight, 3375, 4815 - captionHeight});
+    t.dbgShopping->setAccessibleName(caption->text());
 
     t.fmSProcessing =
         page.frame(QStringLiteral("fmSProcessing"), QStringLiteral("Processing"), {3660, 645, 4095, 2415});
@@ -178,8 +181,9 @@ ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
 QueryTab buildQueryTab(const FormBuilder& page)
 {
     QueryTab t;
-    page.label(QStringLiteral("Coupon Results:"), 135, 480);
+    const QLabel* results = page.label(QStringLiteral("Coupon Results:"), 135, 480);
     t.lstQuery = page.control<QListWidget>(QStringLiteral("lstQuery"), {120, 720, 7935, 4680});
+    t.lstQuery->setAccessibleName(spokenCaption(results->text()));
     t.lstQuery->setFont(fixedPitchFont());
     t.lstQuery->setUniformItemSizes(true);
     t.ProgressBar1 = page.control<QProgressBar>(QStringLiteral("ProgressBar1"), {135, 5490, 7905, 255});

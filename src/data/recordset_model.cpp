@@ -138,11 +138,26 @@ const QVariantList* RecordsetModel::row(int index) const
     return &(*found)[offset];
 }
 
+void RecordsetModel::setRoleProvider(QList<int> roles, RoleProvider provider)
+{
+    m_providedRoles = std::move(roles);
+    m_roleProvider = std::move(provider);
+}
+
+void RecordsetModel::providedRolesChanged()
+{
+    if (m_rowCount > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), m_providedRoles);
+}
+
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (!index.isValid() || (!text && !m_providedRoles.contains(role)))
         return {};
     const QVariantList* values = row(index.row());
+    if (values && !text)
+        return m_roleProvider(m_source.recordset()->table(), *values, role);
     const int field = m_columns[static_cast<size_t>(index.column())];
     if (!values || field < 0 || field >= values->size())
         return {};

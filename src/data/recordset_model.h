@@ -3,9 +3,11 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class DataSource;
+struct TableDef;
 
 // A read-only table model over a data source's recordset that fetches rows in blocks as a view
 // asks for them, so a large table is never loaded whole; a stored or appended record is read
@@ -17,6 +19,16 @@ class RecordsetModel : public QAbstractTableModel
 public:
     // Shows `fields` (all fields of the table when empty).
     explicit RecordsetModel(DataSource& source, QStringList fields = {}, QObject* parent = nullptr);
+
+    // The value of a role beyond the texts (a colour, a tooltip), drawn from a row's record: the
+    // values of every field of `table`, in its order.
+    using RoleProvider = std::function<QVariant(const TableDef& table, const QVariantList& record, int role)>;
+    // Lets `provider` answer `roles` for every cell, from the rows read for the view, so it reads
+    // nothing more.
+    void setRoleProvider(QList<int> roles, RoleProvider provider);
+    // The provider's answers changed for every row (a new day, say): views ask again for the rows
+    // they show.
+    void providedRolesChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,4 +47,6 @@ private:
     QStringList m_captions;
     int m_rowCount = 0;
     mutable QHash<int, std::vector<QVariantList>> m_blocks;
+    QList<int> m_providedRoles;
+    RoleProvider m_roleProvider;
 };

@@ -22,3 +22,12 @@ qint64 daysLeft(const QDate& today, const QDate& expiration)
 {
     return today.daysTo(expiration);
 }
+
+ExpiryStanding expiryStanding(qint64 days)
+{
+    if (isExpired(days))
+        return ExpiryStanding::Expired;
+    if (days == 0)
+        return ExpiryStanding::Today;
+    return days <= 7 ? ExpiryStanding::ThisWeek : ExpiryStanding::Later;
+}

@@ -18,3 +18,14 @@ inline bool isExpired(qint64 days)
 {
     return days < 0;
 }
+
+// Where a day count stands: the expiration check lists every coupon but the later ones, and the
+// coupon grid marks them.
+enum class ExpiryStanding
+{
+    Expired,
+    Today,
+    ThisWeek, // 1 to 7 days left
+    Later
+};
+ExpiryStanding expiryStanding(qint64 days);

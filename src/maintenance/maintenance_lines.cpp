@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_lines.h"
 
+#include "maintenance/coupon_expiry.h"
 #include "platform/text_helpers.h"
 #include "reports/coupon_columns.h"
 #include "reports/pad_str.h"
@@ -30,12 +31,16 @@ QString expirationHeaderLine()
 
 std::optional<QString> expirationStatus(qint64 daysLeft)
 {
-    if (daysLeft < 0)
+    switch (expiryStanding(daysLeft)) {
+    case ExpiryStanding::Expired:
         return QStringLiteral("EXPIRED!");
-    if (daysLeft == 0)
+    case ExpiryStanding::Today:
         return QStringLiteral("Expires today!!!");
-    if (daysLeft <= 7)
+    case ExpiryStanding::ThisWeek:
         return QStringLiteral("Expires this week!");
+    case ExpiryStanding::Later:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -1,14 +1,17 @@
 #include "../data/engine_fixture.h"
+#include "app/data_navigator.h"
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/grid_binding.h"
 #include "data/engine_error.h"
+#include "maintenance/frm_purge.h"
 #include "platform/qt/twips.h"
 #include "state/command_availability.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -29,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <new>
 #include <stdexcept>
 
@@ -69,6 +73,39 @@ QStringList productsInUse(const QString& couponFile)
     return products;
 }
 
+// The controls a user reaches: those that take the focus, but not one that hands its focus on
+// (it is reached through the one it hands it to) or one hidden for good; and the buttons of the
+// data sources' bars, which are only clicked.
+QList<QWidget*> reachableControls(const QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool hiddenForGood = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        const bool focusable = w->focusPolicy() != Qt::NoFocus && !w->focusProxy();
+        const bool barButton =
+            qobject_cast<QToolButton*>(w) && qobject_cast<DataNavigator*>(w->parentWidget());
+        if ((focusable || barButton) && !hiddenForGood)
+            controls.append(w);
+    }
+    return controls;
+}
+
+// What a screen reader says for a control.
+QString spokenName(QWidget* control)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The label whose field `control` is.
+const QLabel* labelOf(const QWidget* control)
+{
+    for (const QLabel* label : control->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == control)
+            return label;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestAppShell : public QObject
@@ -537,6 +574,88 @@ private Q_SLOTS:
         QCOMPARE(productsInUse(couponFile), QStringList());
     }
 
+    // Every control a user reaches has a name a screen reader says: a field the text of its label
+    // (without the colon), so each limit box its own; a grid and the query list what they hold;
+    // a button its caption without the access key mark; a bar's arrow what it does.
+    void everyControlHasASpokenName_data()
+    {
+        QTest::addColumn<bool>("purgeWindow");
+        QTest::addColumn<QStringList>("fields"); // object name, then its label's text
+        QTest::addColumn<QStringList>("others"); // object name, then its spoken name
+        QTest::newRow("frmMain") << false << QStringList{"dbcBrand",       "Brand",
+                                                         "dbcProduct",     "Product",
+                                                         "dbcCategory",    "Category",
+                                                         "dbcSubCategory", "Sub-Category",
+                                                         "txtValue",       "Value",
+                                                         "txtExpiration",  "Expiration",
+                                                         "txtQuantity",    "Quantity",
+                                                         "dbcLocation",    "Location",
+                                                         "chkInUse",       "In Use",
+                                                         "txtComments",    "Comments",
+                                                         "dbcItem",        "Item to Add",
+                                                         "txtDoubleLimit", "Double Coupon Limit",
+                                                         "txtTripleLimit", "Triple Coupon Limit",
+                                                         "txtAutoload",    "Path"}
+                                 << QStringList{"dbgCoupons",        "Coupons",
+                                                "dbgShopping",       "List Items",
+                                                "lstQuery",          "Coupon Results",
+                                                "cmdCAdd",           "Add",
+                                                "cmdCDelete",        "Delete",
+                                                "cmdCSave",          "Save",
+                                                "cmdShoppingDelete", "Delete",
+                                                "chkNoDouble",       "No Doubling",
+                                                "optPurgeItem2",     "Expired & Used Coupons",
+                                                "datcouponsFirst",   "Coupon File: First",
+                                                "datShoppingLast",   "Shopping List: Last"};
+        QTest::newRow("frmPurge") << true << QStringList{"Text2", "Brand",          "Text3", "Product",
+                                                         "Text4", "Quantity",       "Text5", "Expiration",
+                                                         "Text8", "Value",          "Text9", "Location",
+                                                         "Text6", "Deletion Amount"}
+                                  << QStringList{"Command1_0", "Ok",         "Command1_1",
+                                                 "Cancel",     "Command1_3", "All"};
+    }
+
+    void everyControlHasASpokenName()
+    {
+        QFETCH(bool, purgeWindow);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, others);
+        MainWindowFixture f;
+        frmMain& main = f.start();
+        frmPurge purge(f.dialogs, &main);
+        const QWidget* window = purgeWindow ? static_cast<QWidget*>(&purge) : &main;
+
+        const QList<QWidget*> controls = reachableControls(window);
+        QVERIFY(controls.size() > fields.size() / 2 + others.size() / 2);
+        for (QWidget* control : controls) {
+            const QString spoken = spokenName(control);
+            QVERIFY2(!spoken.trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("%1 (%2) has no name")
+                                    .arg(control->objectName(), control->metaObject()->className())));
+            QCOMPARE(control->accessibleName().isEmpty() ? spoken : control->accessibleName(), spoken);
+            if (auto* button = qobject_cast<QAbstractButton*>(control);
+                button && !button->text().isEmpty() && !qobject_cast<QToolButton*>(control))
+                QCOMPARE(spoken, QString(button->text()).replace(QRegularExpression("&(.)"), "\\1"));
+        }
+        QSet<QString> fieldNames;
+        for (qsizetype i = 0; i < fields.size(); i += 2) {
+            auto* field = window->findChild<QWidget*>(fields[i]);
+            QVERIFY2(field, qPrintable(fields[i]));
+            QVERIFY2(controls.contains(field) || !field->isEnabled(), qPrintable(fields[i]));
+            const QLabel* label = labelOf(field);
+            QVERIFY2(label, qPrintable(fields[i]));
+            QCOMPARE(QString(label->text()).remove(QRegularExpression(":$")), fields[i + 1]);
+            QCOMPARE(spokenName(field), fields[i + 1]);
+            fieldNames.insert(fields[i + 1]);
+        }
+        QCOMPARE(fieldNames.size(), fields.size() / 2); // each field a name of its own
+        for (qsizetype i = 0; i < others.size(); i += 2) {
+            auto* control = window->findChild<QWidget*>(others[i]);
+            QVERIFY2(control && controls.contains(control), qPrintable(others[i]));
+            QCOMPARE(spokenName(control), others[i + 1]);
+        }
+    }
+
     // The commands people reach for have the platform's own keys, shown beside them in the menus,
     // and each key runs its command.
     // (Ctrl+Q quits on every platform: the offscreen platform, as Windows, has no key of its own.)
@@ -546,6 +665,7 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("open") << "mnuFileOpen" << QKeySequence(QKeySequence::Open);
         QTest::newRow("help") << "mnuWindowHelp" << QKeySequence(QKeySequence::HelpContents);
+        QTest::newRow("help by F1") << "mnuWindowHelp" << QKeySequence(Qt::Key_F1);
         QTest::newRow("quit") << "mnuFileExit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
     }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,12 +17,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <sqlite3.h>
@@ -172,6 +179,72 @@ int textRoom(const QLineEdit* box)
     return contents.width() - 2 * 2 - 1;
 }
 
+// The coupon grid's marks: none, expired, or expiring today or within the week.
+enum class Mark
+{
+    None,
+    Expired,
+    Soon
+};
+
+struct ExpiryCase
+{
+    QDate expiration;
+    QString tip; // the tooltip with the day count; empty for none
+    Mark mark;
+};
+
+const QList<ExpiryCase> expiryCases{
+    {QDate(1998, 6, 10), QStringLiteral("Expired 10,420 days ago"), Mark::Expired},
+    {today.addDays(-3), QStringLiteral("Expired 3 days ago"), Mark::Expired},
+    {yesterday, QStringLiteral("Expired 1 day ago"), Mark::Expired},
+    {today, QStringLiteral("Expires today"), Mark::Soon},
+    {today.addDays(1), QStringLiteral("Expires in 1 day"), Mark::Soon},
+    {today.addDays(5), QStringLiteral("Expires in 5 days"), Mark::Soon},
+    {today.addDays(7), QStringLiteral("Expires in 7 days"), Mark::Soon},
+    {today.addDays(8), QString(), Mark::None},
+    {QDate(2999, 12, 31), QString(), Mark::None},
+};
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor& c)
+{
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The largest difference of one colour channel, 0 to 255.
+int channelDistance(const QColor& a, const QColor& b)
+{
+    return std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+}
+
+QTableView* couponGrid(MainWindowFixture& f)
+{
+    return f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+}
+
+QVariant cellRole(MainWindowFixture& f, int row, int column, int role)
+{
+    QAbstractItemModel* model = couponGrid(f)->model();
+    return model->data(model->index(row, column), role);
+}
+
+// The clock's tick, as the timer gives it each second.
+void tickClock(MainWindowFixture& f)
+{
+    auto* clock = f.widget<QTimer>(QStringLiteral("tmrClock"));
+    QVERIFY(clock && clock->isActive());
+    QVERIFY(QMetaObject::invokeMethod(clock, "timeout"));
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -302,6 +375,189 @@ private Q_SLOTS:
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
         QCOMPARE(listLines(f), QStringList{});
+    }
+
+    // The coupon grid marks every coupon that has expired and every one that expires within the
+    // week, in each cell of its row, with the day count in a tooltip; one dated 12/31/2999 never.
+    // The grid reads its rows in blocks: the cases stand at the start of each of three scan
+    // blocks, between coupons that are not marked.
+    void gridMarksExpiry()
+    {
+        constexpr int block = 4096;
+        const int cases = static_cast<int>(expiryCases.size());
+        QString dates;
+        for (int i = 0; i < cases; ++i)
+            dates += QStringLiteral(" WHEN %1 THEN '%2 00:00:00'")
+                         .arg(i)
+                         .arg(expiryCases[i].expiration.toString(Qt::ISODate));
+        MainWindowFixture f;
+        f.start();
+        createDataFile(path(f), DataFileKind::Coupon)
+            ->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity) "
+                               "SELECT 'B' || i, 'P', 'Dairy', 5000, CASE i % %2 %3 "
+                               "ELSE '2027-12-31 00:00:00' END, 1 FROM n")
+                    .arg(QString::number(2 * block + cases - 1), QString::number(block), dates));
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        QCOMPARE(couponGrid(f)->model()->rowCount(), 2 * block + cases);
+
+        const QColor base = couponGrid(f)->palette().color(QPalette::Base);
+        QHash<Mark, QSet<QRgb>> colours;
+        for (int first : {0, block, 2 * block}) {
+            for (int i = 0; i <= cases; ++i) {
+                const int row = first + i;
+                if (row >= 2 * block + cases)
+                    continue;
+                const ExpiryCase expected = i < cases ? expiryCases[i] : ExpiryCase{{}, {}, Mark::None};
+                for (int column = 0; column < 11; ++column) {
+                    const QString where = QStringLiteral("row %1, column %2").arg(row).arg(column);
+                    QCOMPARE(cellRole(f, row, column, Qt::ToolTipRole).toString(), expected.tip);
+                    const QVariant background = cellRole(f, row, column, Qt::BackgroundRole);
+                    QVERIFY2(background.isValid() == (expected.mark != Mark::None), qPrintable(where));
+                    if (background.isValid())
+                        colours[expected.mark].insert(background.value<QBrush>().color().rgb());
+                }
+            }
+            // The row before a block's first case is not marked either.
+            if (first > 0)
+                QVERIFY(!cellRole(f, first - 1, 1, Qt::BackgroundRole).isValid());
+        }
+        // One colour for each mark, each unlike the grid's own background and the other.
+        QCOMPARE(colours[Mark::Expired].size(), 1);
+        QCOMPARE(colours[Mark::Soon].size(), 1);
+        const QColor expired(*colours[Mark::Expired].begin());
+        const QColor soon(*colours[Mark::Soon].begin());
+        QVERIFY(channelDistance(expired, base) >= 32);
+        QVERIFY(channelDistance(soon, base) >= 32);
+        QVERIFY(channelDistance(expired, soon) >= 32);
+    }
+
+    // The marks tint the grid's own background, so the grid's text reads on them in a light and
+    // in a dark palette alike (a contrast of 4.5:1 at least), and they stay unlike each other and
+    // the background.
+    void expiryMarksReadInLightAndDarkPalettes_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
+        QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(Qt::white);
+    }
+
+    void expiryMarksReadInLightAndDarkPalettes()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Old"), yesterday, 1), coupon(QStringLiteral("Soon"), today, 1),
+                        coupon(QStringLiteral("Later"), nextYear, 1)});
+        QPalette palette = couponGrid(f)->palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        couponGrid(f)->setPalette(palette);
+        QVERIFY(cellRole(f, 0, 1, Qt::BackgroundRole).canConvert<QBrush>());
+        QVERIFY(cellRole(f, 1, 1, Qt::BackgroundRole).canConvert<QBrush>());
+        const QColor expired = cellRole(f, 0, 1, Qt::BackgroundRole).value<QBrush>().color();
+        const QColor soon = cellRole(f, 1, 1, Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY(!cellRole(f, 2, 1, Qt::BackgroundRole).isValid());
+        for (const QColor& mark : {expired, soon}) {
+            QVERIFY2(
+                contrast(mark, text) >= 4.5,
+                qPrintable(
+                    QStringLiteral("%1 on %2: %3").arg(text.name(), mark.name()).arg(contrast(mark, text))));
+            QVERIFY2(channelDistance(mark, base) >= 32, qPrintable(mark.name()));
+        }
+        QVERIFY2(channelDistance(expired, soon) >= 32, qPrintable(expired.name() + soon.name()));
+    }
+
+    // The marks follow the clock: the first tick after midnight marks the coupon that expired
+    // overnight, and tells the grid to show every row again, as the status bar shows the new
+    // date; a tick within the day changes nothing.
+    void expiryMarksFollowTheClockPastMidnight()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Today"), today, 1),
+                        coupon(QStringLiteral("Week"), today.addDays(8), 1),
+                        coupon(QStringLiteral("Later"), nextYear, 1)});
+        QSignalSpy repaints(couponGrid(f)->model(), &QAbstractItemModel::dataChanged);
+        tickClock(f);
+        QCOMPARE(repaints.size(), 0);
+        QCOMPARE(cellRole(f, 0, 6, Qt::ToolTipRole).toString(), QStringLiteral("Expires today"));
+
+        const auto restoreDay = qScopeGuard([this] { m_env->clock.day = today; });
+        m_env->clock.day = today.addDays(1);
+        QCOMPARE(cellRole(f, 0, 6, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Expires today")); // until the tick
+        tickClock(f);
+        QCOMPARE(repaints.size(), 1);
+        const QModelIndex topLeft = repaints[0][0].toModelIndex();
+        const QModelIndex bottomRight = repaints[0][1].toModelIndex();
+        QCOMPARE(topLeft.row(), 0);
+        QCOMPARE(bottomRight.row(), 2);
+        QVERIFY(repaints[0][2].value<QList<int>>().contains(Qt::BackgroundRole));
+        QCOMPARE(cellRole(f, 0, 6, Qt::ToolTipRole).toString(), QStringLiteral("Expired 1 day ago"));
+        QCOMPARE(cellRole(f, 0, 6, Qt::BackgroundRole), cellRole(f, 0, 1, Qt::BackgroundRole));
+        QCOMPARE(cellRole(f, 1, 6, Qt::ToolTipRole).toString(), QStringLiteral("Expires in 7 days"));
+        QVERIFY(!cellRole(f, 2, 6, Qt::ToolTipRole).isValid());
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel3"))->text(),
+                 QStringLiteral("12/21/2026"));
+        tickClock(f);
+        QCOMPARE(repaints.size(), 1);
+    }
+
+    // Each save marks its coupon at once: a new coupon, and a stored one whose date is changed and
+    // stored by moving on; the dates typed as the locale writes them, the day count in its digits.
+    void expiryMarksFollowEverySave_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("longAgo"); // the tooltip of a coupon expired on 06/10/1998
+        QTest::newRow("en_US") << "en_US"
+                               << "Expired 10,420 days ago";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "Expired 10,420 days ago";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "Expired 10.420 days ago";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "Expired 10,420 days ago";
+    }
+
+    void expiryMarksFollowEverySave()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, longAgo);
+        const LocaleScope scope(locale);
+        const auto typed = [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); };
+        MainWindowFixture f;
+        openCoupons(
+            f, {coupon(QStringLiteral("Acme"), nextYear, 1), coupon(QStringLiteral("Brite"), nextYear, 1)});
+        QVERIFY(!cellRole(f, 0, 1, Qt::ToolTipRole).isValid());
+
+        f.click(QStringLiteral("cmdCAdd"));
+        for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"dbcBrand", "Cleo"},
+                 {"dbcProduct", "Tea"},
+                 {"dbcCategory", "Dairy"},
+                 {"txtValue", ".50"},
+                 {"txtExpiration", typed(today.addDays(3))},
+                 {"txtQuantity", "1"}}) {
+            auto* control = f.widget<QWidget>(QLatin1String(name));
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(control, text);
+        }
+        f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(couponGrid(f)->model()->rowCount(), 3);
+        QCOMPARE(cellRole(f, 2, 1, Qt::ToolTipRole).toString(), QStringLiteral("Expires in 3 days"));
+
+        f.click(QStringLiteral("datcouponsFirst"));
+        auto* expiration = f.widget<QLineEdit>(QStringLiteral("txtExpiration"));
+        expiration->setFocus(Qt::TabFocusReason);
+        expiration->selectAll();
+        QTest::keyClicks(expiration, typed(QDate(1998, 6, 10)));
+        f.click(QStringLiteral("datcouponsNext"));
+        QCOMPARE(cellRole(f, 0, 1, Qt::ToolTipRole).toString(), longAgo);
+        QVERIFY(cellRole(f, 0, 1, Qt::BackgroundRole).isValid());
+        QVERIFY(!cellRole(f, 1, 1, Qt::BackgroundRole).isValid());
     }
 
     // A: expired; B: expires today, in use; C: expired and in use, no location; D: neither;

@@ -3,6 +3,7 @@
 #include "data/engine_fixture.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -262,6 +266,88 @@ private Q_SLOTS:
         const std::optional<Dialogs::FontChoice> chosen = dialogs.chooseFont(initial);
         QVERIFY2(answered, "the font dialog was not the window shown");
         QCOMPARE(chosen, accept ? std::optional(initial) : std::nullopt);
+    }
+
+    // Window > Help shows the help document with a section for every command, and its examples
+    // of dates and amounts as the user's locale writes them.
+    void helpCoversEveryCommandInTheUsersLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");   // as the Expiration box shows 2027-01-31
+        QTest::addColumn<QString>("amount"); // as the Value box shows 1200
+        QTest::newRow("en_US") << "en_US"
+                               << "01/31/2027"
+                               << "1,200.00";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "31/01/2027"
+                               << "1,200.00";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "31.01.2027"
+                               << "1.200,00";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "2027/01/31"
+                               << "1,200.00";
+    }
+
+    void helpCoversEveryCommandInTheUsersLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        QFETCH(QString, amount);
+        TestEnvironment environment;
+        const LocaleScope scope(locale);
+        MainWindowFixture f;
+        frmMain& main = f.start();
+        QtDialogs dialogs;
+        dialogs.setParent(&main);
+        dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp"));
+        auto* browser = main.findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+        QVERIFY(browser);
+        QTRY_VERIFY(browser->window()->isVisible());
+
+        QStringList contents; // the list before the first section
+        QStringList headings;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().headingLevel() == 2)
+                headings.append(block.text());
+            else if (headings.isEmpty() && block.textList())
+                contents.append(block.text().trimmed());
+        }
+        const QStringList commands{"What Snipkeeper does",
+                                   "Installing and starting Snipkeeper",
+                                   "The command line",
+                                   "Data files: creating and opening",
+                                   "Files opened at start: Autoload and Reopen",
+                                   "Save a Copy",
+                                   "A file open in two programs",
+                                   "Entering, saving and deleting coupons",
+                                   "Entry fields, dates and amounts",
+                                   "Finding and sorting coupons",
+                                   "Expiry colours in the coupon grid",
+                                   "The shopping list",
+                                   "Coupon value limits",
+                                   "Go Shopping",
+                                   "Clearing the in-use marks",
+                                   "Exp. Check",
+                                   "Purge",
+                                   "The manual purge",
+                                   "Undo",
+                                   "Printing",
+                                   "Preview and PDF files",
+                                   "CSV files: export and import",
+                                   "Settings kept between runs",
+                                   "When a command fails",
+                                   "Menus and keys",
+                                   "Screen readers",
+                                   "Leaving the program",
+                                   "For developers: tests and source"};
+        QCOMPARE(headings, commands);
+        QCOMPARE(contents, commands);
+
+        const QString text = browser->toPlainText();
+        QVERIFY2(text.contains(date), qPrintable(date));
+        QVERIFY2(text.contains(amount), qPrintable(amount));
+        QVERIFY2(!text.contains(QLatin1Char('{')), "a placeholder was left as it stands");
     }
 
     // The list below the text shows in the message box's details; the first choice answers 0.

@@ -1,3 +1,4 @@
+#include "platform/help_text.h"
 #include "platform/text_helpers.h"
 
 #include <QTest>
@@ -382,6 +383,37 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(double, expected);
         QCOMPARE(text::numberFromLocaleText(input, QLocale(locale)).value_or(-1.0), expected);
+    }
+
+    // The help document's examples, each in the form the program shows or reads; a placeholder
+    // that does not read stays as it stands, and the rest of the page is left alone.
+    void helpExamplesInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US")
+            << "en_US"
+            << "<p>01/31/2027, 1/31/27, 12/22/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+        QTest::newRow("en_GB")
+            << "en_GB"
+            << "<p>31/01/2027, 31/1/27, 22/12/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+        QTest::newRow("de_DE")
+            << "de_DE"
+            << "<p>31.01.2027, 31.1.27, 22.12.26, 1.200,00 {date:2027-02-30} {tint:red}</p>";
+        QTest::newRow("ja_JP")
+            << "ja_JP"
+            << "<p>2027/01/31, 27/1/31, 26/12/22, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+    }
+
+    void helpExamplesInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(helpInLocale(
+                     QStringLiteral("<p>{date:2027-01-31}, {typed-date:2027-01-31}, {list-date:2026-12-22}, "
+                                    "{amount:1200} {date:2027-02-30} {tint:red}</p>"),
+                     QLocale(locale)),
+                 shown);
     }
 };
 

@@ -63,6 +63,7 @@ QPoint FormBuilder::pixelsAt(int left, int top) const
 
 void FormBuilder::place(QWidget* widget, QRect twipsRect) const
 {
+    m_caption = nullptr;
     widget->setGeometry(QRect(pixelsAt(twipsRect.x(), twipsRect.y()),
                               twips::toPixels(twipsRect.width(), twipsRect.height(), m_parent)));
 }
@@ -72,7 +73,29 @@ QLabel* FormBuilder::label(const QString& text, int left, int top) const
     auto* l = new QLabel(text, m_parent);
     l->adjustSize();
     l->move(pixelsAt(left, top));
+    m_caption = l;
     return l;
+}
+
+void FormBuilder::nameByLabel(QWidget* field, QLabel* label) const
+{
+    if (!label)
+        return;
+    label->setBuddy(field);
+    field->setAccessibleName(spokenCaption(label->text()));
+}
+
+QString spokenCaption(const QString& caption)
+{
+    QString spoken;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i; // "&&" stands for one ampersand, "&x" marks x as the access key
+        spoken += caption[i];
+    }
+    if (spoken.endsWith(u':'))
+        spoken.chop(1);
+    return spoken.trimmed();
 }
 
 QLabel* FormBuilder::boldLabel(const QString& text, int left, int top) const
@@ -98,12 +121,18 @@ QGroupBox* FormBuilder::frame(const QString& name, const QString& caption, QRect
 
 QLineEdit* FormBuilder::textBox(const QString& name, QRect twipsRect) const
 {
-    return control<QLineEdit>(name, twipsRect);
+    QLabel* caption = m_caption;
+    auto* box = control<QLineEdit>(name, twipsRect);
+    nameByLabel(box, caption);
+    return box;
 }
 
 QComboBox* FormBuilder::dropDown(const QString& name, QRect twipsRect) const
 {
+    QLabel* caption = m_caption;
     auto* combo = control<QComboBox>(name, twipsRect);
+    nameByLabel(combo, caption);
+    combo->view()->setAccessibleName(combo->accessibleName()); // the list it drops down
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -124,7 +153,9 @@ QPushButton* FormBuilder::button(const QString& name, const QString& caption, QR
 
 QCheckBox* FormBuilder::checkBox(const QString& name, QRect twipsRect) const
 {
+    QLabel* caption = m_caption;
     auto* box = control<QCheckBox>(name, twipsRect);
+    nameByLabel(box, caption);
     box->resize(box->size().expandedTo(box->sizeHint()));
     return box;
 }
@@ -135,6 +166,7 @@ QCheckBox* FormBuilder::checkBox(const QString& name, const QString& caption, in
     box->setObjectName(name);
     box->adjustSize();
     box->move(pixelsAt(left, top));
+    m_caption = nullptr;
     return box;
 }
 
@@ -178,6 +210,7 @@ QButtonGroup* FormBuilder::optionGroup(const QString& name, const QStringList& c
         group->addButton(option, i);
     }
     group->button(0)->setChecked(true);
+    m_caption = nullptr;
     return group;
 }
 

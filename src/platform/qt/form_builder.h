@@ -29,6 +29,10 @@ QFont fixedPitchFont();
 // Builds the controls of one page, frame or window from positions in twips. The positions of a
 // page of a tabbed control are given relative to the tabbed control: `origin` is where the page
 // begins within it. Every control gets its name as its objectName.
+// A label is the caption of the field built right after it: the next text box, drop-down list or
+// check box without caption that the same builder builds is named after it for screen readers
+// (without the colon that ends a caption) and becomes its buddy. Any other control built in
+// between takes the label's turn.
 class FormBuilder
 {
 public:
@@ -70,10 +74,16 @@ public:
 
 private:
     QPoint pixelsAt(int left, int top) const;
+    // Names `field` after the label built just before it, if any.
+    void nameByLabel(QWidget* field, QLabel* label) const;
 
     QWidget* m_parent;
     QPoint m_origin;
+    mutable QLabel* m_caption = nullptr; // the label waiting for its field
 };
+
+// What a screen reader says for a caption: without its access key marks and the colon at its end.
+QString spokenCaption(const QString& caption);
 
 // A menu bar's menus and their items, named, in the menu bar's font (menus drop down as windows of
 // their own and would take the application's menu font otherwise).

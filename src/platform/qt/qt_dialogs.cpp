@@ -1,5 +1,7 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include "platform/help_text.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -75,6 +77,24 @@ QString helpDocument(const QString& helpFile)
 {
     return QStringLiteral(":/help/%1.html").arg(QFileInfo(helpFile).completeBaseName());
 }
+
+// Shows the help document with its examples of dates and amounts in the user's locale, filled in
+// as each page is read.
+class HelpBrowser final : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource)
+            return resource;
+        return helpInLocale(resource.typeId() == QMetaType::QByteArray
+                                ? QString::fromUtf8(resource.toByteArray())
+                                : resource.toString());
+    }
+};
 
 } // namespace
 
@@ -216,8 +236,9 @@ void QtDialogs::showHelpContents(const QString& helpFile)
         auto* window = new QDialog(m_parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(QStringLiteral("Snipkeeper Help"));
-        auto* browser = new QTextBrowser(window);
+        auto* browser = new HelpBrowser(window);
         browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setAccessibleName(window->windowTitle());
         browser->setOpenExternalLinks(false);
         browser->setSource(QUrl(QStringLiteral("qrc") + document));
         auto* layout = new QVBoxLayout(window);
