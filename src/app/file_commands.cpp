@@ -18,7 +18,9 @@ const QString FileCommands::fileFilter = QStringLiteral(
 FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
                            QLineEdit* txtAutoload, CouponEditor& coupons)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_txtAutoload(txtAutoload),
-      m_coupons(coupons)
+      m_coupons(coupons), m_jet(dialogs, data, [this](const QString& fileName, DataFileKind kind) {
+          OpenDataFile(fileName, kind);
+      })
 {
 }
 
@@ -52,8 +54,10 @@ void FileCommands::openFile(const QString& fileName)
     try {
         OpenDataFile(fileName, static_cast<DataFileKind>(m_state.fileindex));
     } catch (const EngineError& error) {
-        // A file refused before anything is bound: damaged, not ours, locked or not writable.
-        m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
+        // A file refused before anything is bound: damaged, not ours, locked or not writable; or
+        // one of the Jet files of earlier versions, which SQLite has let go of by now.
+        if (!m_jet.offer(fileName, static_cast<DataFileKind>(m_state.fileindex)))
+            m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
     }
 }
 
