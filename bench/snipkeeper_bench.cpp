@@ -24,10 +24,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -36,8 +40,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mdbtools.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -875,6 +881,134 @@ void benchCsv(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
                 exported);
 }
 
+// A Jet 4 coupon file of `records` coupons, as the files of earlier versions were kept, written by
+// the tests' jetwrite.py.
+bool buildJetCouponFile(const QString& path, int records)
+{
+    QJsonArray columns;
+    for (const auto& [name, type, length] :
+         std::initializer_list<std::tuple<const char*, const char*, int>>{{"ID", "long", 0},
+                                                                          {"Brand", "text", 40},
+                                                                          {"Product", "text", 40},
+                                                                          {"Category", "text", 30},
+                                                                          {"Sub-Category", "text", 20},
+                                                                          {"Value", "money", 0},
+                                                                          {"Expiration", "datetime", 0},
+                                                                          {"Quantity", "int", 0},
+                                                                          {"Location", "text", 20},
+                                                                          {"Comments", "text", 75},
+                                                                          {"In Use", "bool", 0}})
+        columns.append(QJsonObject{{"name", name},
+                                   {"type", type},
+                                   {"length", length},
+                                   {"autonum", length == 0 && !qstrcmp(name, "ID")}});
+    QJsonArray rows;
+    for (int i = 1; i <= records; ++i)
+        rows.append(QJsonArray{i, QStringLiteral("Brand %1").arg(i % 500),
+                               QStringLiteral("Product %1").arg(i), QStringLiteral("Category %1").arg(i % 40),
+                               "", QStringLiteral("0.%1").arg(50 + i % 100, 2, 10, QLatin1Char('0')),
+                               "2027-06-30T00:00:00", 1 + i % 5, "Drawer", "", false});
+    const QString spec = path + QStringLiteral(".json");
+    QFile file(spec);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject table{{"name", "Coupons"}, {"columns", columns}, {"rows", rows}};
+    file.write(QJsonDocument(QJsonObject{{"tables", QJsonArray{table}}}).toJson(QJsonDocument::Compact));
+    file.close();
+    QProcess writer;
+    writer.start(QStringLiteral("python3"), {QStringLiteral(SNIP_JETWRITE), path, QStringLiteral("4"), spec});
+    return writer.waitForFinished(-1) && writer.exitCode() == 0;
+}
+
+// The least a conversion needs: libmdb reads every record into bound text, which goes straight into
+// SQLite in one transaction, the amount and the whole numbers converted.
+void rawJetConversion(const QString& jetFile, const QString& target)
+{
+    MdbHandle* mdb = mdb_open(jetFile.toUtf8().constData(), MDB_NOFLAGS);
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(mdb);
+    mdb_read_catalog(mdb, MDB_TABLE);
+    char name[] = "Coupons";
+    MdbTableDef* table = mdb_read_table_by_name(mdb, name, MDB_TABLE);
+    mdb_read_columns(table);
+    std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(MDB_BIND_SIZE));
+    for (unsigned i = 0; i < table->num_cols; ++i)
+        mdb_bind_column(table, static_cast<int>(i) + 1, bound[i].data(), nullptr);
+
+    sqlite3* db = nullptr;
+    sqlite3_open(target.toUtf8().constData(), &db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
+        "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+        -1, &s, nullptr);
+    exec(db, "BEGIN IMMEDIATE");
+    mdb_rewind_table(table);
+    while (mdb_fetch_row(table)) {
+        for (int c = 1; c <= 10; ++c) {
+            const char* v = bound[static_cast<size_t>(c)].data();
+            if (c == 5)
+                sqlite3_bind_int64(s, c, std::llround(std::strtod(v, nullptr) * 10000));
+            else if (c == 7 || c == 10)
+                sqlite3_bind_int64(s, c, std::atoll(v));
+            else
+                sqlite3_bind_text(s, c, v, -1, SQLITE_STATIC);
+        }
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    exec(db, "COMMIT");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    mdb_free_tabledef(table);
+    mdb_close(mdb);
+}
+
+// File > Open of a Jet 4 coupon file, converted and opened, beside libmdb's reading of it with the
+// same inserts straight into SQLite in one transaction.
+void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs, int records)
+{
+    const QString jetFile = dir.filePath(QStringLiteral("earlier.cpn"));
+    if (!buildJetCouponFile(jetFile, records)) {
+        std::printf("The Jet file could not be written (python3 and %s are needed)\n", SNIP_JETWRITE);
+        return;
+    }
+    int run = 0;
+    auto newName = [&](const char* prefix) {
+        return dir.filePath(QStringLiteral("%1-%2.cpn").arg(QLatin1String(prefix)).arg(++run));
+    };
+    dialogs.openName = jetFile;
+    auto* open = window.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+    const double converted = medianMsAfter(
+        3, [&] { dialogs.saveName = newName("converted"); }, [&] { open->trigger(); });
+    dialogs.openName.reset();
+    dialogs.saveName.reset();
+    if (window.state().numcoupons != records)
+        std::printf("The conversion stored %d coupons of %d\n", window.state().numcoupons, records);
+
+    QString target;
+    const double raw = medianMsAfter(
+        3,
+        [&] {
+            target = newName("raw");
+            Database::create(target)->createTable(couponsTable());
+        },
+        [&] { rawJetConversion(jetFile, target); });
+
+    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "libmdb+SQLite", "ratio");
+    const double ratio = converted / raw;
+    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n",
+                qPrintable(QStringLiteral("Jet 4 conversion of %1 coupons").arg(records)), converted, raw,
+                ratio, ratio > 3 ? " MISS" : "");
+    std::printf(
+        "%-48s (Snipkeeper: File > Open, reading, checking and storing every record, checking the new "
+        "file, opening it; libmdb+SQLite: bound reads and the same INSERTs in one transaction)\n",
+        "");
+}
+
 bool wanted(const QStringList& parts, const char* part)
 {
     return parts.isEmpty() || parts.contains(QLatin1String(part));
@@ -882,8 +1016,8 @@ bool wanted(const QStringList& parts, const char* part)
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print and csv; all by
-// default.
+// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print, csv and jet; all
+// by default.
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -907,6 +1041,8 @@ int main(int argc, char* argv[])
         benchMaintenance(dir, records);
     if (wanted(parts, "csv"))
         benchCsv(dir, window, dialogs, records);
+    if (wanted(parts, "jet"))
+        benchJet(dir, window, dialogs, records);
     if (wanted(parts, "print")) {
         if (!window.data().datcoupons.isBound())
             window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);
