@@ -264,8 +264,12 @@ class TestJetConversion : public QObject
                                 title);
         f.dialogs.expectMessage(opened);
         f.trigger(QStringLiteral("mnuFileOpen"));
-        QCOMPARE(f.dialogs.prompts().at(f.dialogs.prompts().size() - (refused.isEmpty() ? 4 : 5)).title,
-                 f.filePath(newName)); // the name the save form offered
+        QString offered; // by the last save form
+        for (const ScriptedDialogs::Prompt& prompt : f.dialogs.prompts()) {
+            if (prompt.kind == ScriptedDialogs::Kind::SaveFile)
+                offered = prompt.title;
+        }
+        QCOMPARE(offered, f.filePath(newName));
     }
 
 private Q_SLOTS:
