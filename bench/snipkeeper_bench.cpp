@@ -799,34 +799,61 @@ RawCoupons rawCoupons(const QString& path)
     return coupons;
 }
 
+// A coupon file opened straight in SQLite as ours are (WAL, synchronous=NORMAL), the INSERT of a
+// coupon's ten fields prepared and a transaction begun; committed and closed at the end.
+struct RawCouponInserts
+{
+    explicit RawCouponInserts(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
+            "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+            -1, &insert, nullptr);
+        exec(db, "BEGIN IMMEDIATE");
+    }
+    ~RawCouponInserts()
+    {
+        exec(db, "COMMIT");
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    RawCouponInserts(const RawCouponInserts&) = delete;
+    RawCouponInserts& operator=(const RawCouponInserts&) = delete;
+
+    // Binds the field of parameter `p` (1 to 10), a text of `bytes` (up to its null when -1): the
+    // amount, the quantity and the mark as numbers.
+    void bind(int p, const char* v, int bytes = -1) const
+    {
+        if (p == 5 || p == 7 || p == 10)
+            sqlite3_bind_int64(insert, p, std::atoll(v));
+        else
+            sqlite3_bind_text(insert, p, v, bytes, SQLITE_STATIC);
+    }
+    void step() const
+    {
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+
 // The same records inserted straight into a new coupon file in one transaction.
 void rawInsertAll(const QString& path, const RawCoupons& coupons)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
-        "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        -1, &s, nullptr);
-    exec(db, "BEGIN IMMEDIATE");
+    const RawCouponInserts inserts(path);
     for (const auto& row : coupons.rows) {
         for (int c = 0; c < 10; ++c) {
             const std::string& v = row[static_cast<size_t>(c)];
-            if (c == 4 || c == 6 || c == 9)
-                sqlite3_bind_int64(s, c + 1, std::atoll(v.c_str()));
-            else
-                sqlite3_bind_text(s, c + 1, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+            inserts.bind(c + 1, v.c_str(), static_cast<int>(v.size()));
         }
-        sqlite3_step(s);
-        sqlite3_reset(s);
+        inserts.step();
     }
-    exec(db, "COMMIT");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 // File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
@@ -935,34 +962,19 @@ void rawJetConversion(const QString& jetFile, const QString& target)
     for (unsigned i = 0; i < table->num_cols; ++i)
         mdb_bind_column(table, static_cast<int>(i) + 1, bound[i].data(), nullptr);
 
-    sqlite3* db = nullptr;
-    sqlite3_open(target.toUtf8().constData(), &db);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
-        "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        -1, &s, nullptr);
-    exec(db, "BEGIN IMMEDIATE");
-    mdb_rewind_table(table);
-    while (mdb_fetch_row(table)) {
-        for (int c = 1; c <= 10; ++c) {
-            const char* v = bound[static_cast<size_t>(c)].data();
-            if (c == 5)
-                sqlite3_bind_int64(s, c, std::llround(std::strtod(v, nullptr) * 10000));
-            else if (c == 7 || c == 10)
-                sqlite3_bind_int64(s, c, std::atoll(v));
-            else
-                sqlite3_bind_text(s, c, v, -1, SQLITE_STATIC);
+    {
+        const RawCouponInserts inserts(target);
+        mdb_rewind_table(table);
+        while (mdb_fetch_row(table)) {
+            // The amount as its ten-thousandths, from the text libmdb gives it in.
+            char value[24];
+            std::snprintf(value, sizeof value, "%lld",
+                          std::llround(std::strtod(bound[5].data(), nullptr) * 10000));
+            for (int p = 1; p <= 10; ++p)
+                inserts.bind(p, p == 5 ? value : bound[static_cast<size_t>(p)].data());
+            inserts.step();
         }
-        sqlite3_step(s);
-        sqlite3_reset(s);
     }
-    exec(db, "COMMIT");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
     mdb_free_tabledef(table);
     mdb_close(mdb);
 }
@@ -983,7 +995,7 @@ void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
     dialogs.openName = jetFile;
     auto* open = window.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
     const double converted = medianMsAfter(
-        3, [&] { dialogs.saveName = newName("converted"); }, [&] { open->trigger(); });
+        3, [&] { dialogs.saveName = newName("jet-converted"); }, [&] { open->trigger(); });
     dialogs.openName.reset();
     dialogs.saveName.reset();
     if (window.state().numcoupons != records)
@@ -993,7 +1005,7 @@ void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
     const double raw = medianMsAfter(
         3,
         [&] {
-            target = newName("raw");
+            target = newName("jet-raw");
             Database::create(target)->createTable(couponsTable());
         },
         [&] { rawJetConversion(jetFile, target); });

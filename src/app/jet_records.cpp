@@ -15,17 +15,6 @@ namespace {
 constexpr qint64 recordsBetweenProgress = 512;
 constexpr qint64 currencyScale = 10000;
 
-// The fields a record fills: all but the automatic number, which the new file numbers itself.
-QStringList storedFields(const TableDef& table)
-{
-    QStringList fields;
-    for (const FieldDef& field : table.fields) {
-        if (!field.autoIncrement)
-            fields.append(field.name);
-    }
-    return fields;
-}
-
 [[noreturn]] void notOfKind(const QString& why)
 {
     throw EngineError(EngineError::NotOurDatabase, why);
@@ -46,7 +35,7 @@ void checkColumns(const JetReader& reader, const TableDef& table, DataFileKind k
                           .arg(field->name, table.name, kindName(kind)));
         present.insert(field->name);
     }
-    for (const QString& name : storedFields(table)) {
+    for (const QString& name : table.givenFields()) {
         if (!present.contains(name))
             notOfKind(QStringLiteral("The table '%1' has no field '%2'.").arg(table.name, name));
     }
@@ -74,7 +63,7 @@ QVariant handedValue(const FieldDef& field, const QVariant& read)
 // The fields of a table that a copied record fills, with what checks the records.
 struct TableCopy
 {
-    TableCopy(const TableDef& table, DataFileKind kind) : table(table), names(storedFields(table))
+    TableCopy(const TableDef& table, DataFileKind kind) : table(table), names(table.givenFields())
     {
         for (const QString& name : names)
             fields.push_back(table.field(name));
