@@ -54,8 +54,8 @@ void FileCommands::openFile(const QString& fileName)
     try {
         OpenDataFile(fileName, static_cast<DataFileKind>(m_state.fileindex));
     } catch (const EngineError& error) {
-        // A file refused before anything is bound: damaged, not ours, locked or not writable; or
-        // one of the Jet files of earlier versions, which SQLite has let go of by now.
+        // A file refused before anything is bound: damaged, not ours, locked or not writable. A Jet
+        // file of earlier versions is offered for conversion instead; SQLite has closed it by now.
         if (!m_jet.offer(fileName, static_cast<DataFileKind>(m_state.fileindex)))
             m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
     }

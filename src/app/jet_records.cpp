@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -156,6 +157,8 @@ void checkJetTables(const JetReader& reader, DataFileKind kind)
 {
     const std::vector<TableDef> tables = tablesOfKind(kind);
     for (const QString& name : reader.tableNames()) {
+        if (name.startsWith(QLatin1Char('~')))
+            continue; // Access's own temporary tables
         const bool ours = std::any_of(tables.begin(), tables.end(), [&name](const TableDef& table) {
             return table.name.compare(name, Qt::CaseInsensitive) == 0;
         });

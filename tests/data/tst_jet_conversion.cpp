@@ -407,7 +407,9 @@ private Q_SLOTS:
         const JetTableSpec coupons = couponTable(bulkCoupons);
         const JetTableSpec items = shoppingTable();
         const QList<JetTableSpec> lists = jetPickListTables();
-        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), version, {coupons}));
+        // Beside a temporary table Access left, which the conversion passes over.
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), version,
+                             {coupons, jetListTable("~TMPCLP42", "ID", "Note", 20, {"scratch"})}));
         QVERIFY(writeJetFile(f.filePath("list.lst"), version, {items}));
         QVERIFY(writeJetFile(f.filePath("fields.fld"), version, lists));
         QHash<QString, QByteArray> written;
