@@ -935,15 +935,16 @@ bool buildJetCouponFile(const QString& path, int records)
                                QStringLiteral("Product %1").arg(i), QStringLiteral("Category %1").arg(i % 40),
                                "", QStringLiteral("0.%1").arg(50 + i % 100, 2, 10, QLatin1Char('0')),
                                "2027-06-30T00:00:00", 1 + i % 5, "Drawer", "", false});
-    const QString spec = path + QStringLiteral(".json");
-    QFile file(spec);
+    const QString tablesFile = path + QStringLiteral(".json");
+    QFile file(tablesFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QJsonObject table{{"name", "Coupons"}, {"columns", columns}, {"rows", rows}};
     file.write(QJsonDocument(QJsonObject{{"tables", QJsonArray{table}}}).toJson(QJsonDocument::Compact));
     file.close();
     QProcess writer;
-    writer.start(QStringLiteral("python3"), {QStringLiteral(SNIP_JETWRITE), path, QStringLiteral("4"), spec});
+    writer.start(QStringLiteral("python3"),
+                 {QStringLiteral(SNIP_JETWRITE), path, QStringLiteral("4"), tablesFile});
     return writer.waitForFinished(-1) && writer.exitCode() == 0;
 }
 

@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QVariant>
 
-struct JetColumnSpec
+struct JetTestColumn
 {
     QString name;
     QString type; // as jetwrite.py names it: bool, byte, int, long, money, double, datetime, text
@@ -21,14 +21,14 @@ struct JetColumnSpec
 
 // A table and its rows: a money value is a decimal text ("0.35"), a date/time a QDate or a
 // QDateTime, null is null.
-struct JetTableSpec
+struct JetTestTable
 {
     QString name;
-    QList<JetColumnSpec> columns;
+    QList<JetTestColumn> columns;
     QList<QVariantList> rows;
 };
 
-inline QJsonValue jetJsonValue(const JetColumnSpec& column, const QVariant& value)
+inline QJsonValue jetJsonValue(const JetTestColumn& column, const QVariant& value)
 {
     if (value.isNull())
         return QJsonValue::Null;
@@ -42,12 +42,12 @@ inline QJsonValue jetJsonValue(const JetColumnSpec& column, const QVariant& valu
 }
 
 // Writes the tables into a Jet file of `version` (3 or 4); false when the writer fails.
-inline bool writeJetFile(const QString& path, int version, const QList<JetTableSpec>& tables)
+inline bool writeJetFile(const QString& path, int version, const QList<JetTestTable>& tables)
 {
     QJsonArray jsonTables;
-    for (const JetTableSpec& table : tables) {
+    for (const JetTestTable& table : tables) {
         QJsonArray columns;
-        for (const JetColumnSpec& c : table.columns)
+        for (const JetTestColumn& c : table.columns)
             columns.append(QJsonObject{
                 {"name", c.name}, {"type", c.type}, {"length", c.length}, {"autonum", c.autonum}});
         QJsonArray rows;
@@ -59,8 +59,8 @@ inline bool writeJetFile(const QString& path, int version, const QList<JetTableS
         }
         jsonTables.append(QJsonObject{{"name", table.name}, {"columns", columns}, {"rows", rows}});
     }
-    const QString spec = path + QStringLiteral(".json");
-    QFile file(spec);
+    const QString tablesFile = path + QStringLiteral(".json");
+    QFile file(tablesFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(QJsonObject{{"tables", jsonTables}}).toJson(QJsonDocument::Compact));
@@ -68,10 +68,10 @@ inline bool writeJetFile(const QString& path, int version, const QList<JetTableS
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QStringLiteral("python3"),
-                 {QStringLiteral(SNIP_JETWRITE), path, QString::number(version), spec});
+                 {QStringLiteral(SNIP_JETWRITE), path, QString::number(version), tablesFile});
     const bool written = writer.waitForFinished(120000) && writer.exitStatus() == QProcess::NormalExit &&
                          writer.exitCode() == 0;
-    QFile::remove(spec);
+    QFile::remove(tablesFile);
     return written;
 }
 
@@ -87,7 +87,7 @@ inline qlonglong tenThousandths(const QString& amount)
 }
 
 // What the reader hands out for a value of the column, as its header says.
-inline QVariant jetReadValue(const JetColumnSpec& column, const QVariant& value)
+inline QVariant jetReadValue(const JetTestColumn& column, const QVariant& value)
 {
     if (value.isNull())
         return column.type == QLatin1String("bool") ? QVariant(false) : QVariant();
@@ -109,7 +109,7 @@ inline QVariant jetReadValue(const JetColumnSpec& column, const QVariant& value)
 }
 
 // The columns of the coupon file's table, the brand `brandLength` characters long.
-inline QList<JetColumnSpec> jetCouponColumns(int brandLength = 40)
+inline QList<JetTestColumn> jetCouponColumns(int brandLength = 40)
 {
     return {{"ID", "long", 0, true},
             {"Brand", "text", brandLength},
@@ -125,13 +125,13 @@ inline QList<JetColumnSpec> jetCouponColumns(int brandLength = 40)
 }
 
 // A table of the shopping list or the field list: the automatic number `number` and a value each.
-inline JetTableSpec jetListTable(const QString& table, const QString& number, const QString& field,
+inline JetTestTable jetListTable(const QString& table, const QString& number, const QString& field,
                                  int length, const QVariantList& values)
 {
-    JetTableSpec spec{table, {{number, "long", 0, true}, {field, "text", length}}, {}};
+    JetTestTable list{table, {{number, "long", 0, true}, {field, "text", length}}, {}};
     for (qsizetype i = 0; i < values.size(); ++i)
-        spec.rows.append({i + 1, values[i]});
-    return spec;
+        list.rows.append({i + 1, values[i]});
+    return list;
 }
 
 // `count` coupons that pass every check, with colliding brands (one name in several letter cases),

@@ -340,9 +340,9 @@ def read_value(column, v):
     return v
 
 
-def tables_from_json(spec):
+def tables_from_json(document):
     tables = []
-    for t in spec['tables']:
+    for t in document['tables']:
         cols = [Column(c['name'], c['type'], c.get('length', 0), c.get('autonum', False))
                 for c in t['columns']]
         rows = [[read_value(c, v) for c, v in zip(cols, r)] for r in t['rows']]

@@ -62,9 +62,9 @@ QList<JetRow> awkwardCoupons()
 
 // The coupon file's table: the awkward coupons, then `bulk` that pass; a brand column wider than
 // ours, as another tool may have made it.
-JetTableSpec couponTable(int bulk)
+JetTestTable couponTable(int bulk)
 {
-    JetTableSpec table{"Coupons", jetCouponColumns(50), {}};
+    JetTestTable table{"Coupons", jetCouponColumns(50), {}};
     for (const JetRow& row : awkwardCoupons())
         table.rows.append(row.values);
     table.rows += jetBulkCoupons(bulk, static_cast<int>(table.rows.size()) + 1);
@@ -105,7 +105,7 @@ QList<PickList> pickLists()
              {{"Binder 1", {}}, {QVariant(), "The field 'Location' must have a value."}}}};
 }
 
-JetTableSpec shoppingTable()
+JetTestTable shoppingTable()
 {
     QVariantList items;
     for (const auto& [item, refusal] : shoppingItems)
@@ -113,9 +113,9 @@ JetTableSpec shoppingTable()
     return jetListTable("Shopping List", "Item#", "Item", 50, items);
 }
 
-QList<JetTableSpec> jetPickListTables()
+QList<JetTestTable> jetPickListTables()
 {
-    QList<JetTableSpec> tables;
+    QList<JetTestTable> tables;
     for (const PickList& list : pickLists()) {
         QVariantList values;
         for (const auto& [value, refusal] : list.values)
@@ -150,7 +150,7 @@ QStringList filesIn(const QString& folder)
 
 // A value as our file stores it: texts, whole numbers (ten-thousandths for an amount, 0 or 1 for a
 // Yes/No value) and dates as "2027-06-30 14:30:00".
-QVariant fileValue(const JetColumnSpec& column, const QVariant& value)
+QVariant fileValue(const JetTestColumn& column, const QVariant& value)
 {
     const QVariant read = jetReadValue(column, value);
     if (read.isNull())
@@ -194,7 +194,7 @@ QList<QVariantList> storedRecords(const QString& path, const QString& table)
 }
 
 // The records of a Jet table our file is to hold, as it stores them, in their order.
-QList<QVariantList> expectedRecords(const JetTableSpec& table, const QStringList& refusals)
+QList<QVariantList> expectedRecords(const JetTestTable& table, const QStringList& refusals)
 {
     QList<QVariantList> records;
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
@@ -209,7 +209,7 @@ QList<QVariantList> expectedRecords(const JetTableSpec& table, const QStringList
 }
 
 // "Coupons, record 3: reason" for each refused row.
-QStringList refusalLines(const JetTableSpec& table, const QStringList& refusals, bool withValue)
+QStringList refusalLines(const JetTestTable& table, const QStringList& refusals, bool withValue)
 {
     QStringList lines;
     for (qsizetype r = 0; r < refusals.size(); ++r) {
@@ -290,8 +290,8 @@ private Q_SLOTS:
         QFETCH(int, version);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("all.mdb"));
-        const QList<JetTableSpec> tables =
-            QList<JetTableSpec>{couponTable(bulkCoupons), shoppingTable()} + jetPickListTables();
+        const QList<JetTestTable> tables =
+            QList<JetTestTable>{couponTable(bulkCoupons), shoppingTable()} + jetPickListTables();
         QVERIFY(writeJetFile(path, version, tables));
         const QByteArray written = fileBytes(path);
         QCOMPARE(jetFormatOf(written), version == 3 ? JetFormat::Jet3 : JetFormat::Jet4);
@@ -299,12 +299,12 @@ private Q_SLOTS:
         const JetReader reader(path);
         QCOMPARE(reader.format(), version == 3 ? JetFormat::Jet3 : JetFormat::Jet4);
         QStringList names;
-        for (const JetTableSpec& table : tables)
+        for (const JetTestTable& table : tables)
             names.append(table.name);
         QCOMPARE(reader.tableNames(), names);
         const QHash<QString, int> typeCodes{{"bool", 1},  {"int", 3},      {"long", 4},
                                             {"money", 5}, {"datetime", 8}, {"text", 10}};
-        for (const JetTableSpec& table : tables) {
+        for (const JetTestTable& table : tables) {
             QStringList columns;
             const std::vector<JetColumn> read = reader.columns(table.name);
             QCOMPARE(read.size(), static_cast<size_t>(table.columns.size()));
@@ -404,9 +404,9 @@ private Q_SLOTS:
         QFETCH(int, version);
         const LocaleScope scope(locale);
         MainWindowFixture f;
-        const JetTableSpec coupons = couponTable(bulkCoupons);
-        const JetTableSpec items = shoppingTable();
-        const QList<JetTableSpec> lists = jetPickListTables();
+        const JetTestTable coupons = couponTable(bulkCoupons);
+        const JetTestTable items = shoppingTable();
+        const QList<JetTestTable> lists = jetPickListTables();
         // Beside a temporary table Access left, which the conversion passes over.
         QVERIFY(writeJetFile(f.filePath("coupons.cpn"), version,
                              {coupons, jetListTable("~TMPCLP42", "ID", "Note", 20, {"scratch"})}));
@@ -551,7 +551,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, step);
         MainWindowFixture f;
-        JetTableSpec coupons = couponTable(1000);
+        JetTestTable coupons = couponTable(1000);
         QStringList refusals;
         for (const JetRow& row : awkwardCoupons())
             refusals.append(row.refusal);
