@@ -24,10 +24,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -37,8 +41,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mdbtools.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -799,34 +805,61 @@ RawCoupons rawCoupons(const QString& path)
     return coupons;
 }
 
+// A coupon file opened straight in SQLite as ours are (WAL, synchronous=NORMAL), the INSERT of a
+// coupon's ten fields prepared and a transaction begun; committed and closed at the end.
+struct RawCouponInserts
+{
+    explicit RawCouponInserts(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
+            "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+            -1, &insert, nullptr);
+        exec(db, "BEGIN IMMEDIATE");
+    }
+    ~RawCouponInserts()
+    {
+        exec(db, "COMMIT");
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    RawCouponInserts(const RawCouponInserts&) = delete;
+    RawCouponInserts& operator=(const RawCouponInserts&) = delete;
+
+    // Binds the field of parameter `p` (1 to 10), a text of `bytes` (up to its null when -1): the
+    // amount, the quantity and the mark as numbers.
+    void bind(int p, const char* v, int bytes = -1) const
+    {
+        if (p == 5 || p == 7 || p == 10)
+            sqlite3_bind_int64(insert, p, std::atoll(v));
+        else
+            sqlite3_bind_text(insert, p, v, bytes, SQLITE_STATIC);
+    }
+    void step() const
+    {
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+
 // The same records inserted straight into a new coupon file in one transaction.
 void rawInsertAll(const QString& path, const RawCoupons& coupons)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    exec(db, "PRAGMA journal_mode=WAL");
-    exec(db, "PRAGMA synchronous=NORMAL");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
-        "Quantity, Location, Comments, \"In Use\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        -1, &s, nullptr);
-    exec(db, "BEGIN IMMEDIATE");
+    const RawCouponInserts inserts(path);
     for (const auto& row : coupons.rows) {
         for (int c = 0; c < 10; ++c) {
             const std::string& v = row[static_cast<size_t>(c)];
-            if (c == 4 || c == 6 || c == 9)
-                sqlite3_bind_int64(s, c + 1, std::atoll(v.c_str()));
-            else
-                sqlite3_bind_text(s, c + 1, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+            inserts.bind(c + 1, v.c_str(), static_cast<int>(v.size()));
         }
-        sqlite3_step(s);
-        sqlite3_reset(s);
+        inserts.step();
     }
-    exec(db, "COMMIT");
-    sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 // File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
@@ -881,6 +914,120 @@ void benchCsv(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
                 exported);
 }
 
+// A Jet 4 coupon file of `records` coupons, as the files of earlier versions were kept, written by
+// the tests' jetwrite.py.
+bool buildJetCouponFile(const QString& path, int records)
+{
+    QJsonArray columns;
+    for (const auto& [name, type, length] :
+         std::initializer_list<std::tuple<const char*, const char*, int>>{{"ID", "long", 0},
+                                                                          {"Brand", "text", 40},
+                                                                          {"Product", "text", 40},
+                                                                          {"Category", "text", 30},
+                                                                          {"Sub-Category", "text", 20},
+                                                                          {"Value", "money", 0},
+                                                                          {"Expiration", "datetime", 0},
+                                                                          {"Quantity", "int", 0},
+                                                                          {"Location", "text", 20},
+                                                                          {"Comments", "text", 75},
+                                                                          {"In Use", "bool", 0}})
+        columns.append(QJsonObject{{"name", name},
+                                   {"type", type},
+                                   {"length", length},
+                                   {"autonum", length == 0 && !qstrcmp(name, "ID")}});
+    QJsonArray rows;
+    for (int i = 1; i <= records; ++i)
+        rows.append(QJsonArray{i, QStringLiteral("Brand %1").arg(i % 500),
+                               QStringLiteral("Product %1").arg(i), QStringLiteral("Category %1").arg(i % 40),
+                               "", QStringLiteral("0.%1").arg(50 + i % 100, 2, 10, QLatin1Char('0')),
+                               "2027-06-30T00:00:00", 1 + i % 5, "Drawer", "", false});
+    const QString tablesFile = path + QStringLiteral(".json");
+    QFile file(tablesFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject table{{"name", "Coupons"}, {"columns", columns}, {"rows", rows}};
+    file.write(QJsonDocument(QJsonObject{{"tables", QJsonArray{table}}}).toJson(QJsonDocument::Compact));
+    file.close();
+    QProcess writer;
+    writer.start(QStringLiteral("python3"),
+                 {QStringLiteral(SNIP_JETWRITE), path, QStringLiteral("4"), tablesFile});
+    return writer.waitForFinished(-1) && writer.exitCode() == 0;
+}
+
+// The least a conversion needs: libmdb reads every record into bound text, which goes straight into
+// SQLite in one transaction, the amount and the whole numbers converted.
+void rawJetConversion(const QString& jetFile, const QString& target)
+{
+    MdbHandle* mdb = mdb_open(jetFile.toUtf8().constData(), MDB_NOFLAGS);
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(mdb);
+    mdb_read_catalog(mdb, MDB_TABLE);
+    char name[] = "Coupons";
+    MdbTableDef* table = mdb_read_table_by_name(mdb, name, MDB_TABLE);
+    mdb_read_columns(table);
+    std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(MDB_BIND_SIZE));
+    for (unsigned i = 0; i < table->num_cols; ++i)
+        mdb_bind_column(table, static_cast<int>(i) + 1, bound[i].data(), nullptr);
+
+    {
+        const RawCouponInserts inserts(target);
+        mdb_rewind_table(table);
+        while (mdb_fetch_row(table)) {
+            // The amount as its ten-thousandths, from the text libmdb gives it in.
+            char value[24];
+            std::snprintf(value, sizeof value, "%lld",
+                          std::llround(std::strtod(bound[5].data(), nullptr) * 10000));
+            for (int p = 1; p <= 10; ++p)
+                inserts.bind(p, p == 5 ? value : bound[static_cast<size_t>(p)].data());
+            inserts.step();
+        }
+    }
+    mdb_free_tabledef(table);
+    mdb_close(mdb);
+}
+
+// File > Open of a Jet 4 coupon file, converted and opened, beside libmdb's reading of it with the
+// same inserts straight into SQLite in one transaction.
+void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs, int records)
+{
+    const QString jetFile = dir.filePath(QStringLiteral("earlier.cpn"));
+    if (!buildJetCouponFile(jetFile, records)) {
+        std::printf("The Jet file could not be written (python3 and %s are needed)\n", SNIP_JETWRITE);
+        return;
+    }
+    int run = 0;
+    auto newName = [&](const char* prefix) {
+        return dir.filePath(QStringLiteral("%1-%2.cpn").arg(QLatin1String(prefix)).arg(++run));
+    };
+    dialogs.openName = jetFile;
+    auto* open = window.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+    const double converted = medianMsAfter(
+        3, [&] { dialogs.saveName = newName("jet-converted"); }, [&] { open->trigger(); });
+    dialogs.openName.reset();
+    dialogs.saveName.reset();
+    if (window.state().numcoupons != records)
+        std::printf("The conversion stored %d coupons of %d\n", window.state().numcoupons, records);
+
+    QString target;
+    const double raw = medianMsAfter(
+        3,
+        [&] {
+            target = newName("jet-raw");
+            Database::create(target)->createTable(couponsTable());
+        },
+        [&] { rawJetConversion(jetFile, target); });
+
+    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "libmdb+SQLite", "ratio");
+    const double ratio = converted / raw;
+    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n",
+                qPrintable(QStringLiteral("Jet 4 conversion of %1 coupons").arg(records)), converted, raw,
+                ratio, ratio > 3 ? " MISS" : "");
+    std::printf(
+        "%-48s (Snipkeeper: File > Open, reading, checking and storing every record, checking the new "
+        "file, opening it; libmdb+SQLite: bound reads and the same INSERTs in one transaction)\n",
+        "");
+}
+
 bool wanted(const QStringList& parts, const char* part)
 {
     return parts.isEmpty() || parts.contains(QLatin1String(part));
@@ -888,8 +1035,8 @@ bool wanted(const QStringList& parts, const char* part)
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print and csv; all by
-// default.
+// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print, csv and jet; all
+// by default.
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -913,6 +1060,8 @@ int main(int argc, char* argv[])
         benchMaintenance(dir, records);
     if (wanted(parts, "csv"))
         benchCsv(dir, window, dialogs, records);
+    if (wanted(parts, "jet"))
+        benchJet(dir, window, dialogs, records);
     if (wanted(parts, "print")) {
         if (!window.data().datcoupons.isBound())
             window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);

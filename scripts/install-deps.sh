@@ -2,12 +2,13 @@
 # Installs the Debian packages that building, running and testing Snipkeeper need.
 # Only missing packages are installed; the package lists are refreshed first. The spreadsheet
 # program (libreoffice-calc-nogui) serves a test that saves an exported CSV file as a spreadsheet
-# in another locale would and imports the result.
+# in another locale would and imports the result. libmdb (mdbtools-dev) reads the Jet files that
+# coupons were kept in before, to convert them; python3 writes such files for the tests.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libgl-dev libsqlite3-dev sqlite3
+  qt6-base-dev libgl-dev libsqlite3-dev sqlite3 mdbtools-dev python3
   xvfb xauth imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core clang-format
   librsvg2-bin desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin

@@ -19,7 +19,9 @@ const QString FileCommands::fileFilter = QStringLiteral(
 FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
                            QLineEdit* txtAutoload, CouponEditor& coupons)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_txtAutoload(txtAutoload),
-      m_coupons(coupons)
+      m_coupons(coupons), m_jet(dialogs, data, [this](const QString& fileName, DataFileKind kind) {
+          OpenDataFile(fileName, kind);
+      })
 {
 }
 
@@ -53,8 +55,10 @@ void FileCommands::openFile(const QString& fileName)
     try {
         OpenDataFile(fileName, static_cast<DataFileKind>(m_state.fileindex));
     } catch (const EngineError& error) {
-        // A file refused before anything is bound: damaged, not ours, locked or not writable.
-        m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
+        // A file refused before anything is bound: damaged, not ours, locked or not writable. A Jet
+        // file of earlier versions is offered for conversion instead; SQLite has closed it by now.
+        if (!m_jet.offer(fileName, static_cast<DataFileKind>(m_state.fileindex)))
+            m_dialogs.message(QStringLiteral("Unable to open file.\r") + error.description());
     }
 }
 

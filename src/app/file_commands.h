@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jet_conversion.h"
 #include "data/schema.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ struct DataSources;
 // The File menu's New and Open commands: the file dialog, creating a data file of the chosen kind
 // or opening one, and binding its tables to the data sources; closing the files the data sources no
 // longer use. The files opened at start, named by the settings or on the command line, open through
-// the same code.
+// the same code. Opening a file kept in the Jet format of earlier versions offers its conversion.
 class FileCommands
 {
 public:
@@ -68,4 +69,5 @@ private:
     DataSources& m_data;
     QLineEdit* m_txtAutoload;
     CouponEditor& m_coupons;
+    JetConversion m_jet;
 };

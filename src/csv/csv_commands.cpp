@@ -28,17 +28,6 @@ const QString csvFilter = QStringLiteral("CSV Files (*.csv)|*.csv|All files (*.*
 constexpr qsizetype refusalsInText = 10;
 constexpr qsizetype recordsBetweenProgress = 512;
 
-// The fields a CSV file holds: all but the automatic number, which the file numbers itself.
-QStringList exchangedFields(const TableDef& table)
-{
-    QStringList fields;
-    for (const FieldDef& field : table.fields) {
-        if (!field.autoIncrement)
-            fields.append(field.name);
-    }
-    return fields;
-}
-
 // Fields read in the order of a list of names known only at run time.
 struct NamedFields : ScanFields
 {
@@ -61,7 +50,7 @@ struct ItemField : ScanFields
 QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& count)
 {
     count = 0;
-    const QStringList fields = exchangedFields(table);
+    const QStringList fields = table.givenFields(); // a CSV file holds no automatic number
     std::vector<const FieldDef*> defs;
     for (const QString& name : fields)
         defs.push_back(table.field(name));

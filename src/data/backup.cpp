@@ -44,8 +44,8 @@ void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
     const QString target = QDir::toNativeSeparators(targetFileName);
     if (namesDataFileOrSideFile(targetFileName, sourceFileName))
         throw EngineError(EngineError::FileLocked,
-                          QStringLiteral("%1 is the file being copied or belongs to it.").arg(target));
-    // Replacing a data file whose log stays beside it would join that log to the copy.
+                          QStringLiteral("%1 is the file being read or belongs to it.").arg(target));
+    // Replacing a data file whose log stays beside it would join that log to the new file.
     for (const QString& ending : sideFileEndings) {
         if (QFileInfo::exists(targetFileName + ending))
             throw EngineError(EngineError::FileLocked,
@@ -55,7 +55,7 @@ void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
     }
 }
 
-// An empty file of a name of its own beside the target, for the copy to be written into.
+// An empty file of a name of its own beside the target, for the new file to be written into.
 QString makeTemporaryFile(const QString& targetFileName)
 {
     QTemporaryFile file(targetFileName + QStringLiteral(".XXXXXX.part"));
@@ -88,26 +88,27 @@ void copyPages(const QString& sourceFileName, const QString& copyFileName)
         throw sqliteError(copy.get(), step);
 }
 
-// Opening the copy as Open does checks it; closing it takes in and removes the log that opening
-// made, leaving one self-contained file.
-void checkCopy(const QString& copyFileName)
+// Opening the new file as Open does checks it; closing it takes in and removes the log that
+// opening made, leaving one self-contained file.
+void checkNewFile(const QString& newFileName)
 {
-    Database::open(copyFileName);
+    Database::open(newFileName);
     for (const QString& ending : sideFileEndings) {
-        if (QFileInfo::exists(copyFileName + ending))
+        if (QFileInfo::exists(newFileName + ending))
             throw EngineError(EngineError::DiskError,
-                              QStringLiteral("The copy could not be closed completely."));
+                              QStringLiteral("The new file could not be closed completely."));
     }
 }
 
-void putInPlace(const QString& copyFileName, const QString& targetFileName)
+void putInPlace(const QString& newFileName, const QString& targetFileName)
 {
     std::error_code error;
-    std::filesystem::rename(nativePath(copyFileName), nativePath(targetFileName), error);
+    std::filesystem::rename(nativePath(newFileName), nativePath(targetFileName), error);
     if (error)
-        throw EngineError(EngineError::CannotOpen, QStringLiteral("The copy could not be saved as %1 (%2).")
-                                                       .arg(QDir::toNativeSeparators(targetFileName),
-                                                            QString::fromStdString(error.message())));
+        throw EngineError(
+            EngineError::CannotOpen,
+            QStringLiteral("The new file could not be saved as %1 (%2).")
+                .arg(QDir::toNativeSeparators(targetFileName), QString::fromStdString(error.message())));
 }
 
 void removeWithSideFiles(const QString& fileName)
@@ -133,17 +134,30 @@ bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName)
 
 void saveCopy(const Database& database, const QString& targetFileName)
 {
-    refuseTarget(database.fileName(), targetFileName);
-    const QString copyFileName = makeTemporaryFile(targetFileName);
-    try {
+    writeDataFileInPlace(database.fileName(), targetFileName, [&database](const QString& copyFileName) {
         copyPages(database.fileName(), copyFileName);
         // The source's permissions, but always writable by its owner, who must be able to open it.
         QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions() | QFile::ReadOwner |
                                                 QFile::WriteOwner);
-        checkCopy(copyFileName);
-        putInPlace(copyFileName, targetFileName);
+        return true;
+    });
+}
+
+bool writeDataFileInPlace(const QString& sourceFileName, const QString& targetFileName,
+                          const std::function<bool(const QString& newFileName)>& write)
+{
+    refuseTarget(sourceFileName, targetFileName);
+    const QString newFileName = makeTemporaryFile(targetFileName);
+    try {
+        if (!write(newFileName)) {
+            removeWithSideFiles(newFileName);
+            return false;
+        }
+        checkNewFile(newFileName);
+        putInPlace(newFileName, targetFileName);
     } catch (...) {
-        removeWithSideFiles(copyFileName);
+        removeWithSideFiles(newFileName);
         throw;
     }
+    return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Copies of open data files, taken with SQLite's online backup while the program keeps the file
-// open and goes on writing it.
+// open and goes on writing it, and new data files put in place of a file in one step.
 
 #include <QString>
+#include <functional>
 
 class Database;
 
@@ -22,3 +23,13 @@ bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName);
 // program may have it open); 3051 when its folder cannot be written to; the engine's error when
 // the copy cannot be written (3026 for a full disk).
 void saveCopy(const Database& database, const QString& targetFileName);
+
+// Writes a data file in place of `targetFileName` in one step: `write` makes it under the name it
+// is given, a new empty file in the target's folder, and closes it; the file is then opened and
+// checked as Open checks a file, and only then renamed to `targetFileName`, replacing a file of
+// that name. When `write` returns false, or on any failure, the target stays as it was and no
+// temporary file remains; returns whether the file was put in place. EngineError 3260 when the
+// target is `sourceFileName`, the file the new one is made from, or belongs to it, or has a log
+// beside it (another program may have it open); 3051 when its folder cannot be written to.
+bool writeDataFileInPlace(const QString& sourceFileName, const QString& targetFileName,
+                          const std::function<bool(const QString& newFileName)>& write);

@@ -93,6 +93,16 @@ int TableDef::fieldIndex(const QString& fieldName) const
     return -1;
 }
 
+QStringList TableDef::givenFields() const
+{
+    QStringList names;
+    for (const FieldDef& field : fields) {
+        if (!field.autoIncrement)
+            names.append(field.name);
+    }
+    return names;
+}
+
 DataFileKind kindFromFileName(const QString& fileName)
 {
     const QString ending = fileName.right(4);

@@ -48,6 +48,9 @@ struct TableDef
 
     const FieldDef* field(const QString& fieldName) const; // case-insensitive; nullptr when absent
     int fieldIndex(const QString& fieldName) const;        // -1 when absent
+    // The names of the fields a record is given, in order: all but the automatic number, which the
+    // file numbers itself.
+    QStringList givenFields() const;
 };
 
 // The values of `fileindex`.

@@ -1,0 +1,641 @@
+#include "data/database.h"
+#include "data/engine_error.h"
+#include "data/jet_reader.h"
+#include "engine_fixture.h"
+#include "jet_files.h"
+#include "support/main_window_fixture.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+const QString title = QStringLiteral("Convert File");
+constexpr int bulkCoupons = 20000; // past a scan's block of 4,096, and past Jet 4's inline page map
+
+// A row of a Jet file and the reason the conversion leaves it out, empty for one it converts.
+struct JetRow
+{
+    QVariantList values;
+    QString refusal;
+};
+
+// Coupons as files other tools edited may hold them, and the last ones the checks let through.
+QList<JetRow> awkwardCoupons()
+{
+    return {
+        {{1, "Ålpenhof", "Nut Bar", "Snacks", "Candy", "0.35", QDate(1998, 6, 12), 2, QVariant(),
+          "accented: Grünwald café crème, euro € sign", true},
+         {}},
+        {{2, "O'Malley's", "Oat Flakes", "Breakfast", "Cereal", "1.00",
+          QDateTime({2001, 12, 31}, {23, 59, 59}), 1, "Binder 1", "quote \" comma , semicolon ; tab\tend",
+          false},
+         {}},
+        {{3, "Generic", "Soap", "Household", QVariant(), "-12.3456", QVariant(), -5, "Drawer", QVariant(),
+          false},
+         "Please enter the coupon's value!"},
+        {{4, "", "Empty-string brand", "X", "", "922337203685477.5807", QDateTime({1899, 12, 30}, {12, 0}),
+          32767, "", "", true},
+         "The Brand Name must be entered!"},
+        // Longer than 256 bytes, which Jet 3 finds its fields in with a jump table.
+        {{5, "Long row " + QString(31, 'B'), QString(40, 'P'), QString(30, 'C'), QString(20, 'S'), "99.99",
+          QDateTime({1997, 1, 1}, {6, 30}), 12, QString(20, 'L'), QString(75, u'Ç'), true},
+         {}},
+        {{6, "Acme", "Bath Soap", "Household", "", "0.50", QVariant(), 1, "", "", false},
+         "Please enter a valid expiration date!"},
+        {{7, "Acme", "Shampoo", "Household", "", "0.75", QDate(2027, 6, 30), 0, "", "", false},
+         "You must have at least one coupon!"},
+        {{8, QString(45, 'W'), "Wide brand", "Snacks", "", "0.10", QDate(2027, 6, 30), 1, "", "", false},
+         "The text is too long for the field 'Brand', which holds at most 40 characters."},
+        {{9, "Costly", "Yacht", "Snacks", "", "900000000000.0003", QDate(2027, 6, 30), 1, "", "", false},
+         "The amount 900000000000.0003 cannot be stored exactly in the field 'Value'."},
+        // Before Jet's day 0 the whole days count back and the time of day forward.
+        {{10, "Before day 0", "Antique", "Breakfast", "", "0.0001", QDateTime({1899, 12, 29}, {6, 0}), 1, "",
+          "", false},
+         {}},
+    };
+}
+
+// The coupon file's table: the awkward coupons, then `bulk` that pass; a brand column wider than
+// ours, as another tool may have made it.
+JetTestTable couponTable(int bulk)
+{
+    JetTestTable table{"Coupons", jetCouponColumns(50), {}};
+    for (const JetRow& row : awkwardCoupons())
+        table.rows.append(row.values);
+    table.rows += jetBulkCoupons(bulk, static_cast<int>(table.rows.size()) + 1);
+    return table;
+}
+
+// Shopping list items and pick-list values, with the reason each refused one is left out.
+const QList<std::pair<QString, QString>> shoppingItems{
+    {"Milk", {}},      {"Crème fraîche", {}},
+    {"Snacks", {}},    {"SNACKS", "Duplicate Entry!"},
+    {"breakfast", {}}, {"CRÈME FRAÎCHE", "Duplicate Entry!"}};
+
+struct PickList
+{
+    QString table;
+    QString field;
+    int length; // in the Jet file
+    QList<std::pair<QVariant, QString>> values;
+};
+
+QList<PickList> pickLists()
+{
+    return {{"Brands", "Brand", 50, {{"Ålpenhof", {}}, {"O'Malley's", {}}, {"ålpenhof", "Duplicate Entry!"}}},
+            {"Products",
+             "Product",
+             60,
+             {{"Nut Bar", {}},
+              {QString(55, 'P'),
+               "The text is too long for the field 'Product', which holds at most 50 characters."}}},
+            {"Categories", "Category", 30, {{"Snacks", {}}, {"Breakfast", {}}, {"Household", {}}}},
+            {"SubCategories",
+             "SubCategory",
+             20,
+             {{"Candy", {}}, {"", "The field 'SubCategory' cannot be left empty."}}},
+            {"Locations",
+             "Location",
+             20,
+             {{"Binder 1", {}}, {QVariant(), "The field 'Location' must have a value."}}}};
+}
+
+JetTestTable shoppingTable()
+{
+    QVariantList items;
+    for (const auto& [item, refusal] : shoppingItems)
+        items.append(item);
+    return jetListTable("Shopping List", "Item#", "Item", 50, items);
+}
+
+QList<JetTestTable> jetPickListTables()
+{
+    QList<JetTestTable> tables;
+    for (const PickList& list : pickLists()) {
+        QVariantList values;
+        for (const auto& [value, refusal] : list.values)
+            values.append(value);
+        tables.append(jetListTable(list.table, "ID", list.field, list.length, values));
+    }
+    return tables;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void cutFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(size));
+}
+
+qint64 pageSize(int version)
+{
+    return version == 3 ? 2048 : 4096;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A value as our file stores it: texts, whole numbers (ten-thousandths for an amount, 0 or 1 for a
+// Yes/No value) and dates as "2027-06-30 14:30:00".
+QVariant fileValue(const JetTestColumn& column, const QVariant& value)
+{
+    const QVariant read = jetReadValue(column, value);
+    if (read.isNull())
+        return {};
+    if (column.type == QLatin1String("datetime"))
+        return read.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (column.type == QLatin1String("text"))
+        return read;
+    return read.toLongLong();
+}
+
+// Every record of a table of one of our files, its automatic number left out.
+QList<QVariantList> storedRecords(const QString& path, const QString& table)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table).toUtf8().constData(),
+                       -1, &s, nullptr);
+    QList<QVariantList> records;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QVariantList values;
+        for (int c = 1; c < sqlite3_column_count(s); ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL:
+                values.append(QVariant());
+                break;
+            case SQLITE_INTEGER:
+                values.append(qlonglong(sqlite3_column_int64(s, c)));
+                break;
+            default:
+                values.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+            }
+        }
+        records.append(values);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return records;
+}
+
+// The records of a Jet table our file is to hold, as it stores them, in their order.
+QList<QVariantList> expectedRecords(const JetTestTable& table, const QStringList& refusals)
+{
+    QList<QVariantList> records;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (r < refusals.size() && !refusals[r].isEmpty())
+            continue;
+        QVariantList values;
+        for (qsizetype c = 1; c < table.columns.size(); ++c)
+            values.append(fileValue(table.columns[c], table.rows[r][c]));
+        records.append(values);
+    }
+    return records;
+}
+
+// "Coupons, record 3: reason" for each refused row.
+QStringList refusalLines(const JetTestTable& table, const QStringList& refusals, bool withValue)
+{
+    QStringList lines;
+    for (qsizetype r = 0; r < refusals.size(); ++r) {
+        if (refusals[r].isEmpty())
+            continue;
+        const QString value =
+            withValue ? QStringLiteral(" (\"%1\")").arg(table.rows[r][1].toString()) : QString();
+        lines.append(
+            QStringLiteral("%1, record %2%3: %4").arg(table.name).arg(r + 1).arg(value, refusals[r]));
+    }
+    return lines;
+}
+
+QString formatName(int version)
+{
+    return QStringLiteral("Jet %1").arg(version);
+}
+
+} // namespace
+
+class TestJetConversion : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
+
+    // File > Open of the Jet file `name`, a `kind` ("coupon file" ...), converted into
+    // "<name> (converted)": the refused records listed, the new file opened with `opened`.
+    void convertOnOpen(MainWindowFixture& f, const QString& name, const QString& kind, int version,
+                       const QString& counted, const QStringList& refused, const QString& opened)
+    {
+        const QFileInfo file(name);
+        const QString newName =
+            QStringLiteral("%1 (converted).%2").arg(file.completeBaseName(), file.suffix());
+        f.dialogs.expectOpenFile(f.filePath(name));
+        f.dialogs.expectQuestion(
+            QStringLiteral("%1 is a %2 in the %3 format of earlier versions.\rConvert it into a "
+                           "new file? The file itself stays as it is.")
+                .arg(name, kind, formatName(version)),
+            title, true);
+        f.dialogs.expectSaveFile(f.filePath(newName));
+        f.dialogs.expectProgress(QStringLiteral("Converting %1...").arg(name), title);
+        if (!refused.isEmpty()) {
+            f.dialogs.expectChoice(
+                QStringLiteral("%1 of %2 can be converted. %3 records are refused and will not "
+                               "be in the new file:\r")
+                        .arg(counted, name)
+                        .arg(refused.size()) +
+                    refused.join(QLatin1Char('\r')),
+                title, {QStringLiteral("Convert ") + counted}, 0);
+        }
+        f.dialogs.expectMessage(QStringLiteral("%1 converted into %2: %3.").arg(name, newName, counted),
+                                title);
+        f.dialogs.expectMessage(opened);
+        f.trigger(QStringLiteral("mnuFileOpen"));
+        QString offered; // by the last save form
+        for (const ScriptedDialogs::Prompt& prompt : f.dialogs.prompts()) {
+            if (prompt.kind == ScriptedDialogs::Kind::SaveFile)
+                offered = prompt.title;
+        }
+        QCOMPARE(offered, f.filePath(newName));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    void readsEveryValueExactly_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("Jet 3") << 3;
+        QTest::newRow("Jet 4") << 4;
+    }
+
+    // Text in code page 1252 (Jet 3) and UTF-16 (Jet 4), amounts to four decimals, dates with
+    // their time of day, whole numbers, Yes/No values, and null apart from empty text: value
+    // for value as written, in every table.
+    void readsEveryValueExactly()
+    {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("all.mdb"));
+        const QList<JetTestTable> tables =
+            QList<JetTestTable>{couponTable(bulkCoupons), shoppingTable()} + jetPickListTables();
+        QVERIFY(writeJetFile(path, version, tables));
+        const QByteArray written = fileBytes(path);
+        QCOMPARE(jetFormatOf(written), version == 3 ? JetFormat::Jet3 : JetFormat::Jet4);
+
+        const JetReader reader(path);
+        QCOMPARE(reader.format(), version == 3 ? JetFormat::Jet3 : JetFormat::Jet4);
+        QStringList names;
+        for (const JetTestTable& table : tables)
+            names.append(table.name);
+        QCOMPARE(reader.tableNames(), names);
+        const QHash<QString, int> typeCodes{{"bool", 1},  {"int", 3},      {"long", 4},
+                                            {"money", 5}, {"datetime", 8}, {"text", 10}};
+        for (const JetTestTable& table : tables) {
+            QStringList columns;
+            const std::vector<JetColumn> read = reader.columns(table.name);
+            QCOMPARE(read.size(), static_cast<size_t>(table.columns.size()));
+            for (qsizetype c = 0; c < table.columns.size(); ++c) {
+                QCOMPARE(read[static_cast<size_t>(c)].name, table.columns[c].name);
+                QCOMPARE(read[static_cast<size_t>(c)].type, typeCodes.value(table.columns[c].type));
+                columns.append(table.columns[c].name);
+            }
+            QCOMPARE(reader.recordCount(table.name), qint64(table.rows.size()));
+            qsizetype r = 0;
+            reader.readRecords(table.name, columns, [&](const QVariantList& values) {
+                for (qsizetype c = 0; c < values.size(); ++c) {
+                    const QVariant expected = jetReadValue(table.columns[c], table.rows[r][c]);
+                    if (values[c].typeId() != expected.typeId() || values[c] != expected) {
+                        qWarning() << table.name << "record" << r + 1 << table.columns[c].name << values[c]
+                                   << "expected" << expected;
+                        return false;
+                    }
+                }
+                ++r;
+                return true;
+            });
+            QCOMPARE(r, table.rows.size());
+        }
+        QCOMPARE(fileBytes(path), written);
+    }
+
+    void refusesDamagedOrForeignFiles_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("cut"); // bytes left; -1 for a file of another kind
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("description");
+        for (const int version : {3, 4}) {
+            const int page = static_cast<int>(pageSize(version));
+            const QByteArray name = formatName(version).toLatin1();
+            QTest::newRow(name + ", cut within a page")
+                << version << 7 * page + 100 << 3049 << "The file is damaged: it is cut short.";
+            QTest::newRow(name + ", first page only")
+                << version << page << 3049 << "The file is damaged: it is cut short.";
+            // Header, page map, the catalog's and the coupons' definitions, the catalog's records.
+            QTest::newRow(name + ", records cut off")
+                << version << 5 * page << 3049
+                << "The file is damaged: the table Coupons holds 0 of its 10 records.";
+        }
+        QTest::newRow("an SQLite file")
+            << 4 << -1 << 3343 << "The file is not a database of the Jet 3 or Jet 4 format.";
+    }
+
+    // A damaged file is refused, however far it reads, and so is a file of another kind.
+    void refusesDamagedOrForeignFiles()
+    {
+        QFETCH(int, version);
+        QFETCH(int, cut);
+        QFETCH(int, number);
+        QFETCH(QString, description);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("coupons.mdb"));
+        if (cut < 0) {
+            Database::create(path)->createTable(couponsTable());
+        } else {
+            QVERIFY(writeJetFile(path, version, {couponTable(0)}));
+            cutFile(path, cut);
+        }
+        try {
+            const JetReader reader(path);
+            const QStringList columns{"Brand", "Value", "Expiration"};
+            for (const QString& table : reader.tableNames())
+                reader.readRecords(table, columns, [](const QVariantList&) { return true; });
+            QFAIL("The file was read");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.number(), number);
+            QCOMPARE(error.description(), description);
+        }
+    }
+
+    void convertsOnOpen_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("version");
+        // Each locale once, the formats taking turns.
+        int version = 3;
+        for (const char* locale : {"en_US", "en_GB", "de_DE", "ja_JP"}) {
+            QTest::newRow(QStringLiteral("%1, Jet %2").arg(QLatin1String(locale)).arg(version).toLatin1())
+                << QString::fromLatin1(locale) << version;
+            version = 7 - version;
+        }
+    }
+
+    // A field list, a coupon file and a shopping list of the Jet format, opened from the File menu
+    // in any locale: each converted into a new file holding every record the checks let through,
+    // value for value, the others listed; the Jet files stay as they were. The search then finds
+    // the converted coupons.
+    void convertsOnOpen()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, version);
+        const LocaleScope scope(locale);
+        MainWindowFixture f;
+        const JetTestTable coupons = couponTable(bulkCoupons);
+        const JetTestTable items = shoppingTable();
+        const QList<JetTestTable> lists = jetPickListTables();
+        // Beside a temporary table Access left, which the conversion passes over.
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), version,
+                             {coupons, jetListTable("~TMPCLP42", "ID", "Note", 20, {"scratch"})}));
+        QVERIFY(writeJetFile(f.filePath("list.lst"), version, {items}));
+        QVERIFY(writeJetFile(f.filePath("fields.fld"), version, lists));
+        QHash<QString, QByteArray> written;
+        for (const char* name : {"coupons.cpn", "list.lst", "fields.fld"}) {
+            written.insert(name, fileBytes(f.filePath(name)));
+            QVERIFY(QFile::setPermissions(f.filePath(name), QFile::ReadOwner | QFile::ReadGroup));
+        }
+        f.start();
+
+        QStringList couponRefusals;
+        for (const JetRow& row : awkwardCoupons())
+            couponRefusals.append(row.refusal);
+        QStringList itemRefusals;
+        for (const auto& [item, refusal] : shoppingItems)
+            itemRefusals.append(refusal);
+        QStringList listRefusals;
+        QList<QStringList> refusalsByList;
+        qsizetype values = 0;
+        const QList<PickList> picks = pickLists();
+        for (qsizetype i = 0; i < lists.size(); ++i) {
+            QStringList refusals;
+            for (const auto& [value, refusal] : picks[i].values)
+                refusals.append(refusal);
+            refusalsByList.append(refusals);
+            listRefusals += refusalLines(lists[i], refusals, true);
+            values += refusals.count(QString());
+        }
+
+        convertOnOpen(f, "fields.fld", "field list", version,
+                      QStringLiteral("%1 pick-list values").arg(values), listRefusals,
+                      "Fields List Database Opened");
+        const qsizetype couponsConverted = couponRefusals.count(QString()) + bulkCoupons;
+        convertOnOpen(f, "coupons.cpn", "coupon file", version,
+                      QStringLiteral("%1 coupons").arg(couponsConverted),
+                      refusalLines(coupons, couponRefusals, false), "Coupon Database opened");
+        convertOnOpen(f, "list.lst", "shopping list", version, "4 list items",
+                      refusalLines(items, itemRefusals, true), "Shopping List Database opened");
+
+        QCOMPARE(storedRecords(f.filePath("coupons (converted).cpn"), "Coupons"),
+                 expectedRecords(coupons, couponRefusals));
+        QCOMPARE(storedRecords(f.filePath("list (converted).lst"), "Shopping List"),
+                 expectedRecords(items, itemRefusals));
+        for (qsizetype i = 0; i < lists.size(); ++i)
+            QCOMPARE(storedRecords(f.filePath("fields (converted).fld"), lists[i].name),
+                     expectedRecords(lists[i], refusalsByList[i]));
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            QCOMPARE(fileBytes(f.filePath(it.key())), it.value());
+        QCOMPARE(f.window().state().numcoupons, couponsConverted);
+        QCOMPARE(f.widget<QLineEdit>("txtAutoload")->text(), f.filePath("fields (converted).fld"));
+
+        f.dialogs.expectMessage("Coupon search completed", "Search", Dialogs::Icon::Information);
+        f.trigger("mnuFileGoShopping");
+        QStringList lines;
+        auto* list = f.widget<QListWidget>("lstQuery");
+        for (int i = 0; i < list->count(); ++i)
+            lines.append(
+                list->item(i)->text().section(QLatin1Char('$'), 0, 0)); // amounts and dates by locale
+        // The coupons of the list's categories, the marked Ålpenhof left out, the list's letter case
+        // and accents kept.
+        QCOMPARE(lines.mid(2),
+                 (QStringList{"[ ]MILK", "[ ]CRÈME FRAÎCHE", "[ ]SNACKS", "[ ]BREAKFAST",
+                              "  O'MALLEY'S..OAT FLAKES.........", "  BEFORE DAY .ANTIQUE............", "",
+                              "Total coupons located: 2", "Total Savings: "}));
+    }
+
+    void refusedFileWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Jet 3, cut within a page") << "coupons.cpn" << 3 << "cut"
+                                                  << "coupons.cpn is a database of the Jet 3 format, but it "
+                                                     "cannot be converted.\rThe file is damaged: "
+                                                     "it is cut short.";
+        QTest::newRow("Jet 4, cut within a page") << "coupons.cpn" << 4 << "cut"
+                                                  << "coupons.cpn is a database of the Jet 4 format, but it "
+                                                     "cannot be converted.\rThe file is damaged: "
+                                                     "it is cut short.";
+        QTest::newRow("Jet 4, records cut off") << "coupons.cpn" << 4 << "records"
+                                                << "coupons.cpn could not be converted; no file was "
+                                                   "written.\rThe file is damaged: the table Coupons "
+                                                   "holds 0 of its 10 records.";
+        QTest::newRow("Jet 3, a coupon table in a field list")
+            << "fields.fld" << 3 << "foreign"
+            << "fields.fld is a database of the Jet 3 format, but it cannot be converted.\rIt holds the "
+               "table "
+               "'Coupons', which a field list has not.";
+    }
+
+    // A damaged Jet file, or one of another kind, is refused with a message that says why, and
+    // nothing is written or bound.
+    void refusedFileWritesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, version);
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        MainWindowFixture f;
+        QVERIFY(writeJetFile(f.filePath(name), version, {couponTable(0)}));
+        if (damage == QLatin1String("cut"))
+            cutFile(f.filePath(name), 7 * pageSize(version) + 100);
+        else if (damage == QLatin1String("records"))
+            cutFile(f.filePath(name), 5 * pageSize(version));
+        const QByteArray bytes = fileBytes(f.filePath(name));
+        const QStringList files = filesIn(f.filePath(QString()));
+        f.start();
+        f.dialogs.expectOpenFile(f.filePath(name));
+        if (damage == QLatin1String("records")) {
+            f.dialogs.expectQuestion(
+                QStringLiteral("%1 is a coupon file in the Jet 4 format of earlier "
+                               "versions.\rConvert it into a new file? The file itself stays "
+                               "as it is.")
+                    .arg(name),
+                title, true);
+            f.dialogs.expectSaveFile(f.filePath("coupons (converted).cpn"));
+            f.dialogs.expectProgress("Converting coupons.cpn...", title);
+        }
+        f.dialogs.expectMessage(message, title, Dialogs::Icon::Warning);
+        f.trigger("mnuFileOpen");
+        QCOMPARE(filesIn(f.filePath(QString())), files);
+        QCOMPARE(fileBytes(f.filePath(name)), bytes);
+        QVERIFY(!f.window().state().GotCFile);
+        QVERIFY(!f.window().state().GotFields);
+    }
+
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("question") << "question";
+        QTest::newRow("save form") << "save";
+        QTest::newRow("progress") << "progress";
+        QTest::newRow("refused records") << "refused";
+        QTest::newRow("every record refused") << "all refused";
+    }
+
+    // Leaving the conversion at any step, or finding nothing to convert, leaves the folder as it was.
+    void cancelWritesNothing()
+    {
+        QFETCH(QString, step);
+        MainWindowFixture f;
+        JetTestTable coupons = couponTable(1000);
+        QStringList refusals;
+        for (const JetRow& row : awkwardCoupons())
+            refusals.append(row.refusal);
+        if (step == QLatin1String("all refused")) {
+            coupons.rows.clear();
+            for (const JetRow& row : awkwardCoupons()) {
+                if (!row.refusal.isEmpty())
+                    coupons.rows.append(row.values);
+            }
+            refusals.removeAll(QString());
+        }
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), 4, {coupons}));
+        const QStringList files = filesIn(f.filePath(QString()));
+        f.start();
+        f.dialogs.expectOpenFile(f.filePath("coupons.cpn"));
+        f.dialogs.expectQuestion(
+            "coupons.cpn is a coupon file in the Jet 4 format of earlier versions.\rConvert it "
+            "into a new file? The file itself stays as it is.",
+            title, step != QLatin1String("question"));
+        if (step != QLatin1String("question"))
+            f.dialogs.expectSaveFile(step == QLatin1String("save") ? std::nullopt
+                                                                   : std::optional(f.filePath("new.cpn")));
+        if (step != QLatin1String("question") && step != QLatin1String("save"))
+            f.dialogs.expectProgress("Converting coupons.cpn...", title,
+                                     step == QLatin1String("progress") ? std::optional<qint64>(1)
+                                                                       : std::nullopt);
+        const QStringList lines = refusalLines(coupons, refusals, false);
+        if (step == QLatin1String("refused"))
+            f.dialogs.expectChoice(
+                QStringLiteral("1004 coupons of coupons.cpn can be converted. 6 records are "
+                               "refused and will not be in the new file:\r") +
+                    lines.join(QLatin1Char('\r')),
+                title, {"Convert 1004 coupons"}, std::nullopt);
+        if (step == QLatin1String("all refused"))
+            f.dialogs.expectMessage("No record of coupons.cpn can be converted; 6 records are refused:\r" +
+                                        lines.join(QLatin1Char('\r')),
+                                    title, Dialogs::Icon::Warning);
+        f.trigger("mnuFileOpen");
+        QCOMPARE(filesIn(f.filePath(QString())), files);
+        QVERIFY(!f.window().state().GotCFile);
+    }
+
+    void refusesNamesForTheNewFile_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the Jet file")
+            << "coupons.cpn"
+            << "coupons.cpn could not be converted; no file was written.\r%1 is the file "
+               "being read or belongs to it.";
+        QTest::newRow("an open data file")
+            << "open.cpn"
+            << "%1 is an open data file.\rChoose another name for the new file.";
+        QTest::newRow("another ending") << "coupons.txt"
+                                        << "coupons.txt is no name of a coupon file: it must end in .cpn.";
+    }
+
+    // The new file never takes the place of the Jet file or of an open file, and is of the same kind.
+    void refusesNamesForTheNewFile()
+    {
+        QFETCH(QString, newName);
+        QFETCH(QString, message);
+        MainWindowFixture f;
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), 3, {couponTable(0)}));
+        createDataFile(f.filePath("open.cpn"), DataFileKind::Coupon);
+        const QByteArray bytes = fileBytes(f.filePath("coupons.cpn"));
+        f.start();
+        f.openFile("open.cpn", "Coupon Database opened");
+        const QStringList files = filesIn(f.filePath(QString()));
+        f.dialogs.expectOpenFile(f.filePath("coupons.cpn"));
+        f.dialogs.expectQuestion(
+            "coupons.cpn is a coupon file in the Jet 3 format of earlier versions.\rConvert it "
+            "into a new file? The file itself stays as it is.",
+            title, true);
+        f.dialogs.expectSaveFile(f.filePath(newName));
+        f.dialogs.expectMessage(message.contains(QLatin1String("%1")) ? message.arg(f.filePath(newName))
+                                                                      : message,
+                                title, Dialogs::Icon::Warning);
+        f.trigger("mnuFileOpen");
+        QCOMPARE(filesIn(f.filePath(QString())), files);
+        QCOMPARE(fileBytes(f.filePath("coupons.cpn")), bytes);
+        QCOMPARE(f.window().data().datcoupons.records().database()->fileName(), f.filePath("open.cpn"));
+    }
+};
+
+QTEST_MAIN(TestJetConversion)
+#include "tst_jet_conversion.moc"
