@@ -11,6 +11,7 @@
 #include "app/main_window_pages.h"
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
+#include "app/window_size.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
 #include "csv/csv_commands.h"
@@ -21,6 +22,7 @@
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/qt/extra_room.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/qt_print_output.h"
 #include "platform/qt/twips.h"
@@ -57,10 +59,8 @@ static void initResources()
 
 namespace {
 
-// Client area of the main window and its tabbed control, in twips; the status bar lies over the
-// tabbed control's bottom edge.
-constexpr int clientWidth = 8190;
-constexpr int clientHeight = 6015;
+// The main window's tabbed control, in twips; the status bar lies over its bottom edge. The client
+// area's own size is the default of the kept window size: the window is never smaller.
 constexpr int tabHeight = 5775;
 constexpr int statusBarHeight = 270;
 
@@ -68,8 +68,8 @@ constexpr int statusBarHeight = 270;
 
 frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_settings(settings),
       // After a failure no command expected, the window shows the files as they now stand, and
       // the counts and the commands' availability agree with them.
@@ -132,7 +132,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     layout()->activate();
     centreOnScreen(this);
     m_savedSettings = std::make_unique<MainSettings>(m_settings, m_state, m_ui.options, *m_couponColumns,
-                                                     *m_shoppingColumns, m_data);
+                                                     *m_shoppingColumns, m_data, *this);
     m_savedSettings->restore();
 }
 
@@ -155,8 +155,8 @@ void frmMain::buildWidgets()
 {
     m_ui.window = this;
     m_ui.menus = buildMainMenus(menuBar());
+    const int clientWidth = settings::MainWidth.defaultValue;
     auto* client = new QWidget(this);
-    client->setFixedSize(twips::toPixels(clientWidth, clientHeight - statusBarHeight, this));
     setCentralWidget(client);
     m_ui.SSTabMain =
         FormBuilder(client).control<QTabWidget>(QStringLiteral("SSTabMain"), {0, 0, clientWidth, tabHeight});
@@ -178,8 +178,22 @@ void frmMain::buildWidgets()
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
     givePrintShortcutToShownTab(m_ui.SSTabMain, m_ui.menus);
     m_ui.StatusBarMain = buildStatusBar(statusBar());
-    setStatusPanelWidth(m_ui.StatusBarMain, client->width() / 4);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const QSize smallest =
+        twips::toPixels(clientWidth, settings::MainHeight.defaultValue - statusBarHeight, this);
+    setStatusPanelWidth(m_ui.StatusBarMain, smallest.width() / 4);
+    giveExtraRoom(client, smallest);
+}
+
+// A larger window gives its room to the grids and the query output list.
+void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
+{
+    auto* room = new ExtraRoom(client, smallest);
+    room->give(m_ui.SSTabMain, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    room->give(m_ui.coupons.dbgCoupons, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    // The list item controls stand beside the shopping grid: it grows downwards only.
+    room->give(m_ui.shopping.dbgShopping, ExtraRoom::GrowHeight);
+    room->give(m_ui.query.lstQuery, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    room->give(m_ui.query.ProgressBar1, ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
 }
 
 void frmMain::startClock()
@@ -384,11 +398,17 @@ void frmMain::mnuOptionsSettings_Click()
 bool frmMain::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    // The window frame is known only once the window shows: centre again with the true outer size.
+    // The window frame is known only once the window shows: fit and centre again with the true
+    // outer size.
     if (event->type() == QEvent::Show && !m_shownOnce) {
         m_shownOnce = true;
+        if (!isMaximized())
+            fitWindowToScreen(*this);
         centreOnScreen(this);
     }
+    // The status bar's panels share its width as the window grows or shrinks.
+    if (event->type() == QEvent::Resize && m_state.GotInit)
+        setStatusPanelWidth(m_ui.StatusBarMain, frameGeometry().width() / 4);
     if (event->type() == QEvent::WindowActivate && !m_initStarted) {
         m_initStarted = true;
         InitMain();

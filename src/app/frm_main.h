@@ -65,6 +65,7 @@ protected:
 
 private:
     void buildWidgets();
+    void giveExtraRoom(QWidget* client, QSize smallest);
     void startClock();
     void bindData();
     void setTabOrder();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -67,6 +68,35 @@ QStringList productsInUse(const QString& couponFile)
             products.append(coupons->value(QStringLiteral("Product")).toString());
     }
     return products;
+}
+
+// The controls of the tabbed control's pages and of their frames, each with its place within its
+// parent.
+QHash<QWidget*, QRect> placesOfControls(QTabWidget* tabs)
+{
+    QHash<QWidget*, QRect> places;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        QWidget* page = tabs->widget(tab);
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            if (control->parentWidget() == page || qobject_cast<QGroupBox*>(control->parentWidget()))
+                places.insert(control, control->geometry());
+        }
+    }
+    return places;
+}
+
+QString nameOf(const QWidget* control)
+{
+    const QString name = control->objectName();
+    return name.isEmpty() ? control->property("text").toString() : name;
+}
+
+// Resizes the main window and waits until its client area has the new size.
+void resizeWindow(frmMain& w, QSize size)
+{
+    w.resize(size);
+    QTRY_COMPARE(w.size(), size.expandedTo(w.minimumSize()));
+    settle();
 }
 
 } // namespace
@@ -245,6 +275,92 @@ private Q_SLOTS:
                                 .arg(actual.width())
                                 .arg(actual.height())));
         QVERIFY(control->isVisible());
+    }
+
+    // A larger window gives its extra room to the coupon grid, the shopping list grid (downwards:
+    // the list item controls stand beside it) and the query output list, whose progress bar moves
+    // down below it; every other control keeps its place and size. Back at its smallest size, the
+    // window stands as it was.
+    void extraRoomGoesToTheGridsAndTheList()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        const QSize smallest = w.size();
+        QCOMPARE(w.minimumSize(), smallest);
+        const QHash<QWidget*, QRect> before = placesOfControls(tabs);
+        QVERIFY(before.size() > 40);
+        const QRect tabsBefore = tabs->geometry();
+        constexpr int across = 230;
+        constexpr int down = 170;
+        const QHash<QString, QMargins> grown{{QStringLiteral("dbgCoupons"), {0, 0, across, down}},
+                                             {QStringLiteral("dbgShopping"), {0, 0, 0, down}},
+                                             {QStringLiteral("lstQuery"), {0, 0, across, down}},
+                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}}};
+
+        resizeWindow(w, smallest + QSize(across, down));
+        QCOMPARE(tabs->geometry(), tabsBefore.marginsAdded({0, 0, across, down}));
+        for (auto place = before.cbegin(); place != before.cend(); ++place) {
+            const QRect expected = place.value().marginsAdded(grown.value(place.key()->objectName()));
+            QVERIFY2(place.key()->geometry() == expected, qPrintable(nameOf(place.key())));
+        }
+        tabs->setCurrentIndex(2);
+        settle();
+        QVERIFY(
+            tabs->widget(2)->rect().contains(f.widget<QWidget>(QStringLiteral("ProgressBar1"))->geometry()));
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->width(),
+                 w.frameGeometry().width() / 4);
+
+        resizeWindow(w, QSize(100, 100)); // no smaller than the smallest size
+        QCOMPARE(w.size(), smallest);
+        QCOMPARE(placesOfControls(tabs), before);
+        QCOMPARE(tabs->geometry(), tabsBefore);
+    }
+
+    // At the smallest size no control of a page or a frame overlaps another one beside it, and
+    // each stands within its parent.
+    void nothingOverlapsAtTheSmallestSize()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QSize smallest = w.size();
+        resizeWindow(w, smallest + QSize(300, 200));
+        resizeWindow(w, smallest);
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            settle();
+            const QHash<QWidget*, QRect> places = placesOfControls(tabs);
+            for (auto one = places.cbegin(); one != places.cend(); ++one) {
+                if (!one.key()->isVisible())
+                    continue;
+                QVERIFY2(one.key()->parentWidget()->rect().contains(one.value()),
+                         qPrintable(nameOf(one.key())));
+                for (auto other = std::next(one); other != places.cend(); ++other) {
+                    if (!other.key()->isVisible() || other.key()->parentWidget() != one.key()->parentWidget())
+                        continue;
+                    QVERIFY2(!one.value().intersects(other.value()),
+                             qPrintable(nameOf(one.key()) + QStringLiteral(" / ") + nameOf(other.key())));
+                }
+            }
+        }
+    }
+
+    // Maximised, the window fills the screen's room for windows, and the grid takes the extra room.
+    void maximisedWindowFillsTheScreen()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        const QSize gridBefore = grid->size();
+        const QSize smallest = w.size();
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_VERIFY(w.size() != smallest);
+        settle();
+        QCOMPARE(w.frameGeometry().size(), w.screen()->availableGeometry().size());
+        QCOMPARE(grid->size(), gridBefore + (w.size() - smallest));
     }
 
     void statusPanelsFitTheWindow()
