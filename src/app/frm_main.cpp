@@ -2,6 +2,8 @@
 
 #include "app/bound_controls.h"
 #include "app/copy_commands.h"
+#include "app/coupon_finding.h"
+#include "data/shown_records.h"
 #include "app/data_navigator.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
@@ -89,8 +91,10 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     buildWidgets();
     startClock();
 
-    m_shell = std::make_unique<MainShell>(
-        m_state, m_data, m_ui, [this](bool add, bool del) { m_coupons->setAddDeleteEnabled(add, del); });
+    m_shownCoupons = findableCoupons(m_data.datcoupons, this);
+    m_shell = std::make_unique<MainShell>(m_state, m_data, *m_shownCoupons, m_ui, [this](bool add, bool del) {
+        m_coupons->setAddDeleteEnabled(add, del);
+    });
     m_coupons = std::make_unique<CouponEditor>(m_state, *m_shell, m_dialogs, m_data, m_ui.coupons);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data, m_ui.options.txtAutoload,
                                              *m_coupons);
@@ -174,6 +178,7 @@ void frmMain::buildWidgets()
     m_ui.shopping = buildShoppingTab(
         FormBuilder(pages[1], origin), m_data.datShopping,
         [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
+    m_ui.coupons.txtFind = buildFindBox(m_ui.SSTabMain);
     m_ui.query = buildQueryTab(FormBuilder(pages[2], origin));
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
     givePrintShortcutToShownTab(m_ui.SSTabMain, m_ui.menus);
@@ -239,16 +244,21 @@ void frmMain::bindData()
     offer(m_ui.shopping.dbcItem, m_data.datcoupons, QStringLiteral("Category"));
     m_ui.shopping.dbcItem->setEditText(QString());
 
-    m_couponsModel = new RecordsetModel(m_data.datcoupons, {}, this);
+    // The bar's arrows walk the coupons in the order the grid shows them.
+    m_data.datcoupons.setRowOrder(m_shownCoupons);
+    m_couponsModel = new RecordsetModel(*m_shownCoupons, {}, this);
     bindGrid(
-        m_ui.coupons.dbgCoupons, m_data.datcoupons, m_couponsModel,
+        m_ui.coupons.dbgCoupons, m_couponsModel, [this](const EngineError& e) { reportCouponFileError(e); },
+        m_commands);
+    connectCouponFinding(
+        m_ui.coupons.txtFind, m_ui.coupons.dbgCoupons, *m_couponsModel, [this] { m_shell->showCouponCount(); },
         [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
     bindGrid(
-        m_ui.shopping.dbgShopping, m_data.datShopping, m_shoppingModel,
+        m_ui.shopping.dbgShopping, m_shoppingModel,
         [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
     m_shoppingColumns = std::make_unique<GridColumns>(
         m_ui.shopping.dbgShopping, settings::ShopGrid.defaultColumnWidth, settings::ShopGrid.columnCount);
@@ -270,6 +280,7 @@ void frmMain::setTabOrder()
                                       m_ui.coupons.cmdCCancel,
                                       m_ui.coupons.cmdCAdd,
                                       m_ui.coupons.cmdCDelete,
+                                      m_ui.coupons.txtFind,
                                       m_ui.coupons.dbgCoupons,
                                       m_ui.shopping.dbcItem,
                                       m_ui.shopping.cmdShoppingAdd,

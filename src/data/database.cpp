@@ -4,6 +4,7 @@
 #include "data/field_value.h"
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
+#include "data/text_match.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -212,6 +213,7 @@ void Database::configure()
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
+    textmatch::registerFunctions(connection());
     Statement journal(connection(), QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!journal.step() ||
         journal.column(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
