@@ -3,7 +3,6 @@
 #include "app/bound_controls.h"
 #include "app/copy_commands.h"
 #include "app/coupon_finding.h"
-#include "data/shown_records.h"
 #include "app/data_navigator.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
@@ -21,6 +20,7 @@
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
 #include "data/schema.h"
+#include "data/shown_records.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -251,8 +251,9 @@ void frmMain::bindData()
         m_ui.coupons.dbgCoupons, m_couponsModel, [this](const EngineError& e) { reportCouponFileError(e); },
         m_commands);
     connectCouponFinding(
-        m_ui.coupons.txtFind, m_ui.coupons.dbgCoupons, *m_couponsModel, [this] { m_shell->showCouponCount(); },
-        [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
+        m_ui.coupons.txtFind, m_ui.coupons.dbgCoupons, *m_couponsModel,
+        [this] { m_shell->showCouponCount(); }, [this](const EngineError& e) { reportCouponFileError(e); },
+        m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
 

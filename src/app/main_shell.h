@@ -17,8 +17,8 @@ public:
     using CouponCommandsSetter = std::function<void(bool add, bool del)>;
 
     // `shownCoupons` are the coupons the coupon grid shows.
-    MainShell(AppState& state, DataSources& data, const ShownRecords& shownCoupons, const MainWidgets& widgets,
-              CouponCommandsSetter setCouponCommands);
+    MainShell(AppState& state, DataSources& data, const ShownRecords& shownCoupons,
+              const MainWidgets& widgets, CouponCommandsSetter setCouponCommands);
 
     void SetMenus() override;
     void UpdateCounts() override;

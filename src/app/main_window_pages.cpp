@@ -150,8 +150,8 @@ QLineEdit* buildFindBox(QTabWidget* tabs)
     QLineEdit* find = inBar.textBox(QStringLiteral("txtFind"), {480, 0, 2430, 285});
     caption->setBuddy(find);
     find->setAccessibleName(QStringLiteral("Find"));
-    find->setToolTip(QStringLiteral(
-        "Shows only the coupons whose brand, product, category, sub-category, location or comments hold this text"));
+    find->setToolTip(QStringLiteral("Shows only the coupons whose brand, product, category, sub-category, "
+                                    "location or comments hold this text"));
     find->setClearButtonEnabled(true);
     QObject::connect(tabs, &QTabWidget::currentChanged, bar, [bar](int tab) { bar->setVisible(tab == 0); });
     bar->setVisible(tabs->currentIndex() == 0);

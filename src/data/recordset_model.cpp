@@ -131,7 +131,8 @@ const QVariantList* RecordsetModel::row(int index) const
         if (m_blocks.size() >= cachedBlocks)
             m_blocks.clear();
         try {
-            found = m_blocks.insert(block, m_shown.rows(static_cast<qsizetype>(block) * blockSize, blockSize));
+            found =
+                m_blocks.insert(block, m_shown.rows(static_cast<qsizetype>(block) * blockSize, blockSize));
         } catch (const EngineError&) {
             return nullptr; // the file went away under the view; it shows empty cells
         }

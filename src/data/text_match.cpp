@@ -39,7 +39,8 @@ bool asciiContains(const unsigned char* text, int count, const QByteArray& needl
     const auto length = static_cast<int>(needle.size());
     for (int start = 0; start + length <= count; ++start) {
         int matched = 0;
-        while (matched < length && asciiLower(text[start + matched]) == static_cast<unsigned char>(needle[matched]))
+        while (matched < length &&
+               asciiLower(text[start + matched]) == static_cast<unsigned char>(needle[matched]))
             ++matched;
         if (matched == length)
             return true;
@@ -77,7 +78,8 @@ void containsFunction(sqlite3_context* context, int count, sqlite3_value** argum
     sqlite3_result_int(context, found ? 1 : 0);
     // Kept for the next rows of the run; SQLite may drop it at once, so it is not used after.
     if (read)
-        sqlite3_set_auxdata(context, 0, read.release(), [](void* kept) { delete static_cast<Needle*>(kept); });
+        sqlite3_set_auxdata(context, 0, read.release(),
+                            [](void* kept) { delete static_cast<Needle*>(kept); });
 }
 
 } // namespace
@@ -96,8 +98,8 @@ QString searchFold(const QString& text)
 
 void registerFunctions(sqlite3* connection)
 {
-    if (sqlite3_create_function_v2(connection, "snip_contains", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   containsFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(connection, "snip_contains", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, containsFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection, sqlite3_errcode(connection));
 }
 

@@ -5,7 +5,8 @@
 struct sqlite3;
 
 // Finding a text within stored values as a user types it into a search box, without regard to
-// letter case or accents: "creme" finds "Crème", "STRASSE" finds "Straße".
+// letter case or accents: "creme" finds "Crème", "ÉLAN" finds "elan". Letter case folds one
+// letter to one, as keys compare ("ß" stays itself).
 namespace textmatch {
 
 // The form both sides are compared in: case folded, then decomposed with the accents (combining

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -344,6 +346,43 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The Find box stands in the free room of the tab row, right of the tabs, where it overlaps
+    // neither a tab nor the page; it shows with the Coupons tab only, and keeps its place in a
+    // larger window.
+    void findBoxStandsInTheFreeRoomOfTheTabRow()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        auto* find = f.widget<QLineEdit>(QStringLiteral("txtFind"));
+        QVERIFY(find && find->isVisible());
+        QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
+        auto* caption = qobject_cast<QLabel*>(find->parentWidget()->children().first());
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("Find:"));
+        QCOMPARE(caption->buddy(), find);
+        const QRect bar(find->parentWidget()->mapTo(tabs, QPoint(0, 0)), find->parentWidget()->size());
+        const QRect page(tabs->widget(0)->mapTo(tabs, QPoint(0, 0)), tabs->widget(0)->size());
+        QVERIFY(tabs->rect().contains(bar));
+        QVERIFY(!bar.intersects(page));
+        QVERIFY(bar.bottom() < page.top() - 1);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QRect tabPlace(tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(tab).topLeft()),
+                                 tabs->tabBar()->tabRect(tab).size());
+            QVERIFY2(!bar.intersects(tabPlace), qPrintable(tabs->tabText(tab)));
+        }
+        for (QWidget* inside : {static_cast<QWidget*>(caption), static_cast<QWidget*>(find)})
+            QVERIFY(find->parentWidget()->rect().contains(inside->geometry()));
+        QVERIFY(!caption->geometry().intersects(find->geometry()));
+        for (int tab : {1, 2, 3, 0}) {
+            tabs->setCurrentIndex(tab);
+            QCOMPARE(find->isVisible(), tab == 0);
+        }
+        const QRect before(find->mapTo(&w, QPoint(0, 0)), find->size());
+        resizeWindow(w, w.size() + QSize(200, 100));
+        QCOMPARE(QRect(find->mapTo(&w, QPoint(0, 0)), find->size()), before);
     }
 
     // Maximised, the window fills the screen's room for windows, and the grid takes the extra room.
