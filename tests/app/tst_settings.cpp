@@ -599,6 +599,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(w2.size(), larger);
         QCOMPARE(w2.minimumSize(), smallest);
+        auto* grid = second.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->size(), twips::toPixels(7710, 1335, grid) + (larger - smallest));
     }
 
     // A stored size smaller than the window can be gives its smallest size; one larger than the

@@ -529,6 +529,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         FindableForm form(600);
+        QVERIFY(form.findBox());
         form.clickHeader(5); // by value
         form.find(typed);
         std::vector<FindableCoupon> holding;
@@ -561,6 +562,7 @@ private Q_SLOTS:
         form.addAndSave(entry("Cora", "Tea", "Drinks"));
         auto* grid = form.w<QTableView>("dbgCoupons");
         auto* find = form.box("txtFind");
+        QVERIFY(find);
         const auto products = [grid] {
             QStringList shown;
             for (int row = 0; row < grid->model()->rowCount(); ++row)
