@@ -24,9 +24,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -1028,6 +1031,108 @@ void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
         "");
 }
 
+// The rows a grid shows at most at the window's size, read as the grid reads them once it has its
+// keys.
+constexpr int screenfulOfRows = 20;
+
+// The keys of `sql` (bound to `text` unless empty), then the first screenful of their rows, as
+// the least SQLite needs to show a filtered or sorted grid.
+void rawKeysAndScreenful(sqlite3* db, const char* sql, const QByteArray& text)
+{
+    std::vector<sqlite3_int64> keys;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (!text.isEmpty())
+        sqlite3_bind_text(s, 1, text.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "SELECT * FROM Coupons WHERE rowid = ?1", -1, &s, nullptr);
+    for (size_t i = 0; i < keys.size() && i < screenfulOfRows; ++i) {
+        sqlite3_bind_int64(s, 1, keys[i]);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                (void)sqlite3_column_text(s, c);
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+void reportWithin(const char* what, double ours, double sqlite, double targetMs)
+{
+    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n", what, ours, sqlite, sqlite > 0 ? ours / sqlite : 0.0,
+                ours > targetMs ? " MISS" : "");
+}
+
+// Finding and sorting in the main window's coupon grid: each key press in the Find box and each
+// click on a column header, until the grid has painted its rows; the worst of each is compared with
+// the target of 150 ms.
+void benchFinding(const QTemporaryDir& dir, frmMain& window, int records)
+{
+    const QString path = largeCouponFile(dir, records);
+    if (!window.data().datcoupons.isBound()) {
+        window.files().OpenDataFile(path, DataFileKind::Coupon);
+        QCoreApplication::processEvents();
+    }
+    auto* find = window.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* grid = window.findChild<QTableView*>(QStringLiteral("dbgCoupons"));
+    const auto shown = [grid](const std::function<void()>& work) {
+        return timedOnce([&] {
+            work();
+            QCoreApplication::processEvents();
+            grid->viewport()->repaint();
+        });
+    };
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &raw);
+    std::printf("\n%-48s %13s %13s %9s\n", "work (the worst of each)", "Snipkeeper", "SQLite", "ratio");
+
+    const QString typed = QStringLiteral("product 9999");
+    double worstKey = 0;
+    double worstRawKey = 0;
+    for (qsizetype length = 1; length <= typed.size(); ++length) {
+        const QChar key = typed[length - 1];
+        worstKey =
+            std::max(worstKey, shown([&] {
+                         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+                         QApplication::sendEvent(find, &press);
+                     }));
+        const QByteArray pattern = '%' + typed.left(length).toUtf8() + '%';
+        worstRawKey =
+            std::max(worstRawKey, timedOnce([&] {
+                         rawKeysAndScreenful(
+                             raw,
+                             "SELECT rowid FROM Coupons WHERE Brand LIKE ?1 OR Product LIKE ?1 OR Category "
+                             "LIKE ?1 OR \"Sub-Category\" LIKE ?1 OR Location LIKE ?1 OR Comments LIKE ?1 "
+                             "ORDER BY rowid",
+                             pattern);
+                     }));
+    }
+    reportWithin(qPrintable(QStringLiteral("a key press in the Find box (%1 keys)").arg(typed.size())),
+                 worstKey, worstRawKey, 150);
+    find->clear();
+    QCoreApplication::processEvents();
+
+    QHeaderView* header = grid->horizontalHeader();
+    const std::vector<std::tuple<int, Qt::SortOrder, const char*>> sorts{
+        {1, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE, rowid"},
+        {1, Qt::DescendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE DESC, rowid DESC"},
+        {2, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Product COLLATE NOCASE, rowid"},
+        {5, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Value, rowid"},
+        {6, Qt::DescendingOrder, "SELECT rowid FROM Coupons ORDER BY Expiration DESC, rowid DESC"}};
+    double worstSort = 0;
+    double worstRawSort = 0;
+    for (const auto& [column, order, sql] : sorts) {
+        worstSort = std::max(worstSort, shown([&] { header->setSortIndicator(column, order); }));
+        worstRawSort = std::max(worstRawSort, timedOnce([&] { rawKeysAndScreenful(raw, sql, {}); }));
+    }
+    reportWithin("a click on a coupon grid header (5 sorts)", worstSort, worstRawSort, 150);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    sqlite3_close(raw);
+}
+
 bool wanted(const QStringList& parts, const char* part)
 {
     return parts.isEmpty() || parts.contains(QLatin1String(part));
@@ -1035,8 +1140,8 @@ bool wanted(const QStringList& parts, const char* part)
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print, csv and jet; all
-// by default.
+// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print, csv, jet and
+// find; all by default.
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1062,6 +1167,8 @@ int main(int argc, char* argv[])
         benchCsv(dir, window, dialogs, records);
     if (wanted(parts, "jet"))
         benchJet(dir, window, dialogs, records);
+    if (wanted(parts, "find"))
+        benchFinding(dir, window, records);
     if (wanted(parts, "print")) {
         if (!window.data().datcoupons.isBound())
             window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);

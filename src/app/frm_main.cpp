@@ -2,6 +2,7 @@
 
 #include "app/bound_controls.h"
 #include "app/copy_commands.h"
+#include "app/coupon_finding.h"
 #include "app/data_navigator.h"
 #include "app/expiry_marks.h"
 #include "app/file_commands.h"
@@ -12,6 +13,7 @@
 #include "app/main_window_pages.h"
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
+#include "app/window_size.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
 #include "csv/csv_commands.h"
@@ -19,9 +21,11 @@
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
 #include "data/schema.h"
+#include "data/shown_records.h"
 #include "maintenance/maintenance_commands.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/qt/extra_room.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/qt_print_output.h"
 #include "platform/qt/twips.h"
@@ -57,10 +61,8 @@ static void initResources()
 
 namespace {
 
-// Client area of the main window and its tabbed control, in twips; the status bar lies over the
-// tabbed control's bottom edge.
-constexpr int clientWidth = 8190;
-constexpr int clientHeight = 6015;
+// The main window's tabbed control, in twips; the status bar lies over its bottom edge. The client
+// area's own size is the default of the kept window size: the window is never smaller.
 constexpr int tabHeight = 5775;
 constexpr int statusBarHeight = 270;
 
@@ -68,8 +70,8 @@ constexpr int statusBarHeight = 270;
 
 frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_settings(settings),
       // After a failure no command expected, the window shows the files as they now stand, and
       // the counts and the commands' availability agree with them.
@@ -87,8 +89,10 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     buildWidgets();
     startClock();
 
-    m_shell = std::make_unique<MainShell>(
-        m_state, m_data, m_ui, [this](bool add, bool del) { m_coupons->setAddDeleteEnabled(add, del); });
+    m_shownCoupons = findableCoupons(m_data.datcoupons, this);
+    m_shell = std::make_unique<MainShell>(m_state, m_data, *m_shownCoupons, m_ui, [this](bool add, bool del) {
+        m_coupons->setAddDeleteEnabled(add, del);
+    });
     m_coupons = std::make_unique<CouponEditor>(m_state, *m_shell, m_dialogs, m_data, m_ui.coupons);
     m_files = std::make_unique<FileCommands>(m_state, *m_shell, m_dialogs, m_data, m_ui.options.txtAutoload,
                                              *m_coupons);
@@ -130,7 +134,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     layout()->activate();
     centreOnScreen(this);
     m_savedSettings = std::make_unique<MainSettings>(m_settings, m_state, m_ui.options, *m_couponColumns,
-                                                     *m_shoppingColumns, m_data);
+                                                     *m_shoppingColumns, m_data, *this);
     m_savedSettings->restore();
 }
 
@@ -140,8 +144,8 @@ void frmMain::buildWidgets()
 {
     m_ui.window = this;
     m_ui.menus = buildMainMenus(menuBar());
+    const int clientWidth = settings::MainWidth.defaultValue;
     auto* client = new QWidget(this);
-    client->setFixedSize(twips::toPixels(clientWidth, clientHeight - statusBarHeight, this));
     setCentralWidget(client);
     m_ui.SSTabMain =
         FormBuilder(client).control<QTabWidget>(QStringLiteral("SSTabMain"), {0, 0, clientWidth, tabHeight});
@@ -159,12 +163,27 @@ void frmMain::buildWidgets()
     m_ui.shopping = buildShoppingTab(
         FormBuilder(pages[1], origin), m_data.datShopping,
         [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
+    m_ui.coupons.txtFind = buildFindBox(m_ui.SSTabMain);
     m_ui.query = buildQueryTab(FormBuilder(pages[2], origin));
     m_ui.options = buildOptionsTab(FormBuilder(pages[3], origin));
     givePrintShortcutToShownTab(m_ui.SSTabMain, m_ui.menus);
     m_ui.StatusBarMain = buildStatusBar(statusBar());
-    setStatusPanelWidth(m_ui.StatusBarMain, client->width() / 4);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    const QSize smallest =
+        twips::toPixels(clientWidth, settings::MainHeight.defaultValue - statusBarHeight, this);
+    setStatusPanelWidth(m_ui.StatusBarMain, smallest.width() / 4);
+    giveExtraRoom(client, smallest);
+}
+
+// A larger window gives its room to the grids and the query output list.
+void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
+{
+    auto* room = new ExtraRoom(client, smallest);
+    room->give(m_ui.SSTabMain, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    room->give(m_ui.coupons.dbgCoupons, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    // The list item controls stand beside the shopping grid: it grows downwards only.
+    room->give(m_ui.shopping.dbgShopping, ExtraRoom::GrowHeight);
+    room->give(m_ui.query.lstQuery, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
+    room->give(m_ui.query.ProgressBar1, ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
 }
 
 void frmMain::startClock()
@@ -211,10 +230,16 @@ void frmMain::bindData()
     offer(m_ui.shopping.dbcItem, m_data.datcoupons, QStringLiteral("Category"));
     m_ui.shopping.dbcItem->setEditText(QString());
 
-    m_couponsModel = new RecordsetModel(m_data.datcoupons, {}, this);
+    // The bar's arrows walk the coupons in the order the grid shows them.
+    m_data.datcoupons.setRowOrder(m_shownCoupons);
+    m_couponsModel = new RecordsetModel(*m_shownCoupons, {}, this);
     bindGrid(
-        m_ui.coupons.dbgCoupons, m_data.datcoupons, m_couponsModel,
-        [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
+        m_ui.coupons.dbgCoupons, m_couponsModel, [this](const EngineError& e) { reportCouponFileError(e); },
+        m_commands);
+    connectCouponFinding(
+        m_ui.coupons.txtFind, m_ui.coupons.dbgCoupons, *m_couponsModel,
+        [this] { m_shell->showCouponCount(); }, [this](const EngineError& e) { reportCouponFileError(e); },
+        m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
     connect(m_clockTimer, &QTimer::timeout, new ExpiryMarks(*m_couponsModel, m_ui.coupons.dbgCoupons),
@@ -222,7 +247,7 @@ void frmMain::bindData()
 
     m_shoppingModel = new RecordsetModel(m_data.datShopping, {}, this);
     bindGrid(
-        m_ui.shopping.dbgShopping, m_data.datShopping, m_shoppingModel,
+        m_ui.shopping.dbgShopping, m_shoppingModel,
         [this](const EngineError& e) { reportShoppingListError(e); }, m_commands);
     m_shoppingColumns = std::make_unique<GridColumns>(
         m_ui.shopping.dbgShopping, settings::ShopGrid.defaultColumnWidth, settings::ShopGrid.columnCount);
@@ -244,6 +269,7 @@ void frmMain::setTabOrder()
                                       m_ui.coupons.cmdCCancel,
                                       m_ui.coupons.cmdCAdd,
                                       m_ui.coupons.cmdCDelete,
+                                      m_ui.coupons.txtFind,
                                       m_ui.coupons.dbgCoupons,
                                       m_ui.shopping.dbcItem,
                                       m_ui.shopping.cmdShoppingAdd,
@@ -372,11 +398,17 @@ void frmMain::mnuOptionsSettings_Click()
 bool frmMain::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    // The window frame is known only once the window shows: centre again with the true outer size.
+    // The window frame is known only once the window shows: fit and centre again with the true
+    // outer size.
     if (event->type() == QEvent::Show && !m_shownOnce) {
         m_shownOnce = true;
+        if (!isMaximized())
+            fitWindowToScreen(*this);
         centreOnScreen(this);
     }
+    // The status bar's panels share its width as the window grows or shrinks.
+    if (event->type() == QEvent::Resize && m_state.GotInit)
+        setStatusPanelWidth(m_ui.StatusBarMain, frameGeometry().width() / 4);
     if (event->type() == QEvent::WindowActivate && !m_initStarted) {
         m_initStarted = true;
         InitMain();

@@ -32,6 +32,7 @@ class ReportCommands;
 class QTimer;
 class RecordsetModel;
 class SettingsStore;
+class ShownRecords;
 
 // The main window: builds every control, owns the state and the data sources, and connects the
 // menus and buttons to the commands that hold the logic.
@@ -65,6 +66,7 @@ protected:
 
 private:
     void buildWidgets();
+    void giveExtraRoom(QWidget* client, QSize smallest);
     void startClock();
     void bindData();
     void setTabOrder();
@@ -92,6 +94,7 @@ private:
 
     MainWidgets m_ui;
     QTimer* m_clockTimer;
+    ShownRecords* m_shownCoupons;
     RecordsetModel* m_couponsModel;
     RecordsetModel* m_shoppingModel;
     std::unique_ptr<GridColumns> m_couponColumns;

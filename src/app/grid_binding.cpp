@@ -4,6 +4,7 @@
 #include "data/data_source.h"
 #include "data/engine_error.h"
 #include "data/recordset_model.h"
+#include "data/shown_records.h"
 
 #include "platform/qt/twips.h"
 
@@ -30,21 +31,22 @@ int shownColumn(const QTableView* grid)
 
 } // namespace
 
-void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
-              std::function<void(const EngineError&)> onError, const CommandGuard& commands)
+void bindGrid(QTableView* grid, RecordsetModel* model, std::function<void(const EngineError&)> onError,
+              const CommandGuard& commands)
 {
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto following = std::make_shared<bool>(false);
+    ShownRecords& shown = model->shown();
 
-    QObject::connect(&source, &DataSource::currentIndexChanged, grid, [grid, following](qsizetype index) {
+    QObject::connect(&shown, &ShownRecords::currentRowChanged, grid, [grid, following](qsizetype row) {
         *following = true;
-        if (index < 0) {
+        if (row < 0) {
             grid->selectionModel()->clear();
         } else {
-            const QModelIndex cell = grid->model()->index(static_cast<int>(index), shownColumn(grid));
+            const QModelIndex cell = grid->model()->index(static_cast<int>(row), shownColumn(grid));
             grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
                                                               QItemSelectionModel::Rows);
             grid->scrollTo(cell);
@@ -52,12 +54,14 @@ void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
         *following = false;
     });
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [&source, following, onError, &commands](const QModelIndex& current) {
+                     [&shown, following, onError, &commands](const QModelIndex& current) {
                          if (*following || !current.isValid())
                              return;
                          commands.run([&] {
                              try {
-                                 source.moveTo(current.row());
+                                 const qsizetype position = shown.positionAt(current.row());
+                                 if (position >= 0)
+                                     shown.source().moveTo(position);
                              } catch (const EngineError& error) {
                                  onError(error);
                              }

@@ -5,16 +5,15 @@
 #include <vector>
 
 class CommandGuard;
-class DataSource;
 class EngineError;
 class QTableView;
 class RecordsetModel;
 
-// Shows a data source in a grid: the grid's current row follows the current record, and picking a
-// row makes it the current record (storing the bound edits first), a command of `commands` whose
-// engine errors go to `onError`.
-void bindGrid(QTableView* grid, DataSource& source, RecordsetModel* model,
-              std::function<void(const EngineError&)> onError, const CommandGuard& commands);
+// Shows the records of a model in a grid: the grid's current row follows the data source's current
+// record, and picking a row makes its record the current one (storing the bound edits first), a
+// command of `commands` whose engine errors go to `onError`.
+void bindGrid(QTableView* grid, RecordsetModel* model, std::function<void(const EngineError&)> onError,
+              const CommandGuard& commands);
 
 // Column widths, hidden columns and the row height of a grid, kept across the resets of its model
 // (a new file brings a new model layout) and following the user's resizing. Every row has the same

@@ -2,6 +2,7 @@
 
 #include "app/grid_binding.h"
 #include "app/settings_keys.h"
+#include "app/window_size.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "platform/settings_store.h"
@@ -27,7 +28,8 @@ MainSettings::Stored stored(const settings::TextKey& key, const QString& value)
     return {key.section, key.key, value};
 }
 
-MainSettings::Stored stored(const settings::NumberKey& key, int value)
+// A number key, 16-bit or a length.
+template <typename NumberKey> MainSettings::Stored stored(const NumberKey& key, int value)
 {
     return {key.section, key.key, QString::number(value)};
 }
@@ -49,9 +51,10 @@ QString openFilePath(bool open, const DataSource& source)
 } // namespace
 
 MainSettings::MainSettings(SettingsStore& store, AppState& state, const OptionsTab& options,
-                           GridColumns& couponGrid, GridColumns& shoppingGrid, const DataSources& data)
+                           GridColumns& couponGrid, GridColumns& shoppingGrid, const DataSources& data,
+                           QMainWindow& window)
     : m_store(store), m_state(state), m_options(options), m_couponGrid(couponGrid),
-      m_shoppingGrid(shoppingGrid), m_data(data)
+      m_shoppingGrid(shoppingGrid), m_data(data), m_window(window)
 {
 }
 
@@ -71,6 +74,9 @@ void MainSettings::restore()
     m_options.chkNoTriple->setChecked(noTriple);
     m_options.optPurgeMode->button(m_state.purgemode)->setChecked(true);
     m_options.optPurgeItem->button(m_state.purgeitem)->setChecked(true);
+    restoreWindowSize(m_window, {settings::read(m_store, settings::MainWidth),
+                                 settings::read(m_store, settings::MainHeight),
+                                 settings::read(m_store, settings::MainMaximized) == 1});
 }
 
 MainSettings::Autoload MainSettings::autoload() const
@@ -102,6 +108,10 @@ std::vector<MainSettings::Stored> MainSettings::current() const
     values.push_back(stored(settings::ReopenFiles, m_options.chkReopen->isChecked() ? 1 : 0));
     values.push_back(stored(settings::CouponPath, openFilePath(m_state.GotCFile, m_data.datcoupons)));
     values.push_back(stored(settings::ShoppingPath, openFilePath(m_state.GotSFile, m_data.datShopping)));
+    const WindowSize window = windowSizeOf(m_window);
+    values.push_back(stored(settings::MainWidth, window.widthTwips));
+    values.push_back(stored(settings::MainHeight, window.heightTwips));
+    values.push_back(stored(settings::MainMaximized, window.maximized ? 1 : 0));
     return values;
 }
 

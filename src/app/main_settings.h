@@ -4,14 +4,15 @@
 #include <vector>
 
 class GridColumns;
+class QMainWindow;
 struct DataSources;
 class SettingsStore;
 struct AppState;
 struct OptionsTab;
 
 // The choices that survive from one run to the next: the limits and their switches, the purge
-// options, the field list to open at start, and the sizes of the two grids. Restored once when
-// the main window loads and saved once when it unloads; in between the controls are the only copy.
+// options, the field list to open at start, the sizes of the two grids and of the main window. Restored once
+// when the main window loads and saved once when it unloads; in between the controls are the only copy.
 class MainSettings
 {
 public:
@@ -35,7 +36,7 @@ public:
 
     // `data` gives the paths of the coupon file and the shopping list open at unload.
     MainSettings(SettingsStore& store, AppState& state, const OptionsTab& options, GridColumns& couponGrid,
-                 GridColumns& shoppingGrid, const DataSources& data);
+                 GridColumns& shoppingGrid, const DataSources& data, QMainWindow& window);
 
     // Setting the switches runs their click handlers, which give the limit boxes their enabled
     // states; as the switches start clear, the handlers only ever disable, so no limit is compared.
@@ -55,4 +56,5 @@ private:
     GridColumns& m_couponGrid;
     GridColumns& m_shoppingGrid;
     const DataSources& m_data;
+    QMainWindow& m_window;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "data/data_sources.h"
+#include "data/shown_records.h"
 #include "state/command_availability.h"
 
 #include <QAction>
@@ -12,21 +13,23 @@
 
 namespace {
 
-// Leaves a counted data source on its last record, as a count that visits every record does; an
-// empty recordset is not moved.
-void standOnLastRecord(Recordset& rs)
+// Leaves a counted data source on its last record, as a count that visits every record does (the
+// last the grid shows when it shows them sorted or found); an empty recordset is not moved.
+void standOnLastRecord(DataSource& source)
 {
+    Recordset& rs = source.records();
     if (!rs.bof())
         rs.MoveFirst();
     if (!rs.eof())
-        rs.MoveLast();
+        source.standOnLastRow();
 }
 
 } // namespace
 
-MainShell::MainShell(AppState& state, DataSources& data, const MainWidgets& widgets,
-                     CouponCommandsSetter setCouponCommands)
-    : m_state(state), m_data(data), m_w(widgets), m_setCouponCommands(std::move(setCouponCommands))
+MainShell::MainShell(AppState& state, DataSources& data, const ShownRecords& shownCoupons,
+                     const MainWidgets& widgets, CouponCommandsSetter setCouponCommands)
+    : m_state(state), m_data(data), m_shownCoupons(shownCoupons), m_w(widgets),
+      m_setCouponCommands(std::move(setCouponCommands))
 {
 }
 
@@ -59,9 +62,9 @@ void MainShell::SetMenus()
 void MainShell::UpdateCounts()
 {
     if (m_state.GotCFile)
-        standOnLastRecord(m_data.datcoupons.records());
+        standOnLastRecord(m_data.datcoupons);
     if (m_state.GotSFile)
-        standOnLastRecord(m_data.datShopping.records());
+        standOnLastRecord(m_data.datShopping);
     showCounts();
 }
 
@@ -72,9 +75,18 @@ void MainShell::showCounts()
         m_state.numcoupons = m_data.datcoupons.records().RecordCount();
     if (m_state.GotSFile)
         m_state.numshopping = m_data.datShopping.records().RecordCount();
-    m_w.StatusBarMain[0]->setText(QStringLiteral("Total Coupons: %1").arg(m_state.numcoupons));
+    showCouponCount();
     m_w.StatusBarMain[1]->setText(QStringLiteral("List Items: %1").arg(m_state.numshopping));
     SetMenus();
+}
+
+void MainShell::showCouponCount()
+{
+    if (m_state.GotCFile && m_shownCoupons.isFiltered())
+        m_w.StatusBarMain[0]->setText(
+            QStringLiteral("Shown: %1 of %2").arg(m_shownCoupons.rowCount()).arg(m_state.numcoupons));
+    else
+        m_w.StatusBarMain[0]->setText(QStringLiteral("Total Coupons: %1").arg(m_state.numcoupons));
 }
 
 void MainShell::RefreshData()

@@ -7,6 +7,7 @@
 #include <functional>
 
 struct DataSources;
+class ShownRecords;
 
 // SetMenus, UpdateCounts and RefreshData over the main window's state, data sources and controls.
 class MainShell final : public Shell
@@ -15,8 +16,9 @@ public:
     // Enables or disables the coupon tab's Add and Delete: the coupon editor keeps its mode by them.
     using CouponCommandsSetter = std::function<void(bool add, bool del)>;
 
-    MainShell(AppState& state, DataSources& data, const MainWidgets& widgets,
-              CouponCommandsSetter setCouponCommands);
+    // `shownCoupons` are the coupons the coupon grid shows.
+    MainShell(AppState& state, DataSources& data, const ShownRecords& shownCoupons,
+              const MainWidgets& widgets, CouponCommandsSetter setCouponCommands);
 
     void SetMenus() override;
     void UpdateCounts() override;
@@ -24,11 +26,15 @@ public:
     // Counts the open coupon and shopping list files as their data sources last read them, shows
     // the counts and calls SetMenus, leaving every data source on its record.
     void showCounts();
+    // Status bar panel 1: the coupon count, and while a Find text picks coupons out, how many of
+    // them the grid shows.
+    void showCouponCount();
     void repaintNow() override;
 
 private:
     AppState& m_state;
     DataSources& m_data;
+    const ShownRecords& m_shownCoupons;
     const MainWidgets& m_w;
     CouponCommandsSetter m_setCouponCommands;
 };

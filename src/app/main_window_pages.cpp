@@ -144,6 +144,22 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
     return t;
 }
 
+QLineEdit* buildFindBox(QTabWidget* tabs)
+{
+    auto* bar = FormBuilder(tabs).control<QWidget>(QStringLiteral("fmFind"), {5040, 30, 2910, 285});
+    const FormBuilder inBar(bar);
+    QLabel* caption = inBar.label(QStringLiteral("Find:"), 0, 45);
+    QLineEdit* find = inBar.textBox(QStringLiteral("txtFind"), {480, 0, 2430, 285});
+    caption->setBuddy(find);
+    find->setAccessibleName(QStringLiteral("Find"));
+    find->setToolTip(QStringLiteral("Shows only the coupons whose brand, product, category, sub-category, "
+                                    "location or comments hold this text"));
+    find->setClearButtonEnabled(true);
+    QObject::connect(tabs, &QTabWidget::currentChanged, bar, [bar](int tab) { bar->setVisible(tab == 0); });
+    bar->setVisible(tabs->currentIndex() == 0);
+    return find;
+}
+
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
                              const DataNavigator::ErrorHandler& onError, const CommandGuard& commands)
 {

@@ -6,6 +6,7 @@
 class CommandGuard;
 class DataSource;
 class FormBuilder;
+class QLineEdit;
 class QMenuBar;
 class QStatusBar;
 class QTabWidget;
@@ -19,6 +20,9 @@ MainMenus buildMainMenus(QMenuBar* bar);
 void givePrintShortcutToShownTab(QTabWidget* tabs, const MainMenus& menus);
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
                            const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
+// The Find box of the coupon grid, in the free room of the tab row right of the tabs, shown while
+// the Coupons tab is.
+QLineEdit* buildFindBox(QTabWidget* tabs);
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
                              const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
 QueryTab buildQueryTab(const FormBuilder& page);

@@ -29,4 +29,11 @@ qint16 read(const SettingsStore& store, const NumberKey& key)
     return converts && value >= key.minimum && value <= key.maximum ? value : key.defaultValue;
 }
 
+qint32 read(const SettingsStore& store, const LengthKey& key)
+{
+    bool converts = false;
+    const qint32 value = store.read(appName, key.section, key.key, QString()).trimmed().toInt(&converts);
+    return converts && value > 0 ? value : key.defaultValue;
+}
+
 } // namespace settings

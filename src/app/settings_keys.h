@@ -30,6 +30,15 @@ struct NumberKey
     qint16 maximum;
 };
 
+// A length in twips, a positive whole number of 32 bits (a window as wide as a large screen runs
+// past 16 bits); anything else reads as the default.
+struct LengthKey
+{
+    QString section;
+    QString key;
+    qint32 defaultValue;
+};
+
 // The column widths ("Column0", "Column1" ...) and the row height ("RowH") of a grid, in twips.
 struct GridKeys
 {
@@ -57,10 +66,18 @@ inline const TextKey FieldsPath{options, QStringLiteral("FieldsPath"), QString()
 inline const NumberKey ReopenFiles{options, QStringLiteral("ReopenFiles"), 0, 0, 1};
 inline const TextKey CouponPath{options, QStringLiteral("CouponPath"), QString()};
 inline const TextKey ShoppingPath{options, QStringLiteral("ShoppingPath"), QString()};
+// The main window's client area (below its menu bar) at the end of the last run, in twips, and
+// whether it was maximised; the size is the one the window has when not maximised. The default is
+// the window's own size, which is also its smallest.
+inline const QString mainWindow = QStringLiteral("MainWindow");
+inline const LengthKey MainWidth{mainWindow, QStringLiteral("Width"), 8190};
+inline const LengthKey MainHeight{mainWindow, QStringLiteral("Height"), 6015};
+inline const NumberKey MainMaximized{mainWindow, QStringLiteral("Maximized"), 0, 0, 1};
 inline const GridKeys CoupGrid{QStringLiteral("CoupGrid"), 11, 1544, 225};
 inline const GridKeys ShopGrid{QStringLiteral("ShopGrid"), 2, 3075, 225};
 
 QString read(const SettingsStore& store, const TextKey& key);
 qint16 read(const SettingsStore& store, const NumberKey& key);
+qint32 read(const SettingsStore& store, const LengthKey& key);
 
 } // namespace settings

@@ -7,6 +7,8 @@
 
 BoundControl::~BoundControl() = default;
 
+RowOrder::~RowOrder() = default;
+
 DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
@@ -164,38 +166,79 @@ void DataSource::storeBoundEdits()
     rs.Update();
 }
 
-void DataSource::userMove(const std::function<qsizetype(const Recordset&)>& target)
+qsizetype DataSource::rowCount() const
+{
+    return m_order ? m_order->rowCount() : m_recordset->size();
+}
+
+// A record not shown in the rows of the order stands before the first of them.
+qsizetype DataSource::currentRow() const
+{
+    const qsizetype position = m_recordset->position();
+    if (!m_order)
+        return position;
+    return m_recordset->hasCurrent() ? m_order->rowOf(position) : -1;
+}
+
+qsizetype DataSource::positionAt(qsizetype row) const
+{
+    return m_order ? m_order->positionAt(row) : row;
+}
+
+void DataSource::userMove(const MoveTarget& target)
+{
+    if (!m_recordset)
+        return;
+    storeBoundEdits();
+    const qsizetype rows = rowCount();
+    if (rows > 0) {
+        const qsizetype row = currentRow();
+        const bool onRow = m_recordset->hasCurrent() && row >= 0;
+        const qsizetype position = positionAt(std::clamp<qsizetype>(target(row, onRow, rows), 0, rows - 1));
+        if (position >= 0)
+            m_recordset->moveTo(position);
+    }
+    showCurrent();
+}
+
+void DataSource::standOnLastRow()
+{
+    Recordset& rs = records();
+    const qsizetype rows = rowCount();
+    const qsizetype position = rows > 0 ? positionAt(rows - 1) : -1;
+    if (position >= 0)
+        rs.moveTo(position);
+    else
+        rs.MoveLast();
+}
+
+void DataSource::moveFirst()
+{
+    userMove([](qsizetype, bool, qsizetype) { return 0; });
+}
+
+void DataSource::movePrevious()
+{
+    userMove([](qsizetype row, bool, qsizetype) { return row - 1; });
+}
+
+void DataSource::moveNext()
+{
+    // After a delete the next record already stands at the current row.
+    userMove([](qsizetype row, bool onRow, qsizetype) { return onRow ? row + 1 : row; });
+}
+
+void DataSource::moveLast()
+{
+    userMove([](qsizetype, bool, qsizetype rows) { return rows - 1; });
+}
+
+void DataSource::moveTo(qsizetype index)
 {
     if (!m_recordset)
         return;
     storeBoundEdits();
     if (m_recordset->size() > 0)
-        m_recordset->moveTo(std::clamp<qsizetype>(target(*m_recordset), 0, m_recordset->size() - 1));
+        m_recordset->moveTo(std::clamp<qsizetype>(index, 0, m_recordset->size() - 1));
     showCurrent();
-}
-
-void DataSource::moveFirst()
-{
-    userMove([](const Recordset&) { return 0; });
-}
-
-void DataSource::movePrevious()
-{
-    userMove([](const Recordset& rs) { return rs.position() - 1; });
-}
-
-void DataSource::moveNext()
-{
-    // After a delete the next record already stands at the current position.
-    userMove([](const Recordset& rs) { return rs.hasCurrent() ? rs.position() + 1 : rs.position(); });
-}
-
-void DataSource::moveLast()
-{
-    userMove([](const Recordset& rs) { return rs.size() - 1; });
-}
-
-void DataSource::moveTo(qsizetype index)
-{
-    userMove([index](const Recordset&) { return index; });
 }

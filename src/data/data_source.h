@@ -21,6 +21,19 @@ public:
     virtual bool isModified() const = 0;
 };
 
+// The rows of a view over a data source's records, in the order the view shows them (sorted or
+// filtered), which the user's moves then follow.
+class RowOrder
+{
+public:
+    virtual ~RowOrder();
+    virtual qsizetype rowCount() const = 0;
+    // The keyset index of the record a row shows; -1 when that record has gone.
+    virtual qsizetype positionAt(qsizetype row) const = 0;
+    // The row that shows the record at a keyset index; -1 when no row does.
+    virtual qsizetype rowOf(qsizetype position) const = 0;
+};
+
 // Holds one recordset and keeps the controls bound to it showing its current record. Commands
 // work on the recordset directly; the data source follows its moves and changes, redisplaying once
 // the command has returned to the event loop (a walk over many records repaints nothing on the
@@ -52,13 +65,20 @@ public:
     void close();
 
     void bindControl(BoundControl* control);
+    // The rows the user's first, previous, next and last moves walk; without one (nullptr), they
+    // walk the keyset.
+    void setRowOrder(const RowOrder* order) { m_order = order; }
+    // Makes the record of the last row current without storing anything, as a count leaves the
+    // data source; the keyset's last record when no row shows one.
+    void standOnLastRow();
 
-    // The user's moves: store the bound edits, then move, staying on the first or last record at
+    // The user's moves: store the bound edits, then move, staying on the first or last row at
     // either end. A store the engine refuses throws EngineError and nothing moves.
     void moveFirst();
     void movePrevious();
     void moveNext();
     void moveLast();
+    // To the record at keyset index `index`.
     void moveTo(qsizetype index);
 
 Q_SIGNALS:
@@ -77,10 +97,18 @@ private:
     void emitRecordChanges();
     void sync(bool force);
     void storeBoundEdits();
-    void userMove(const std::function<qsizetype(const Recordset&)>& target);
+    // A move to the row `target` gives from the current row and the row count. Without a current
+    // record (after a delete, before the first or past the last) `onRow` is false and `row` is the
+    // row that the next record stands at.
+    using MoveTarget = std::function<qsizetype(qsizetype row, bool onRow, qsizetype rows)>;
+    void userMove(const MoveTarget& target);
+    qsizetype rowCount() const;
+    qsizetype currentRow() const;
+    qsizetype positionAt(qsizetype row) const;
 
     std::unique_ptr<Recordset> m_recordset;
     std::vector<BoundControl*> m_controls;
+    const RowOrder* m_order = nullptr;
     struct ShownRecord
     {
         const Recordset* recordset = nullptr;

@@ -4,6 +4,7 @@
 #include "data/field_value.h"
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
+#include "data/text_match.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -322,6 +323,7 @@ void Database::configure()
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
+    textmatch::registerFunctions(connection());
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
     execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));

@@ -810,11 +810,56 @@ std::vector<QVariantList> Recordset::rows(qsizetype first, qsizetype count) cons
         if (slot > last || keyAt(slot) != key)
             continue;
         select->appendRow(stored);
-        QVariantList row;
-        for (size_t i = 0; i < m_table.fields.size(); ++i)
-            row.append(m_values.value(m_table.fields[i], stored, stored.size() - 1, static_cast<int>(i) + 1));
-        result[static_cast<size_t>(slot - first)] = std::move(row);
+        result[static_cast<size_t>(slot - first)] = rowValues(stored, stored.size() - 1);
         ++slot;
     }
     return result;
+}
+
+// The values of a row read with the row key first and then every field.
+QVariantList Recordset::rowValues(const RawRows& stored, qsizetype row) const
+{
+    QVariantList values;
+    for (size_t i = 0; i < m_table.fields.size(); ++i)
+        values.append(m_values.value(m_table.fields[i], stored, row, static_cast<int>(i) + 1));
+    return values;
+}
+
+std::vector<QVariantList> Recordset::rowsOfKeys(const std::vector<qint64>& keys) const
+{
+    checkOpen();
+    std::vector<QVariantList> result(keys.size());
+    if (keys.empty())
+        return result;
+    std::unordered_map<qint64, size_t> indexOf;
+    for (size_t i = 0; i < keys.size(); ++i)
+        indexOf.emplace(keys[i], i);
+    const PreparedUse select =
+        prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (SELECT value FROM json_each(?1))")
+                     .arg(m_columns, quotedIdentifier(m_table.name)));
+    select->bind(1, jsonKeyList(keys));
+    RawRows stored;
+    while (select->step()) {
+        select->appendRow(stored);
+        const auto found = indexOf.find(stored.integer(stored.size() - 1, 0));
+        if (found != indexOf.end())
+            result[found->second] = rowValues(stored, stored.size() - 1);
+    }
+    return result;
+}
+
+std::optional<qsizetype> Recordset::positionOfKey(qint64 key) const
+{
+    checkOpen();
+    compactKeys();
+    return indexOfKey(key);
+}
+
+qint64 Recordset::keyAtPosition(qsizetype index) const
+{
+    checkOpen();
+    compactKeys();
+    if (index < 0 || index >= size())
+        throw noCurrentRecord();
+    return keyAt(index);
 }

@@ -107,6 +107,13 @@ public:
 
     // Field values of up to `count` records from keyset index `first`, for a lazy view.
     std::vector<QVariantList> rows(qsizetype first, qsizetype count) const;
+    // Field values of the records with the row keys given, in their order, for a view that shows
+    // records in an order of its own; an empty list for a record no longer stored.
+    std::vector<QVariantList> rowsOfKeys(const std::vector<qint64>& keys) const;
+    // The keyset index of the record with the row key `key`; none when it is not in the keyset.
+    std::optional<qsizetype> positionOfKey(qint64 key) const;
+    // The row key of the record at keyset index `index`; EngineError 3021 beyond the keyset.
+    qint64 keyAtPosition(qsizetype index) const;
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
@@ -180,6 +187,7 @@ private:
     int requireField(const QString& field) const;
     class PreparedUse;
     PreparedUse prepared(const QString& sql) const;
+    QVariantList rowValues(const RawRows& stored, qsizetype row) const;
 
     std::shared_ptr<Database> m_database;
     TableDef m_table;

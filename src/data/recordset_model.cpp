@@ -2,6 +2,7 @@
 
 #include "data/data_source.h"
 #include "data/engine_error.h"
+#include "data/shown_records.h"
 #include "platform/text_helpers.h"
 
 #include <QLocale>
@@ -22,15 +23,21 @@ QString displayText(const QVariant& value)
 } // namespace
 
 RecordsetModel::RecordsetModel(DataSource& source, QStringList fields, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source), m_requestedFields(std::move(fields))
+    : RecordsetModel(*new ShownRecords(source, {}), std::move(fields), parent)
 {
-    connect(&source, &DataSource::recordsReset, this, [this] {
+    m_shown.setParent(this);
+}
+
+RecordsetModel::RecordsetModel(ShownRecords& shown, QStringList fields, QObject* parent)
+    : QAbstractTableModel(parent), m_shown(shown), m_requestedFields(std::move(fields))
+{
+    connect(&shown, &ShownRecords::rowsReset, this, [this] {
         beginResetModel();
         reload();
         endResetModel();
     });
-    connect(&source, &DataSource::recordsAppended, this, &RecordsetModel::appendRows);
-    connect(&source, &DataSource::recordChanged, this, &RecordsetModel::rereadRow);
+    connect(&shown, &ShownRecords::rowsAppended, this, &RecordsetModel::appendRows);
+    connect(&shown, &ShownRecords::rowChanged, this, &RecordsetModel::rereadRow);
     reload();
 }
 
@@ -40,7 +47,7 @@ void RecordsetModel::reload()
     m_columns.clear();
     m_captions.clear();
     m_rowCount = 0;
-    const Recordset* rs = m_source.recordset();
+    const Recordset* rs = m_shown.source().recordset();
     if (!rs)
         return;
     const TableDef& table = rs->table();
@@ -55,19 +62,18 @@ void RecordsetModel::reload()
             m_captions.append(name);
         }
     }
-    m_rowCount = rs->RecordCount();
+    m_rowCount = static_cast<int>(m_shown.rowCount());
 }
 
 // A block that ended with the old last row grows by the new rows; the others are read when shown.
 void RecordsetModel::appendRows()
 {
-    const Recordset* rs = m_source.recordset();
-    const int count = rs ? rs->RecordCount() : 0;
+    const int count = static_cast<int>(m_shown.rowCount());
     if (count <= m_rowCount)
         return;
     std::vector<QVariantList> added;
     try {
-        added = rs->rows(m_rowCount, count - m_rowCount);
+        added = m_shown.rows(m_rowCount, count - m_rowCount);
     } catch (const EngineError&) {
         added.clear();
     }
@@ -88,14 +94,13 @@ void RecordsetModel::appendRows()
 
 void RecordsetModel::rereadRow(qsizetype index)
 {
-    const Recordset* rs = m_source.recordset();
-    if (!rs || index < 0 || index >= m_rowCount)
+    if (index < 0 || index >= m_rowCount)
         return;
     const auto found = m_blocks.find(static_cast<int>(index / blockSize));
     if (found != m_blocks.end()) {
         const auto offset = static_cast<size_t>(index % blockSize);
         try {
-            std::vector<QVariantList> fresh = rs->rows(index, 1);
+            std::vector<QVariantList> fresh = m_shown.rows(index, 1);
             if (offset < found->size() && !fresh.empty())
                 (*found)[offset] = std::move(fresh.front());
         } catch (const EngineError&) {
@@ -118,8 +123,7 @@ int RecordsetModel::columnCount(const QModelIndex& parent) const
 
 const QVariantList* RecordsetModel::row(int index) const
 {
-    const Recordset* rs = m_source.recordset();
-    if (!rs || index < 0 || index >= m_rowCount)
+    if (index < 0 || index >= m_rowCount)
         return nullptr;
     const int block = index / blockSize;
     auto found = m_blocks.find(block);
@@ -127,7 +131,8 @@ const QVariantList* RecordsetModel::row(int index) const
         if (m_blocks.size() >= cachedBlocks)
             m_blocks.clear();
         try {
-            found = m_blocks.insert(block, rs->rows(static_cast<qsizetype>(block) * blockSize, blockSize));
+            found =
+                m_blocks.insert(block, m_shown.rows(static_cast<qsizetype>(block) * blockSize, blockSize));
         } catch (const EngineError&) {
             return nullptr; // the file went away under the view; it shows empty cells
         }
@@ -157,7 +162,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
         return {};
     const QVariantList* values = row(index.row());
     if (values && !text)
-        return m_roleProvider(m_source.recordset()->table(), *values, role);
+        return m_roleProvider(m_shown.source().recordset()->table(), *values, role);
     const int field = m_columns[static_cast<size_t>(index.column())];
     if (!values || field < 0 || field >= values->size())
         return {};
@@ -167,6 +172,8 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::InitialSortOrderRole)
+        return Qt::AscendingOrder; // a column's first sort runs from A to Z
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -7,18 +7,25 @@
 #include <vector>
 
 class DataSource;
+class ShownRecords;
 struct TableDef;
 
-// A read-only table model over a data source's recordset that fetches rows in blocks as a view
-// asks for them, so a large table is never loaded whole; a stored or appended record is read
+// A read-only table model over the records a data source shows that fetches rows in blocks as a
+// view asks for them, so a large table is never loaded whole; a stored or appended record is read
 // alone, the blocks already read stay. Column captions are the field names;
 // currency shows in the locale's currency form and dates in the general date form.
 class RecordsetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // Shows `fields` (all fields of the table when empty).
+    // Shows `fields` (all fields of the table when empty) of every record, in key order.
     explicit RecordsetModel(DataSource& source, QStringList fields = {}, QObject* parent = nullptr);
+    // Shows `fields` of the records `shown` holds, in its order.
+    explicit RecordsetModel(ShownRecords& shown, QStringList fields = {}, QObject* parent = nullptr);
+
+    ShownRecords& shown() const { return m_shown; }
+    // The index in the table of the field a column shows.
+    int fieldOfColumn(int column) const { return m_columns.at(static_cast<size_t>(column)); }
 
     // The value of a role beyond the texts (a colour, a tooltip), drawn from a row's record: the
     // values of every field of `table`, in its order.
@@ -41,7 +48,7 @@ private:
     void rereadRow(qsizetype index);
     const QVariantList* row(int index) const;
 
-    DataSource& m_source;
+    ShownRecords& m_shown;
     QStringList m_requestedFields;
     std::vector<int> m_columns; // field indexes of the table
     QStringList m_captions;

@@ -271,3 +271,14 @@ QString quotedIdentifier(const QString& name)
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+QString jsonKeyList(const std::vector<qint64>& keys)
+{
+    QString list(QLatin1Char('['));
+    for (const qint64 key : keys) {
+        if (list.size() > 1)
+            list.append(QLatin1Char(','));
+        list.append(QString::number(key));
+    }
+    return list + QLatin1Char(']');
+}

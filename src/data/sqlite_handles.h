@@ -88,3 +88,5 @@ private:
 };
 
 QString quotedIdentifier(const QString& name);
+// Row keys as a JSON array, bound as the text of `rowid IN (SELECT value FROM json_each(?))`.
+QString jsonKeyList(const std::vector<qint64>& keys);

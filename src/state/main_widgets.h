@@ -76,6 +76,7 @@ struct CouponsTab
     QPushButton* cmdCSave;
     QPushButton* cmdCCancel;
     QTableView* dbgCoupons;
+    QLineEdit* txtFind; // shows only the coupons that hold its text
 };
 
 // Tab 1: the shopping list grid and the list item controls.

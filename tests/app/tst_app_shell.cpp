@@ -17,8 +17,10 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +31,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -106,6 +109,36 @@ const QLabel* labelOf(const QWidget* control)
     }
     return nullptr;
 }
+
+// The controls of the tabbed control's pages and of their frames, each with its place within its
+// parent.
+QHash<QWidget*, QRect> placesOfControls(QTabWidget* tabs)
+{
+    QHash<QWidget*, QRect> places;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        QWidget* page = tabs->widget(tab);
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            if (control->parentWidget() == page || qobject_cast<QGroupBox*>(control->parentWidget()))
+                places.insert(control, control->geometry());
+        }
+    }
+    return places;
+}
+
+QString nameOf(const QWidget* control)
+{
+    const QString name = control->objectName();
+    return name.isEmpty() ? control->property("text").toString() : name;
+}
+
+// Resizes the main window and waits until its client area has the new size.
+void resizeWindow(frmMain& w, QSize size)
+{
+    w.resize(size);
+    QTRY_COMPARE(w.size(), size.expandedTo(w.minimumSize()));
+    settle();
+}
+
 } // namespace
 
 class TestAppShell : public QObject
@@ -282,6 +315,129 @@ private Q_SLOTS:
                                 .arg(actual.width())
                                 .arg(actual.height())));
         QVERIFY(control->isVisible());
+    }
+
+    // A larger window gives its extra room to the coupon grid, the shopping list grid (downwards:
+    // the list item controls stand beside it) and the query output list, whose progress bar moves
+    // down below it; every other control keeps its place and size. Back at its smallest size, the
+    // window stands as it was.
+    void extraRoomGoesToTheGridsAndTheList()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        const QSize smallest = w.size();
+        QCOMPARE(w.minimumSize(), smallest);
+        const QHash<QWidget*, QRect> before = placesOfControls(tabs);
+        QVERIFY(before.size() > 40);
+        const QRect tabsBefore = tabs->geometry();
+        constexpr int across = 230;
+        constexpr int down = 170;
+        const QHash<QString, QMargins> grown{{QStringLiteral("dbgCoupons"), {0, 0, across, down}},
+                                             {QStringLiteral("dbgShopping"), {0, 0, 0, down}},
+                                             {QStringLiteral("lstQuery"), {0, 0, across, down}},
+                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}}};
+
+        resizeWindow(w, smallest + QSize(across, down));
+        QCOMPARE(tabs->geometry(), tabsBefore.marginsAdded({0, 0, across, down}));
+        for (auto place = before.cbegin(); place != before.cend(); ++place) {
+            const QRect expected = place.value().marginsAdded(grown.value(place.key()->objectName()));
+            QVERIFY2(place.key()->geometry() == expected, qPrintable(nameOf(place.key())));
+        }
+        tabs->setCurrentIndex(2);
+        settle();
+        QVERIFY(
+            tabs->widget(2)->rect().contains(f.widget<QWidget>(QStringLiteral("ProgressBar1"))->geometry()));
+        QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->width(),
+                 w.frameGeometry().width() / 4);
+
+        resizeWindow(w, QSize(100, 100)); // no smaller than the smallest size
+        QCOMPARE(w.size(), smallest);
+        QCOMPARE(placesOfControls(tabs), before);
+        QCOMPARE(tabs->geometry(), tabsBefore);
+    }
+
+    // At the smallest size no control of a page or a frame overlaps another one beside it, and
+    // each stands within its parent.
+    void nothingOverlapsAtTheSmallestSize()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QSize smallest = w.size();
+        resizeWindow(w, smallest + QSize(300, 200));
+        resizeWindow(w, smallest);
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            settle();
+            const QHash<QWidget*, QRect> places = placesOfControls(tabs);
+            for (auto one = places.cbegin(); one != places.cend(); ++one) {
+                if (!one.key()->isVisible())
+                    continue;
+                QVERIFY2(one.key()->parentWidget()->rect().contains(one.value()),
+                         qPrintable(nameOf(one.key())));
+                for (auto other = std::next(one); other != places.cend(); ++other) {
+                    if (!other.key()->isVisible() || other.key()->parentWidget() != one.key()->parentWidget())
+                        continue;
+                    QVERIFY2(!one.value().intersects(other.value()),
+                             qPrintable(nameOf(one.key()) + QStringLiteral(" / ") + nameOf(other.key())));
+                }
+            }
+        }
+    }
+
+    // The Find box stands in the free room of the tab row, right of the tabs, where it overlaps
+    // neither a tab nor the page; it shows with the Coupons tab only, and keeps its place in a
+    // larger window.
+    void findBoxStandsInTheFreeRoomOfTheTabRow()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        auto* tabs = f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        auto* find = f.widget<QLineEdit>(QStringLiteral("txtFind"));
+        QVERIFY(find && find->isVisible());
+        QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
+        auto* caption = qobject_cast<QLabel*>(find->parentWidget()->children().first());
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("Find:"));
+        QCOMPARE(caption->buddy(), find);
+        const QRect bar(find->parentWidget()->mapTo(tabs, QPoint(0, 0)), find->parentWidget()->size());
+        const QRect page(tabs->widget(0)->mapTo(tabs, QPoint(0, 0)), tabs->widget(0)->size());
+        QVERIFY(tabs->rect().contains(bar));
+        QVERIFY(!bar.intersects(page));
+        QVERIFY(bar.bottom() < page.top() - 1);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QRect tabPlace(tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(tab).topLeft()),
+                                 tabs->tabBar()->tabRect(tab).size());
+            QVERIFY2(!bar.intersects(tabPlace), qPrintable(tabs->tabText(tab)));
+        }
+        for (QWidget* inside : {static_cast<QWidget*>(caption), static_cast<QWidget*>(find)})
+            QVERIFY(find->parentWidget()->rect().contains(inside->geometry()));
+        QVERIFY(!caption->geometry().intersects(find->geometry()));
+        for (int tab : {1, 2, 3, 0}) {
+            tabs->setCurrentIndex(tab);
+            QCOMPARE(find->isVisible(), tab == 0);
+        }
+        const QRect before(find->mapTo(&w, QPoint(0, 0)), find->size());
+        resizeWindow(w, w.size() + QSize(200, 100));
+        QCOMPARE(QRect(find->mapTo(&w, QPoint(0, 0)), find->size()), before);
+    }
+
+    // Maximised, the window fills the screen's room for windows, and the grid takes the extra room.
+    void maximisedWindowFillsTheScreen()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        const QSize gridBefore = grid->size();
+        const QSize smallest = w.size();
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_VERIFY(w.size() != smallest);
+        settle();
+        QCOMPARE(w.frameGeometry().size(), w.screen()->availableGeometry().size());
+        QCOMPARE(grid->size(), gridBefore + (w.size() - smallest));
     }
 
     void statusPanelsFitTheWindow()

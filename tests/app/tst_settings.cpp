@@ -255,11 +255,14 @@ private Q_SLOTS:
             expected << key->section + QLatin1Char('/') + key->key;
         for (const auto* key : {&settings::CouponPath, &settings::ShoppingPath})
             expected << key->section + QLatin1Char('/') + key->key;
+        for (const auto* key : {&settings::MainWidth, &settings::MainHeight})
+            expected << key->section + QLatin1Char('/') + key->key;
+        expected << settings::MainMaximized.section + QLatin1Char('/') + settings::MainMaximized.key;
         QStringList written;
         for (const MainSettings::Stored& value : w.savedSettings().current())
             written << value.section + QLatin1Char('/') + value.key;
         QCOMPARE(written, expected);
-        QCOMPARE(written.size(), 8 + 12 + 3 + 3);
+        QCOMPARE(written.size(), 8 + 12 + 3 + 3 + 3);
 
         shutDown(f);
         QSettings file(settingsFile(), QSettings::IniFormat);
@@ -268,6 +271,9 @@ private Q_SLOTS:
         QCOMPARE(file.value(QStringLiteral("Options/FieldsPath")).toString(), QString());
         QCOMPARE(file.value(QStringLiteral("Options/ReopenFiles")).toString(), QStringLiteral("0"));
         QCOMPARE(file.value(QStringLiteral("Options/CouponPath")).toString(), QString());
+        QCOMPARE(file.value(QStringLiteral("MainWindow/Width")).toString(), QStringLiteral("8190"));
+        QCOMPARE(file.value(QStringLiteral("MainWindow/Height")).toString(), QStringLiteral("6015"));
+        QCOMPARE(file.value(QStringLiteral("MainWindow/Maximized")).toString(), QStringLiteral("0"));
     }
 
     // The switches are restored through their click handlers: the boxes take the enabled state
@@ -551,6 +557,93 @@ private Q_SLOTS:
         shutDown(second);
         QCOMPARE(stored(second.settings, settings::CouponPath), couponsBack ? coupons : QString());
         QCOMPARE(stored(second.settings, settings::ShoppingPath), tick ? list : QString());
+    }
+
+    // The window's size at the end of a run comes back at the next start, maximised or not; a
+    // maximised window keeps the size it had before, for when it is made normal again.
+    void windowSizeComesBackAfterShutdown_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+
+    void windowSizeComesBackAfterShutdown()
+    {
+        QFETCH(bool, maximized);
+        MainWindowFixture first;
+        frmMain& w1 = first.start();
+        const QSize smallest = w1.size();
+        const QSize larger = smallest + QSize(180, 90);
+        w1.resize(larger);
+        QTRY_COMPARE(w1.size(), larger);
+        if (maximized) {
+            w1.showMaximized();
+            QTRY_VERIFY(w1.isMaximized());
+        }
+        const QSize client = larger - QSize(0, w1.centralWidget()->y());
+        shutDown(first);
+        QCOMPARE(stored(first.settings, settings::MainWidth),
+                 QString::number(twips::fromPixelsX(client.width(), &w1)));
+        QCOMPARE(stored(first.settings, settings::MainHeight),
+                 QString::number(twips::fromPixelsY(client.height(), &w1)));
+        QCOMPARE(stored(first.settings, settings::MainMaximized), QString::number(maximized ? 1 : 0));
+
+        MainWindowFixture second;
+        frmMain& w2 = second.start();
+        QTRY_COMPARE(w2.isMaximized(), maximized);
+        QCOMPARE(w2.normalGeometry().size(), larger);
+        if (maximized) {
+            w2.showNormal();
+            QTRY_VERIFY(!w2.isMaximized());
+        }
+        QTRY_COMPARE(w2.size(), larger);
+        QCOMPARE(w2.minimumSize(), smallest);
+        auto* grid = second.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->size(), twips::toPixels(7710, 1335, grid) + (larger - smallest));
+    }
+
+    // A stored size smaller than the window can be gives its smallest size; one larger than the
+    // screen, the screen's room for windows; one that is no positive whole number, the default.
+    void storedWindowSizeStaysWithinReach_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("fits");
+        QTest::newRow("too small") << "1500"
+                                   << "900"
+                                   << "smallest";
+        QTest::newRow("narrow, as high as the screen") << "10"
+                                                       << "300000"
+                                                       << "narrowest, screen high";
+        QTest::newRow("beyond 16 bits") << "90000"
+                                        << "70000"
+                                        << "screen";
+        QTest::newRow("not numbers") << "wide"
+                                     << "-6015"
+                                     << "smallest";
+        QTest::newRow("zero") << "0"
+                              << "0"
+                              << "smallest";
+    }
+
+    void storedWindowSizeStaysWithinReach()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QString, fits);
+        MainWindowFixture f;
+        store(f.settings, settings::MainWidth, width);
+        store(f.settings, settings::MainHeight, height);
+        frmMain& w = f.start();
+        const QSize smallest = w.minimumSize();
+        const QSize screen = w.screen()->availableGeometry().size() - (w.frameGeometry().size() - w.size());
+        QVERIFY(screen.width() > smallest.width() && screen.height() > smallest.height());
+        const QSize expected = fits == QLatin1String("smallest") ? smallest
+                               : fits == QLatin1String("screen") ? screen
+                                                                 : QSize(smallest.width(), screen.height());
+        QCOMPARE(w.size(), expected);
+        shutDown(f);
     }
 
     // Sizes are stored in whole twips, a half going to the even neighbour.

@@ -4,6 +4,7 @@
 #include "data/batched_writes.h"
 #include "data/database.h"
 #include "data/recordset.h"
+#include "support/findable_coupons.h"
 #include "support/full_disk.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
@@ -133,6 +134,58 @@ public:
     QString countPanel() { return w<QLabel>("StatusBarMainPanel1")->text(); }
 
     MainWindowFixture f;
+};
+
+// A coupon file of findable coupons, open in the real main window.
+class FindableForm
+{
+public:
+    explicit FindableForm(int count)
+    {
+        f.start();
+        {
+            auto rs = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
+                          ->openRecordset(QStringLiteral("Coupons"));
+            coupons = addFindableCoupons(*rs, count);
+        }
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+    }
+
+    QTableView* grid() { return f.widget<QTableView>(QStringLiteral("dbgCoupons")); }
+    QLineEdit* findBox() { return f.widget<QLineEdit>(QStringLiteral("txtFind")); }
+    QString countPanel() { return f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(); }
+    qint64 currentKey() { return f.window().data().datcoupons.records().currentKey(); }
+    int currentRow() { return grid()->selectionModel()->currentIndex().row(); }
+
+    void clickHeader(int column)
+    {
+        QHeaderView* header = grid()->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        settle();
+    }
+    void clickRow(int row)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(row, 1)).center());
+        settle();
+    }
+    void find(const QString& text)
+    {
+        QLineEdit* box = findBox();
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        // A key for each letter, as a keyboard of the user's language gives it.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(box->text(), text);
+        settle();
+    }
+
+    MainWindowFixture f;
+    std::vector<FindableCoupon> coupons;
 };
 
 } // namespace
@@ -430,6 +483,141 @@ private Q_SLOTS:
         QVERIFY(!form.button("cmdCDelete")->isEnabled());
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePrintCoupons"))->isEnabled());
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePurge"))->isEnabled());
+    }
+
+    // A click on a column header sorts the grid by that column, a second click the other way; the
+    // entry fields follow the row picked, and the bar's arrows walk the rows as the grid shows them.
+    void headerClickSortsTheGrid()
+    {
+        FindableForm form(600);
+        QHeaderView* header = form.grid()->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        const int brand = 1;
+        const int value = 5;
+
+        form.clickHeader(brand);
+        const std::vector<qint64> ascending = keysSorted(form.coupons, byBrand);
+        QCOMPARE(keysShown(*form.grid()->model()), ascending);
+        QCOMPARE(header->sortIndicatorSection(), brand);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        form.clickHeader(brand);
+        QCOMPARE(keysShown(*form.grid()->model()), std::vector<qint64>(ascending.rbegin(), ascending.rend()));
+        form.clickHeader(value);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        const std::vector<qint64> shown = keysSorted(form.coupons, byValue);
+        QCOMPARE(keysShown(*form.grid()->model()), shown);
+        // The coupon that was current stays current, in its new row.
+        QCOMPARE(form.currentKey(), 600);
+        QCOMPARE(form.currentRow(), int(std::find(shown.begin(), shown.end(), 600) - shown.begin()));
+
+        form.clickRow(2);
+        QCOMPARE(form.currentKey(), shown[2]);
+        const FindableCoupon& picked = form.coupons[static_cast<size_t>(shown[2] - 1)];
+        QCOMPARE(form.f.widget<QComboBox>(QStringLiteral("dbcProduct"))->currentText(), picked.product);
+        const std::vector<std::pair<const char*, size_t>> walk{
+            {"datcouponsNext", 3},   {"datcouponsNext", 4},       {"datcouponsPrevious", 3},
+            {"datcouponsLast", 599}, {"datcouponsPrevious", 598}, {"datcouponsFirst", 0}};
+        for (const auto& [button, row] : walk) {
+            form.f.click(QLatin1String(button));
+            QCOMPARE(form.currentKey(), shown[row]);
+            QCOMPARE(form.currentRow(), int(row));
+            QCOMPARE(form.f.widget<QComboBox>(QStringLiteral("dbcProduct"))->currentText(),
+                     form.coupons[static_cast<size_t>(shown[row] - 1)].product);
+        }
+    }
+
+    // The Find box shows only the coupons whose brand, product, category, sub-category, location or
+    // comments hold its text, letter case and accents aside; the status bar says how many of how
+    // many. An empty box shows them all again.
+    void findShowsTheCouponsHoldingTheText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"ÉLAN", "creme", "FRAICHE", "box", "item 59", "dairy", "Brío", "zz"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+
+    void findShowsTheCouponsHoldingTheText()
+    {
+        QFETCH(QString, typed);
+        FindableForm form(600);
+        QVERIFY(form.findBox());
+        form.clickHeader(5); // by value
+        form.find(typed);
+        std::vector<FindableCoupon> holding;
+        std::copy_if(form.coupons.begin(), form.coupons.end(), std::back_inserter(holding),
+                     [&](const FindableCoupon& c) { return c.holds(typed); });
+        QVERIFY(holding.size() < form.coupons.size() || typed == QLatin1String("dairy"));
+        QCOMPARE(keysShown(*form.grid()->model()), keysSorted(holding, byValue));
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: %1 of 600").arg(holding.size()));
+        form.find(QString());
+        QCOMPARE(form.grid()->model()->rowCount(), 600);
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 600"));
+    }
+
+    // With a Find text on, a coupon added and saved is shown, a coupon changed so that it no
+    // longer holds the text stays shown until the text changes, and a deleted one goes.
+    void addSaveAndDeleteWithAFindTextOn()
+    {
+        CouponForm form;
+        const auto entry = [](const char* brand, const char* product, const char* category) {
+            Entry e;
+            e.brand = QLatin1String(brand);
+            e.product = QLatin1String(product);
+            e.category = QLatin1String(category);
+            e.location.clear();
+            e.comments.clear();
+            return e;
+        };
+        form.addAndSave(entry("Acme", "Bath Soap", "Bath"));
+        form.addAndSave(entry("Brio", "Dish Soap", "Kitchen"));
+        form.addAndSave(entry("Cora", "Tea", "Drinks"));
+        auto* grid = form.w<QTableView>("dbgCoupons");
+        auto* find = form.box("txtFind");
+        QVERIFY(find);
+        const auto products = [grid] {
+            QStringList shown;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                shown.append(grid->model()->index(row, 2).data().toString());
+            return shown;
+        };
+        form.type(find, QStringLiteral("SOAP"));
+        settle();
+        QCOMPARE(products(), QStringList({"Bath Soap", "Dish Soap"}));
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: 2 of 3"));
+
+        form.addAndSave(entry("Dova", "Coffee", "Drinks"));
+        QCOMPARE(products(), QStringList({"Bath Soap", "Dish Soap", "Coffee"}));
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: 3 of 4"));
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(form.combo("dbcBrand")->currentText(), QStringLiteral("Dova"));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
+        settle();
+        QCOMPARE(form.combo("dbcProduct")->currentText(), QStringLiteral("Bath Soap"));
+        form.type(form.combo("dbcProduct"), QStringLiteral("Bath Oil"));
+        form.f.click(QStringLiteral("datcouponsNext")); // stores the change
+        QCOMPARE(products(), QStringList({"Bath Oil", "Dish Soap", "Coffee"}));
+        QCOMPARE(form.combo("dbcProduct")->currentText(), QStringLiteral("Dish Soap"));
+
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
+        form.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(products(), QStringList({"Bath Oil", "Coffee"}));
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: 2 of 3"));
+        QCOMPARE(form.coupons()->RecordCount(), 3);
+        QCOMPARE(form.combo("dbcProduct")->currentText(), QStringLiteral("Coffee")); // the last row shown
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        form.type(find, QStringLiteral("soap "));
+        settle();
+        QCOMPARE(products(), QStringList());
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: 0 of 3"));
+        form.type(find, QString());
+        settle();
+        QCOMPARE(products(), QStringList({"Bath Oil", "Tea", "Coffee"}));
+        QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 3"));
     }
 
     void deletingARecordGoneElsewhereIsReported()

@@ -6,8 +6,12 @@
 #include "data/engine_error.h"
 #include "data/recordset.h"
 #include "data/recordset_model.h"
+#include "data/shown_records.h"
+#include "data/sqlite_handles.h"
 #include "data/table_scan.h"
+#include "data/text_match.h"
 #include "engine_fixture.h"
+#include "support/findable_coupons.h"
 #include "support/full_disk.h"
 #include "support/test_environment.h"
 
@@ -583,6 +587,150 @@ private Q_SLOTS:
         QCOMPARE(itemAt(model, 600), QStringLiteral("Added"));
         QCOMPARE(itemAt(model, 300), QStringLiteral("Edited"));
         QCOMPARE(itemAt(model, 301), QStringLiteral("Item 301"));
+    }
+
+    // A text typed into a search box is found within a value whatever the letter case and the
+    // accents of either.
+    void searchIgnoresCaseAndAccents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("found");
+        const auto row = [](const char* typed, const QVariant& stored, bool found) {
+            QTest::newRow(qPrintable(QString::fromUtf8(typed) + QStringLiteral(" in ") + stored.toString()))
+                << QString::fromUtf8(typed) << stored << found;
+        };
+        row("creme", QStringLiteral("Crème Fraîche"), true);
+        row("FRAICHE", QStringLiteral("Crème Fraîche"), true);
+        row("CRÈME", QStringLiteral("creme brulee"), true);
+        row("café", QStringLiteral("CAFE"), true);
+        row("cafe", QStringLiteral("Café au lait"), true); // the accent as a mark of its own
+        row("STRAẞE", QStringLiteral("Hauptstraße"), true);
+        row("soap", QStringLiteral("Dish SOAP"), true);
+        row("soap", QStringLiteral("Soaps & Crème"), true);
+        row("é", QStringLiteral("Élan"), true);
+        row("Øl", QStringLiteral("øl"), true);
+        row("ø", QStringLiteral("Olive"), false);
+        row("crème", QStringLiteral("Crepe"), false);
+        row("dish", QStringLiteral("Soap"), false);
+        row("soaps", QStringLiteral("soap"), false);
+        row("soap", QVariant(), false);
+    }
+
+    void searchIgnoresCaseAndAccents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, found);
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        Statement select(database->connection(), QStringLiteral("SELECT snip_contains(?1, ?2, ?3)"));
+        select.bind(1, textmatch::searchFold(typed)).bind(2, QVariant()).bind(3, stored);
+        QVERIFY(select.step());
+        QCOMPARE(select.integer(0) == 1, found);
+        // A value of its own is found as well as among others.
+        Statement alone(database->connection(), QStringLiteral("SELECT snip_contains(?1, ?2)"));
+        alone.bind(1, textmatch::searchFold(typed)).bind(2, stored);
+        QVERIFY(alone.step());
+        QCOMPARE(alone.integer(0) == 1, found);
+    }
+
+    // Sorted, the rows stand in the order of the field (a text by its case fold) and then of the
+    // key, the other way round when descending; found, only the records that hold the text.
+    // SQLite orders and filters the keys, the model reads the rows a block at a time.
+    void shownRecordsSortedAndFound()
+    {
+        DataSource source(QStringLiteral("datcoupons"));
+        source.setRecordset(
+            createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons")));
+        const std::vector<FindableCoupon> coupons = addFindableCoupons(source.records(), 700);
+        source.Refresh();
+        ShownRecords shown(source, {QStringLiteral("Brand"), QStringLiteral("Comments")});
+        source.setRowOrder(&shown);
+        RecordsetModel model(shown);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const TableDef& table = source.records().table();
+        const int brand = table.fieldIndex(QStringLiteral("Brand"));
+        const int value = table.fieldIndex(QStringLiteral("Value"));
+        const int expiration = table.fieldIndex(QStringLiteral("Expiration"));
+
+        shown.sortBy(brand, Qt::AscendingOrder);
+        const std::vector<qint64> ascending = keysSorted(coupons, byBrand);
+        QCOMPARE(keysShown(model), ascending);
+        QCOMPARE(model.index(0, brand).data().toString(), QStringLiteral("acme"));
+        shown.sortBy(brand, Qt::DescendingOrder);
+        QCOMPARE(keysShown(model), std::vector<qint64>(ascending.rbegin(), ascending.rend()));
+        shown.sortBy(value, Qt::AscendingOrder);
+        QCOMPARE(keysShown(model), keysSorted(coupons, byValue));
+        shown.sortBy(expiration, Qt::AscendingOrder);
+        QCOMPARE(keysShown(model), keysSorted(coupons, [](const FindableCoupon& a, const FindableCoupon& b) {
+                     return a.expiration < b.expiration;
+                 }));
+
+        // The bar's moves walk the rows shown.
+        source.moveFirst();
+        QCOMPARE(source.records().currentKey(), keysShown(model).front());
+        source.moveNext();
+        QCOMPARE(source.records().currentKey(), keysShown(model)[1]);
+        source.moveLast();
+        QCOMPARE(source.records().currentKey(), keysShown(model).back());
+        source.movePrevious();
+        QCOMPARE(source.records().currentKey(), keysShown(model)[698]);
+
+        shown.sortBy(value, Qt::AscendingOrder);
+        for (const char* typed : {"CREME", "crème", "Élan", "elan", "zeta", "nothing like it"}) {
+            shown.filterBy(QString::fromUtf8(typed));
+            const QString folded = textmatch::searchFold(QString::fromUtf8(typed));
+            std::vector<FindableCoupon> holding;
+            std::copy_if(coupons.begin(), coupons.end(), std::back_inserter(holding),
+                         [&](const FindableCoupon& c) {
+                             return textmatch::searchFold(c.brand).contains(folded) ||
+                                    textmatch::searchFold(c.comments.toString()).contains(folded);
+                         }); // the two fields searched here
+            QVERIFY2(holding.size() > 10 || QByteArray(typed) == "nothing like it", typed);
+            QCOMPARE(keysShown(model), keysSorted(holding, byValue));
+        }
+        shown.filterBy(QString());
+        QCOMPARE(model.rowCount(), 700);
+    }
+
+    // With a filter set, a record stored that no longer holds the text stays shown, and so does a
+    // record added, also when the records are read again; until the filter changes.
+    void storedRecordsStayShownUntilTheFilterChanges()
+    {
+        DataSource source(QStringLiteral("datcoupons"));
+        source.setRecordset(
+            createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons")));
+        addFindableCoupons(source.records(), 300);
+        source.Refresh();
+        ShownRecords shown(source, {QStringLiteral("Comments")});
+        RecordsetModel model(shown);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        shown.filterBy(QStringLiteral("creme"));
+        QCOMPARE(keysShown(model), std::vector<qint64>({1, 51, 101, 151, 201, 251}));
+
+        Recordset& rs = source.records();
+        rs.moveTo(*rs.positionOfKey(101));
+        rs.Edit();
+        rs.setValue(QStringLiteral("Comments"), QStringLiteral("plain"));
+        rs.Update();
+        source.AddNew();
+        rs.setValue(QStringLiteral("Brand"), QStringLiteral("Added"));
+        rs.setValue(QStringLiteral("Product"), QStringLiteral("Item"));
+        rs.setValue(QStringLiteral("Category"), QStringLiteral("Dairy"));
+        rs.setValue(QStringLiteral("Value"), 1);
+        rs.setValue(QStringLiteral("Expiration"), QStringLiteral("01/31/2027"));
+        rs.Update();
+        source.showCurrent();
+        QCOMPARE(keysShown(model), std::vector<qint64>({1, 51, 101, 151, 201, 251, 301}));
+        QCOMPARE(model.index(2, rs.table().fieldIndex(QStringLiteral("Comments"))).data().toString(),
+                 QStringLiteral("plain"));
+
+        rs.moveTo(*rs.positionOfKey(151));
+        rs.Delete();
+        source.Refresh();
+        QCOMPARE(keysShown(model), std::vector<qint64>({1, 51, 101, 201, 251, 301}));
+        shown.filterBy(QStringLiteral("crem"));
+        QCOMPARE(keysShown(model), std::vector<qint64>({1, 51, 201, 251}));
     }
 
     void gridRowsAfterAnotherProgramDeleted()

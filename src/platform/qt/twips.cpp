@@ -97,6 +97,8 @@ void place(QWidget* widget, int left, int top, int width, int height)
 
 void centreOnScreen(QWidget* window)
 {
+    if (window->isMaximized())
+        return;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

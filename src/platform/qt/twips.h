@@ -29,5 +29,6 @@ void place(QWidget* widget, int left, int top, int width, int height);
 } // namespace twips
 
 // Centres a top-level window on its screen: top = (screen height - window height) / 2 and
-// left = (screen width - window width) / 2, with the window's outer size.
+// left = (screen width - window width) / 2, with the window's outer size. A maximised window
+// already fills its screen and stays.
 void centreOnScreen(QWidget* window);
