@@ -29,7 +29,9 @@ public:
     // Sorts by the field of the table at `fieldIndex`, or by key for -1. Both throw EngineError
     // when the file cannot be read, and the rows are then empty until the records are read again.
     void sortBy(int fieldIndex, Qt::SortOrder order);
-    // Shows only the records that hold `text` (all of them for an empty text).
+    // Shows only the records that hold `text` (all of them for an empty text). When the current
+    // record is not among them, the first record shown becomes current (storing the bound edits,
+    // as any move does).
     void filterBy(const QString& text);
     bool isFiltered() const { return !m_filter.isEmpty(); }
 
@@ -51,6 +53,7 @@ Q_SIGNALS:
 private:
     bool inKeyOrder() const { return m_sortField < 0 && m_filter.isEmpty(); }
     void showAnew();
+    void showFirstRowInPlaceOfAHiddenCurrent();
     void followReset();
     void followAppended();
     void followStored(qsizetype position);

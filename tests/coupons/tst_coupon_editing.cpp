@@ -548,8 +548,19 @@ private Q_SLOTS:
         std::copy_if(form.coupons.begin(), form.coupons.end(), std::back_inserter(holding),
                      [&](const FindableCoupon& c) { return c.holds(typed); });
         QVERIFY(holding.size() < form.coupons.size() || typed == QLatin1String("dairy"));
-        QCOMPARE(keysShown(*form.grid()->model()), keysSorted(holding, byValue));
+        const std::vector<qint64> shown = keysSorted(holding, byValue);
+        QCOMPARE(keysShown(*form.grid()->model()), shown);
         QCOMPARE(form.countPanel(), QStringLiteral("Shown: %1 of 600").arg(holding.size()));
+        // The form shows a coupon the grid shows: the last coupon, current before, while it holds
+        // the text, else the first shown; so Delete never takes one hidden by the Find text.
+        if (!shown.empty()) {
+            const auto last = std::find(shown.begin(), shown.end(), 600);
+            const qint64 current = last != shown.end() ? 600 : shown.front();
+            QCOMPARE(form.currentKey(), current);
+            QCOMPARE(form.currentRow(), int(std::find(shown.begin(), shown.end(), current) - shown.begin()));
+            QCOMPARE(form.f.widget<QComboBox>(QStringLiteral("dbcProduct"))->currentText(),
+                     form.coupons[static_cast<size_t>(current - 1)].product);
+        }
         form.find(QString());
         QCOMPARE(form.grid()->model()->rowCount(), 600);
         QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 600"));
