@@ -18,6 +18,9 @@ public:
     MainShell(AppState& state, DataSources& data, const MainWidgets& widgets,
               CouponCommandsSetter setCouponCommands);
 
+    // Runs `follow` at the end of each SetMenus, for a command whose availability the state alone
+    // does not decide.
+    void followSetMenus(std::function<void()> follow) { m_followSetMenus = std::move(follow); }
     void SetMenus() override;
     void UpdateCounts() override;
     void RefreshData() override;
@@ -31,4 +34,5 @@ private:
     DataSources& m_data;
     const MainWidgets& m_w;
     CouponCommandsSetter m_setCouponCommands;
+    std::function<void()> m_followSetMenus;
 };

@@ -37,6 +37,7 @@
 #include <memory>
 
 struct sqlite3;
+class ChangeRecorder;
 class Recordset;
 class Statement;
 
@@ -78,15 +79,30 @@ public:
     sqlite3* connection() const { return m_connection.get(); }
     // Transactions rolled back on the connection: SQLite's change counts do not show them.
     quint64 rollbacks() const { return m_rollbacks; }
+    // What has written the file so far: the records this connection changed, and a number that
+    // moves whenever another connection commits.
+    struct WriteMarks
+    {
+        qint64 own = 0;
+        qint64 others = 0;
+        bool operator==(const WriteMarks&) const = default;
+    };
+    WriteMarks writeMarks();
+    // The recorder noting the changes of a command, nullptr when none is.
+    ChangeRecorder* recorder() const { return m_recorder; }
 
 private:
     Database(QString fileName, ConnectionHandle connection);
     void configure();
+    void attachRecorder(ChangeRecorder* recorder) { m_recorder = recorder; }
+    void noteRollback();
 
     QString m_fileName;
     ConnectionHandle m_connection;
     quint64 m_rollbacks = 0;
+    ChangeRecorder* m_recorder = nullptr;
     friend class Transaction;
+    friend class ChangeRecorder;
 };
 
 // Rolls back unless committed or rolled back; never throws from its destructor. Ending it twice

@@ -1,6 +1,7 @@
 #include "data/sqlite_handles.h"
 
 #include "data/engine_error.h"
+#include "data/packed_values.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -135,6 +136,14 @@ Statement& Statement::bind(int index, const QVariant& value)
     return *this;
 }
 
+Statement& Statement::bindPacked(int index, QByteArrayView value)
+{
+    const int rc = packed::bind(m_statement.get(), index, value);
+    if (rc != SQLITE_OK)
+        throw sqliteError(m_connection, rc);
+    return *this;
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_statement.get());
@@ -197,6 +206,11 @@ void Statement::appendRow(RawRows& rows) const
     }
 }
 
+void Statement::appendPacked(QByteArray& bytes, int index) const
+{
+    packed::appendColumn(bytes, m_statement.get(), index);
+}
+
 void RawRows::clear()
 {
     m_cells.clear();
@@ -254,4 +268,10 @@ QString quotedIdentifier(const QString& name)
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString foldedEquals(const QString& column, const QString& lengthPlaceholder, const QString& foldPlaceholder)
+{
+    return QStringLiteral("length(%1) = %2 AND snip_fold(%1) = %3")
+        .arg(column, lengthPlaceholder, foldPlaceholder);
 }
