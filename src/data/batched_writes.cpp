@@ -36,7 +36,8 @@ QString keyList(int firstParameter, int length)
 
 BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table,
                              const QStringList& fields, std::chrono::milliseconds interval)
-    : m_database(std::move(database)), m_interval(interval), m_tableName(quotedIdentifier(table.name))
+    : m_database(std::move(database)), m_interval(interval), m_table(table.name),
+      m_tableName(quotedIdentifier(table.name))
 {
     const QString& tableName = m_tableName;
     QStringList assignments;
@@ -165,7 +166,7 @@ qint64 BatchedWrites::run(Statement& statement, const QVariantList& values)
 ChangeRecorder* BatchedWrites::recorder() const
 {
     ChangeRecorder* recorder = m_database->recorder();
-    return recorder && recorder->notes(m_tableName) ? recorder : nullptr;
+    return recorder && recorder->notes(m_table) ? recorder : nullptr;
 }
 
 qint64 BatchedWrites::noted(const ChangeRecorder::Records& records, const std::function<qint64()>& statement)
@@ -189,10 +190,14 @@ QVariantList BatchedWrites::storedValues(const QVariantList& values) const
 
 void BatchedWrites::setValues(qint64 key, const QVariantList& values)
 {
-    QVariantList bound = storedValues(values);
+    const QVariantList stored = storedValues(values);
+    QVariantList bound = stored;
     bound.append(key);
-    const qint64 keys[] = {key};
-    if (write([&] { return noted(std::span<const qint64>(keys), [&] { return run(*m_set, bound); }); }) == 0)
+    const qint64 changed = write([&] {
+        ChangeRecorder* changes = recorder();
+        return changes ? qint64(changes->setValues(m_fields, key, stored)) : run(*m_set, bound);
+    });
+    if (changed == 0)
         throw EngineError::recordDeletedByOthers();
 }
 

@@ -104,7 +104,8 @@ private:
     std::unique_ptr<Statement> m_set;
     std::unique_ptr<Statement> m_replace;
     std::unique_ptr<Statement> m_delete;
-    QString m_tableName;
+    QString m_table;
+    QString m_tableName; // quoted
     QString m_assignments;
     std::vector<KeyListStatements> m_keyLists; // shortest list first
 };

@@ -22,6 +22,11 @@ public:
     // The records changed or deleted.
     qsizetype size() const { return static_cast<qsizetype>(m_changes.size()); }
     bool isEmpty() const { return m_changes.empty(); }
+    // The bytes the log holds.
+    qsizetype memoryBytes() const
+    {
+        return static_cast<qsizetype>(m_changes.capacity() * sizeof(Change)) + m_values.capacity();
+    }
     // False when a write failed so that what it changed is not known, or wrote a record it had
     // deleted; such a log cannot be undone.
     bool isComplete() const { return m_complete; }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -42,6 +41,10 @@ public:
     // Runs `write`, which changes at most `fields` of `records`, noting the records it changed.
     void noteWrite(std::span<const FieldDef> fields, const Records& records,
                    const std::function<void()>& write);
+    // Sets the fields of the record with the key to `values` (stored values, in the order of the
+    // fields) and notes the change; false when no such record is stored. One statement reads what
+    // it stored, so a record costs one read more than the update.
+    bool setValues(std::span<const FieldDef> fields, qint64 key, const QVariantList& values);
     // Deletes the record with the key and notes every value it held; false when no such record
     // is stored.
     bool deleteRecord(qint64 key);
@@ -60,12 +63,30 @@ private:
     };
 
     quint32 fieldBits(std::span<const FieldDef> fields) const;
-    Statement& statement(const QString& sql);
-    Snapshot read(quint32 fields, const Records& records);
+    // How a statement finds the records: by one key, by a list of keys, by a key range; or the
+    // update or the deletion of one record, returning what it stored or deleted.
+    enum class Lookup
+    {
+        OneKey,
+        Keys,
+        Range,
+        Update,
+        Deletion
+    };
+    // The statement for the fields and the lookup, prepared once and reset.
+    Statement& statement(quint32 fields, Lookup lookup);
+    // Reads into `snapshot`, whose buffers are kept from one write to the next.
+    void read(quint32 fields, const Records& records, Snapshot& snapshot);
+    // The rows the statement delivers: the key, then `fields` values.
+    static void read(Statement& select, int fields, Snapshot& snapshot);
     void note(quint32 fields, const Snapshot& before, const Snapshot& after);
     bool outsideTransaction() const;
 
     Database& m_database;
     ChangeLog& m_log;
-    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements; // by their SQL
+    std::map<std::pair<quint32, Lookup>, std::unique_ptr<Statement>> m_statements;
+    Snapshot m_before;
+    Snapshot m_after;
+    QByteArray m_was;
+    QByteArray m_written;
 };
