@@ -671,41 +671,26 @@ void benchUndo(const QTemporaryDir& dir, int records)
         log->seal();
     };
     sqlite3* raw = nullptr;
-    const auto rawPurge = [&] {
+    const auto rawReopen = [&] {
         if (raw)
             sqlite3_close(raw);
         buildMaintenanceFile(path, records);
         sqlite3_open(path.toUtf8().constData(), &raw);
-        rawPurgeRemoveOne(raw, today);
     };
-    const double rawMs = medianMsAfter(
-        3, [&] { rawPurge(); }, [] {});
+    const double rawPurge = medianMsAfter(3, rawReopen, [&] { rawPurgeRemoveOne(raw, today); });
     std::printf("\n");
-    report("purge all, remove one (not noted)", medianMsAfter(3, reopen, purge),
-           medianMsAfter(
-               3,
-               [&] {
-                   if (raw)
-                       sqlite3_close(raw);
-                   buildMaintenanceFile(path, records);
-                   sqlite3_open(path.toUtf8().constData(), &raw);
-               },
-               [&] { rawPurgeRemoveOne(raw, today); }));
+    report("purge all, remove one (not noted)", medianMsAfter(3, reopen, purge), rawPurge);
     const double ours = medianMsAfter(3, reopen, notedPurge);
-    (void)rawMs;
     report(qPrintable(QStringLiteral("purge all, remove one, noted for Undo (%1 records)").arg(log->size())),
-           ours,
-           medianMsAfter(
-               3,
-               [&] {
-                   if (raw)
-                       sqlite3_close(raw);
-                   buildMaintenanceFile(path, records);
-                   sqlite3_open(path.toUtf8().constData(), &raw);
-               },
-               [&] { rawPurgeRemoveOne(raw, today); }));
+           ours, rawPurge);
     std::printf("%-48s %10.1f bytes a record, %.1f MB in all\n", "  what Undo keeps of it",
                 double(log->memoryBytes()) / log->size(), log->memoryBytes() / 1e6);
+    report("Undo's check that those records stand as left",
+           medianMs(5, [&] { (void)log->standsAsLeft(*coupons->database()); }), medianMs(5, [&] {
+               sqlite3_stmt* s = nullptr;
+               sqlite3_prepare_v2(raw, "SELECT rowid, Quantity, \"In Use\" FROM Coupons", -1, &s, nullptr);
+               runAll(raw, s);
+           }));
     const double undo = medianMsAfter(
         3,
         [&] {
@@ -714,7 +699,14 @@ void benchUndo(const QTemporaryDir& dir, int records)
         },
         [&] { log->undo(*coupons->database()); });
     buildMaintenanceFile(savedPath, records);
-    report("Undo of that purge", undo, medianMsAfter(3, rawPurge, [&] { rawUndoPurge(raw, savedPath); }));
+    report("Undo of that purge", undo,
+           medianMsAfter(
+               3,
+               [&] {
+                   rawReopen();
+                   rawPurgeRemoveOne(raw, today);
+               },
+               [&] { rawUndoPurge(raw, savedPath); }));
     sqlite3_close(raw);
     std::printf("%-48s (SQLite: the purge's DELETE and UPDATE; the records stored and set again from a copy "
                 "made before the purge)\n",

@@ -434,12 +434,17 @@ private Q_SLOTS:
     }
 
     // Changes to other records, by another program or in the window, leave Undo offered, and
-    // stay when it restores the command's records.
+    // stay when it restores the command's records; so does a Delete that deletes nothing.
     void undoStaysWhileOtherRecordsChange()
     {
         Session s;
         const QStringList before = s.couponRows();
         s.run(QStringLiteral("Go Shopping"));
+        s.showTab(0);
+        s.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                   false);
+        s.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(s.undo()->text(), QStringLiteral("&Undo Go Shopping"));
         changeAsAnotherProgram(s.coupons(),
                                QStringLiteral("UPDATE Coupons SET Comments = 'theirs' WHERE ID = 4"));
         s.showTab(0);
