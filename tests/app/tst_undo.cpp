@@ -294,10 +294,9 @@ private Q_SLOTS:
         QTest::newRow("Clear All In-Use")
             << "Clear All In-Use"
             << "&Undo Clear All In-Use"
-            << QStringLiteral("Restores %1 coupons as they were before Clear All "
-                              "In-Use.")
-                   .arg(countOf(inUse))
+            << QStringLiteral("Restores %1 coupons as they were before Clear All In-Use.").arg(countOf(inUse))
             << false;
+        // More marks than one lookup of Undo's check reads (4,096).
         QTest::newRow("Go Shopping") << "Go Shopping"
                                      << "&Undo Go Shopping"
                                      << QStringLiteral("Restores %1 coupons as they were before Go Shopping.")

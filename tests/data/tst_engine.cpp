@@ -801,11 +801,11 @@ private Q_SLOTS:
     {
         const QString path = newPath();
         auto database = createDataFile(path, DataFileKind::Coupon);
-        database->execute(QStringLiteral(
-            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") VALUES "
-            "('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 3, 1), ('B', 'P', 'C', 5000, '2027-01-01 "
-            "00:00:00', "
-            "2, 0), ('C', 'P', 'C', 5000, '2027-01-01 00:00:00', 4, 0)"));
+        database->execute(
+            QStringLiteral("INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") VALUES ('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 3, 1), "
+                           "('B', 'P', 'C', 5000, '2027-01-01 00:00:00', 2, 0), "
+                           "('C', 'P', 'C', 5000, '2027-01-01 00:00:00', 4, 0)"));
         const QString all =
             QStringLiteral("SELECT group_concat(ID || Brand || Quantity || \"In Use\", ' ') FROM "
                            "Coupons");
