@@ -317,7 +317,7 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuOptionsClearUsed, undoable(QStringLiteral("Clear All In-Use"), m_data.datcoupons,
                                                        [this] { m_shopping->mnuOptionsClearUsed_Click(); }));
     m_commands.connect(m.mnuEditUndo, [this] { m_undo->mnuEditUndo_Click(); });
-    connect(m.mnuEdit, &QMenu::aboutToShow, this, [this] { m_undo->refresh(); });
+    connect(m.mnuEdit, &QMenu::aboutToShow, this, [this] { m_undo->lookAtRecords(); });
     m_commands.connect(m.mnuFileNew, [this] { m_files->mnuFileNew_Click(); });
     m_commands.connect(m.mnuFileOpen, [this] { m_files->mnuFileOpen_Click(); });
     m_commands.connect(m.mnuFileSaveCopy, [this] { m_copies->mnuFileSaveCopy_Click(); });

@@ -52,15 +52,14 @@ UndoCommands::~UndoCommands() = default;
 void UndoCommands::record(const QString& command, DataSource& source, const std::function<void()>& run)
 {
     Recordset* recordset = source.recordset();
-    if (!recordset) {
+    const std::shared_ptr<Database> database = recordset ? recordset->database() : nullptr;
+    if (!database) {
         run();
         return;
     }
-    const std::shared_ptr<Database> database = recordset->database();
     auto undoable = std::make_unique<Undoable>(
         Undoable{command, ChangeLog(recordset->table()), &source, database, {}, QString()});
     std::exception_ptr failure;
-    m_recording = true;
     {
         const ChangeRecorder recorder(*database, undoable->log);
         try {
@@ -69,7 +68,6 @@ void UndoCommands::record(const QString& command, DataSource& source, const std:
             failure = std::current_exception(); // what it stored before the failure can be undone
         }
     }
-    m_recording = false;
     undoable->log.seal();
     if (!undoable->log.isEmpty() || !undoable->log.isComplete()) {
         undoable->checkedAt = database->writeMarks();
@@ -93,8 +91,12 @@ std::shared_ptr<Database> UndoCommands::fileOf(const Undoable& undoable)
 
 QString UndoCommands::changedReason(const Undoable& undoable, const Database::WriteMarks& now)
 {
-    const QString who = now.others != undoable.checkedAt.others ? QStringLiteral("Another program has")
-                                                                : QStringLiteral("A later edit has");
+    // Who wrote since the last look; when both did, either may have changed the records.
+    const bool others = now.others != undoable.checkedAt.others;
+    const bool own = now.own != undoable.checkedAt.own;
+    const QString who = others && own ? QStringLiteral("Another program or a later edit has")
+                        : others      ? QStringLiteral("Another program has")
+                                      : QStringLiteral("A later edit has");
     return QStringLiteral("%1 changed the %2 since %3.").arg(who, records(undoable.log), undoable.command);
 }
 
@@ -111,8 +113,6 @@ void UndoCommands::check(Undoable& undoable, Database& database)
 
 void UndoCommands::refresh()
 {
-    if (m_recording)
-        return; // the command being recorded replaces the last one's undo
     const std::shared_ptr<Database> database = m_last ? fileOf(*m_last) : nullptr;
     if (!database) {
         m_last.reset();
@@ -121,17 +121,23 @@ void UndoCommands::refresh()
         m_action->setToolTip(QStringLiteral("Nothing to undo."));
         return;
     }
-    if (m_last->unavailable.isEmpty()) {
+    m_action->setText(QStringLiteral("&Undo %1").arg(m_last->command));
+    m_action->setEnabled(m_last->unavailable.isEmpty());
+    m_action->setToolTip(m_last->unavailable.isEmpty() ? restoresText(m_last->command, m_last->log)
+                                                       : m_last->unavailable);
+}
+
+void UndoCommands::lookAtRecords()
+{
+    const std::shared_ptr<Database> database = m_last ? fileOf(*m_last) : nullptr;
+    if (database && m_last->unavailable.isEmpty()) {
         try {
             check(*m_last, *database);
         } catch (const EngineError&) {
             // The file cannot be read now; Undo looks again when it is chosen.
         }
     }
-    m_action->setText(QStringLiteral("&Undo %1").arg(m_last->command));
-    m_action->setEnabled(m_last->unavailable.isEmpty());
-    m_action->setToolTip(m_last->unavailable.isEmpty() ? restoresText(m_last->command, m_last->log)
-                                                       : m_last->unavailable);
+    refresh();
 }
 
 void UndoCommands::mnuEditUndo_Click()

@@ -26,10 +26,13 @@ public:
     // Runs a command, noting what it changes in the file of `source`, so that Undo can take it
     // back under the command's name. A command that changes nothing leaves the last one's undo.
     void record(const QString& command, DataSource& source, const std::function<void()>& run);
-    // Brings the Undo item in line with the files: its caption names the command, and it is
-    // enabled while the records stand as the command left them, with the reason in its tooltip
-    // otherwise.
+    // Brings the Undo item in line with what is known, at little cost (SetMenus runs it): its
+    // caption names the command, and it is enabled unless the records were found changed, with
+    // the reason in its tooltip then; once the file is closed or replaced there is nothing to undo.
     void refresh();
+    // Looks whether the records still stand as the command left them, when the file has been
+    // written since the last look, then refreshes: when the Edit menu opens.
+    void lookAtRecords();
     void mnuEditUndo_Click();
 
 private:
@@ -55,5 +58,4 @@ private:
     Dialogs& m_dialogs;
     QAction* m_action;
     std::unique_ptr<Undoable> m_last;
-    bool m_recording = false;
 };

@@ -14,6 +14,8 @@
 //    transaction (RecordInserter), so a failure, a Cancel or a kill never leaves half a file
 //    imported; the bench imports a file of 100,000 coupons in about 0.7 s, 1.2 times what the
 //    same INSERTs take straight in SQLite;
+//  - Edit > Undo restores what one command changed in one transaction (ChangeLog), so a kill
+//    leaves either all of it restored or none;
 //  - closing the last connection checkpoints the log into the file and removes it, so once the
 //    program has closed a file it is one self-contained file that can be copied.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:

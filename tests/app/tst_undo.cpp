@@ -359,6 +359,10 @@ private Q_SLOTS:
             << "Purge"
             << "quantity of coupon 1"
             << "A later edit has changed the coupons since Purge.";
+        QTest::newRow("a later edit of a purged coupon while another program writes")
+            << "Purge"
+            << "quantity of coupon 1, comments of coupon 4"
+            << "Another program or a later edit has changed the coupons since Purge.";
         QTest::newRow("a later item of the deleted item's name")
             << "Delete item"
             << "MILK"
@@ -390,6 +394,9 @@ private Q_SLOTS:
             item->setEditText(change);
             s.f.click(QStringLiteral("cmdShoppingAdd"));
         } else if (change.startsWith(QLatin1String("quantity"))) {
+            if (change.endsWith(QLatin1String("coupon 4")))
+                changeAsAnotherProgram(s.coupons(),
+                                       QStringLiteral("UPDATE Coupons SET Comments = 'x' WHERE ID = 4"));
             s.showTab(0);
             s.f.click(QStringLiteral("datcouponsFirst"));
             auto* quantity = s.f.widget<QLineEdit>(QStringLiteral("txtQuantity"));
