@@ -4,6 +4,8 @@
 #include "app/file_commands.h"
 #include "app/frm_main.h"
 #include "app/list_query_output.h"
+#include "data/change_log.h"
+#include "data/change_recorder.h"
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -639,6 +641,93 @@ void benchMaintenance(const QTemporaryDir& dir, int records)
                 "");
 }
 
+// The least the engine needs to take a purge back: the records as they were, from a copy of the
+// file made before it, stored again and set again in one transaction.
+void rawUndoPurge(sqlite3* db, const QString& savedPath)
+{
+    exec(db, ("ATTACH '" + savedPath.toStdString() + "' AS saved").c_str());
+    exec(db, "BEGIN IMMEDIATE");
+    exec(db, "INSERT INTO Coupons SELECT * FROM saved.Coupons s WHERE s.rowid NOT IN (SELECT rowid FROM "
+             "Coupons)");
+    exec(db, "UPDATE Coupons SET Quantity = s.Quantity, \"In Use\" = s.\"In Use\" FROM saved.Coupons s WHERE "
+             "s.rowid = Coupons.rowid AND (s.Quantity <> Coupons.Quantity OR s.\"In Use\" <> Coupons.\"In "
+             "Use\")");
+    exec(db, "COMMIT");
+    exec(db, "DETACH saved");
+}
+
+// The purge of benchMaintenance noted for undo, and its undo, over `records` coupons.
+void benchUndo(const QTemporaryDir& dir, int records)
+{
+    const QDate today(2026, 12, 20);
+    const QString path = dir.filePath(QStringLiteral("undo.cpn"));
+    const QString savedPath = dir.filePath(QStringLiteral("undo-saved.cpn"));
+    QueryWindow window;
+    NoManualPurge noManual;
+    std::unique_ptr<Recordset> coupons;
+    std::unique_ptr<ChangeLog> log;
+    const auto purge = [&] {
+        Purge(*coupons, window.output, noManual)
+            .run(PurgeItem::ExpiredAndUsed, PurgeMode::RemoveOne, today, records);
+        QCoreApplication::processEvents();
+    };
+    const auto reopen = [&] {
+        log.reset();
+        coupons.reset();
+        buildMaintenanceFile(path, records);
+        coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
+        log = std::make_unique<ChangeLog>(coupons->table());
+    };
+    const auto notedPurge = [&] {
+        {
+            const ChangeRecorder recorder(*coupons->database(), *log);
+            purge();
+        }
+        log->seal();
+    };
+    sqlite3* raw = nullptr;
+    const auto rawReopen = [&] {
+        if (raw)
+            sqlite3_close(raw);
+        buildMaintenanceFile(path, records);
+        sqlite3_open(path.toUtf8().constData(), &raw);
+    };
+    const double rawPurge = medianMsAfter(3, rawReopen, [&] { rawPurgeRemoveOne(raw, today); });
+    std::printf("\n");
+    report("purge all, remove one (not noted)", medianMsAfter(3, reopen, purge), rawPurge);
+    const double ours = medianMsAfter(3, reopen, notedPurge);
+    report(qPrintable(QStringLiteral("purge all, remove one, noted for Undo (%1 records)").arg(log->size())),
+           ours, rawPurge);
+    std::printf("%-48s %10.1f bytes a record, %.1f MB in all\n", "  what Undo keeps of it",
+                double(log->memoryBytes()) / log->size(), log->memoryBytes() / 1e6);
+    report("Undo's check that those records stand as left",
+           medianMs(5, [&] { (void)log->standsAsLeft(*coupons->database()); }), medianMs(5, [&] {
+               sqlite3_stmt* s = nullptr;
+               sqlite3_prepare_v2(raw, "SELECT rowid, Quantity, \"In Use\" FROM Coupons", -1, &s, nullptr);
+               runAll(raw, s);
+           }));
+    const double undo = medianMsAfter(
+        3,
+        [&] {
+            reopen();
+            notedPurge();
+        },
+        [&] { log->undo(*coupons->database()); });
+    buildMaintenanceFile(savedPath, records);
+    report("Undo of that purge", undo,
+           medianMsAfter(
+               3,
+               [&] {
+                   rawReopen();
+                   rawPurgeRemoveOne(raw, today);
+               },
+               [&] { rawUndoPurge(raw, savedPath); }));
+    sqlite3_close(raw);
+    std::printf("%-48s (SQLite: the purge's DELETE and UPDATE; the records stored and set again from a copy "
+                "made before the purge)\n",
+                "");
+}
+
 // The large coupon file the engine's lines and the coupon report work on, built on first use.
 QString largeCouponFile(const QTemporaryDir& dir, int records)
 {
@@ -1163,6 +1252,8 @@ int main(int argc, char* argv[])
         benchShopping(dir, records);
     if (wanted(parts, "maintenance"))
         benchMaintenance(dir, records);
+    if (wanted(parts, "undo"))
+        benchUndo(dir, records);
     if (wanted(parts, "csv"))
         benchCsv(dir, window, dialogs, records);
     if (wanted(parts, "jet"))

@@ -13,6 +13,7 @@
 #include "app/main_window_pages.h"
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
+#include "app/undo_commands.h"
 #include "app/window_size.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
@@ -45,6 +46,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,6 +120,8 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
                                                           *m_queryOutput, this);
     m_csv = std::make_unique<CsvCommands>(m_state, *m_shell, m_dialogs, m_data, *m_coupons);
+    m_undo = std::make_unique<UndoCommands>(*m_shell, m_dialogs, m_ui.menus.mnuEditUndo);
+    m_shell->followSetMenus([this] { m_undo->refresh(); });
     bindData();
     setTabOrder();
     setUpEntryFields();
@@ -316,19 +320,26 @@ void frmMain::connectCommands()
     m_commands.connect(m_ui.coupons.cmdCAdd, [this] { m_coupons->cmdCAdd_Click(); });
     m_commands.connect(m_ui.coupons.cmdCSave, [this] { m_coupons->cmdCSave_Click(); });
     m_commands.connect(m_ui.coupons.cmdCCancel, [this] { m_coupons->cmdCCancel_Click(); });
-    m_commands.connect(m_ui.coupons.cmdCDelete, [this] { m_coupons->cmdCDelete_Click(); });
+    m_commands.connect(m_ui.coupons.cmdCDelete, undoable(QStringLiteral("Delete"), m_data.datcoupons,
+                                                         [this] { m_coupons->cmdCDelete_Click(); }));
     m_commands.connect(m_ui.shopping.cmdShoppingAdd, [this] { m_shoppingList->cmdShoppingAdd_Click(); });
     m_commands.connect(m_ui.shopping.cmdShoppingDelete,
-                       [this] { m_shoppingList->cmdShoppingDelete_Click(); });
-    m_commands.connect(m.mnuFileGoShopping, [this] { m_shopping->mnuFileGoShopping_Click(); });
-    m_commands.connect(m.mnuOptionsClearUsed, [this] { m_shopping->mnuOptionsClearUsed_Click(); });
+                       undoable(QStringLiteral("Delete"), m_data.datShopping,
+                                [this] { m_shoppingList->cmdShoppingDelete_Click(); }));
+    m_commands.connect(m.mnuFileGoShopping, undoable(QStringLiteral("Go Shopping"), m_data.datcoupons,
+                                                     [this] { m_shopping->mnuFileGoShopping_Click(); }));
+    m_commands.connect(m.mnuOptionsClearUsed, undoable(QStringLiteral("Clear All In-Use"), m_data.datcoupons,
+                                                       [this] { m_shopping->mnuOptionsClearUsed_Click(); }));
+    m_commands.connect(m.mnuEditUndo, [this] { m_undo->mnuEditUndo_Click(); });
+    connect(m.mnuEdit, &QMenu::aboutToShow, this, [this] { m_undo->lookAtRecords(); });
     m_commands.connect(m.mnuFileNew, [this] { m_files->mnuFileNew_Click(); });
     m_commands.connect(m.mnuFileOpen, [this] { m_files->mnuFileOpen_Click(); });
     m_commands.connect(m.mnuFileSaveCopy, [this] { m_copies->mnuFileSaveCopy_Click(); });
     connectReports();
     connectCsv();
     m_commands.connect(m.mnuFileExpCheck, [this] { m_maintenance->mnuFileExpCheck_Click(); });
-    m_commands.connect(m.mnuFilePurge, [this] { m_maintenance->mnuFilePurge_Click(); });
+    m_commands.connect(m.mnuFilePurge, undoable(QStringLiteral("Purge"), m_data.datcoupons,
+                                                [this] { m_maintenance->mnuFilePurge_Click(); }));
     connect(m.mnuFileExit, &QAction::triggered, this, &QWidget::close);
     m_commands.connect(m.mnuOptionsRefresh, [this] {
         try {
@@ -346,6 +357,11 @@ void frmMain::connectCommands()
             [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
     connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
+}
+
+std::function<void()> frmMain::undoable(const QString& command, DataSource& source, std::function<void()> run)
+{
+    return [this, command, &source, run = std::move(run)] { m_undo->record(command, source, run); };
 }
 
 void frmMain::connectReports()

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class MainShell;
 class PrintOutput;
 class QtPrintOutput;
 class ReportCommands;
+class UndoCommands;
 class QTimer;
 class RecordsetModel;
 class SettingsStore;
@@ -73,6 +75,8 @@ private:
     void connectCommands();
     void connectReports();
     void connectCsv();
+    // A command whose changes Edit > Undo can take back.
+    std::function<void()> undoable(const QString& command, DataSource& source, std::function<void()> run);
     void setUpEntryFields();
     void updateClockPanels();
     void reportCouponFileError(const EngineError& error);
@@ -114,4 +118,5 @@ private:
     std::unique_ptr<QtPrintOutput> m_qtPrintOutput;
     std::unique_ptr<ReportCommands> m_reports;
     std::unique_ptr<CsvCommands> m_csv;
+    std::unique_ptr<UndoCommands> m_undo;
 };

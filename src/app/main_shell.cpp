@@ -57,6 +57,8 @@ void MainShell::SetMenus()
     m_w.shopping.cmdShoppingDelete->setEnabled(a.cmdShoppingDelete);
     m_setCouponCommands(a.cmdCAdd, a.cmdCDelete);
     m.mnuFileSaveCopy->setEnabled(a.mnuFileSaveCopy);
+    if (m_followSetMenus)
+        m_followSetMenus();
 }
 
 void MainShell::UpdateCounts()

@@ -20,6 +20,9 @@ public:
     MainShell(AppState& state, DataSources& data, const ShownRecords& shownCoupons,
               const MainWidgets& widgets, CouponCommandsSetter setCouponCommands);
 
+    // Runs `follow` at the end of each SetMenus, for a command whose availability the state alone
+    // does not decide.
+    void followSetMenus(std::function<void()> follow) { m_followSetMenus = std::move(follow); }
     void SetMenus() override;
     void UpdateCounts() override;
     void RefreshData() override;
@@ -37,4 +40,5 @@ private:
     const ShownRecords& m_shownCoupons;
     const MainWidgets& m_w;
     CouponCommandsSetter m_setCouponCommands;
+    std::function<void()> m_followSetMenus;
 };

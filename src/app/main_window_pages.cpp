@@ -62,6 +62,9 @@ MainMenus buildMainMenus(QMenuBar* bar)
                                         QStringLiteral("&Shopping List from CSV..."));
     m.mnuFileSaveCopy =
         b.item(m.mnuFile, QStringLiteral("mnuFileSaveCopy"), QStringLiteral("&Save a Copy..."));
+    m.mnuEdit = b.menu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
+    m.mnuEditUndo = b.item(m.mnuEdit, QStringLiteral("mnuEditUndo"), QStringLiteral("&Undo"));
+    m.mnuEdit->setToolTipsVisible(true); // why Undo is unavailable
     m.mnuOptions = b.menu(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
     m.mnuOptionsClearUsed =
         b.item(m.mnuOptions, QStringLiteral("mnuOptionsClearUsed"), QStringLiteral("&Clear All In-Use"));
@@ -80,6 +83,7 @@ MainMenus buildMainMenus(QMenuBar* bar)
     const QKeySequence quit(QKeySequence::Quit);
     m.mnuFileExit->setShortcut(quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit);
     m.mnuWindowHelp->setShortcut(QKeySequence::HelpContents);
+    m.mnuEditUndo->setShortcut(QKeySequence::Undo);
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "data/batched_writes.h"
 
+#include "data/change_recorder.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
@@ -35,7 +36,8 @@ QString keyList(int firstParameter, int length)
 
 BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef& table,
                              const QStringList& fields, std::chrono::milliseconds interval)
-    : m_database(std::move(database)), m_interval(interval), m_tableName(quotedIdentifier(table.name))
+    : m_database(std::move(database)), m_interval(interval), m_table(table.name),
+      m_tableName(quotedIdentifier(table.name))
 {
     const QString& tableName = m_tableName;
     QStringList assignments;
@@ -137,21 +139,43 @@ void BatchedWrites::commitWhenDue()
     }
 }
 
-qint64 BatchedWrites::write(Statement& statement, const QVariantList& values)
+qint64 BatchedWrites::write(const std::function<qint64()>& statement)
 {
     beginWrite();
-    statement.reset();
+    qint64 changed = 0;
     try {
-        for (int i = 0; i < values.size(); ++i)
-            statement.bind(i + 1, values[i]);
-        statement.step();
+        changed = statement();
     } catch (const EngineError& error) {
         noteFailedWrite(error);
         throw;
     }
-    statement.reset();
-    const qint64 changed = sqlite3_changes64(m_database->connection());
     commitWhenDue();
+    return changed;
+}
+
+qint64 BatchedWrites::run(Statement& statement, const QVariantList& values)
+{
+    statement.reset();
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
+    statement.step();
+    statement.reset();
+    return sqlite3_changes64(m_database->connection());
+}
+
+ChangeRecorder* BatchedWrites::recorder() const
+{
+    ChangeRecorder* recorder = m_database->recorder();
+    return recorder && recorder->notes(m_table) ? recorder : nullptr;
+}
+
+qint64 BatchedWrites::noted(const ChangeRecorder::Records& records, const std::function<qint64()>& statement)
+{
+    ChangeRecorder* changes = recorder();
+    if (!changes)
+        return statement();
+    qint64 changed = 0;
+    changes->noteWrite(m_fields, records, [&] { changed = statement(); });
     return changed;
 }
 
@@ -166,9 +190,14 @@ QVariantList BatchedWrites::storedValues(const QVariantList& values) const
 
 void BatchedWrites::setValues(qint64 key, const QVariantList& values)
 {
-    QVariantList bound = storedValues(values);
+    const QVariantList stored = storedValues(values);
+    QVariantList bound = stored;
     bound.append(key);
-    if (write(*m_set, bound) == 0)
+    const qint64 changed = write([&] {
+        ChangeRecorder* changes = recorder();
+        return changes ? qint64(changes->setValues(m_fields, key, stored)) : run(*m_set, bound);
+    });
+    if (changed == 0)
         throw EngineError::recordDeletedByOthers();
 }
 
@@ -176,12 +205,19 @@ qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVar
                                      const QVariant& to)
 {
     const FieldDef& field = m_fields.front();
-    return write(*m_replace, {storedValue(field, to), firstKey, lastKey, storedValue(field, from)});
+    const QVariantList values{storedValue(field, to), firstKey, lastKey, storedValue(field, from)};
+    return write([&] {
+        return noted(ChangeRecorder::KeyRange{firstKey, lastKey}, [&] { return run(*m_replace, values); });
+    });
 }
 
 void BatchedWrites::deleteRecord(qint64 key)
 {
-    if (write(*m_delete, {key}) == 0)
+    const qint64 deleted = write([&] {
+        ChangeRecorder* changes = recorder();
+        return changes ? qint64(changes->deleteRecord(key)) : run(*m_delete, {key});
+    });
+    if (deleted == 0)
         throw EngineError::recordDeletedByOthers();
 }
 
@@ -244,7 +280,8 @@ bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys,
         if (runForKeys(&KeyListStatements::count, {}, ascendingKeys) !=
             static_cast<qint64>(ascendingKeys.size()))
             return false;
-        runForKeys(&KeyListStatements::set, stored, ascendingKeys);
+        noted(std::span<const qint64>(ascendingKeys),
+              [&] { return runForKeys(&KeyListStatements::set, stored, ascendingKeys); });
     } catch (const EngineError& error) {
         noteFailedWrite(error);
         if (m_lost)

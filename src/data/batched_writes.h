@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/change_recorder.h"
 #include "data/engine_error.h"
 #include "data/schema.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,8 +79,14 @@ private:
     void throwIfLost() const;
     // After a failed write: when it rolled the transaction back, the batch has lost its changes.
     void noteFailedWrite(const EngineError& error);
+    // Runs a write in the batch's transaction: `statement` returns the records it changed.
+    qint64 write(const std::function<qint64()>& statement);
     // Runs the statement with the values bound in order; returns the records it changed.
-    qint64 write(Statement& statement, const QVariantList& values);
+    qint64 run(Statement& statement, const QVariantList& values);
+    // The recorder noting the changes to the table, nullptr when none is.
+    ChangeRecorder* recorder() const;
+    // Runs `statement`, through the recorder when there is one.
+    qint64 noted(const ChangeRecorder::Records& records, const std::function<qint64()>& statement);
     QVariantList storedValues(const QVariantList& values) const;
     KeyListStatements& statementsFor(size_t keys);
     qint64 runForKeys(std::unique_ptr<Statement> KeyListStatements::*which, const QVariantList& values,
@@ -96,7 +104,8 @@ private:
     std::unique_ptr<Statement> m_set;
     std::unique_ptr<Statement> m_replace;
     std::unique_ptr<Statement> m_delete;
-    QString m_tableName;
+    QString m_table;
+    QString m_tableName; // quoted
     QString m_assignments;
     std::vector<KeyListStatements> m_keyLists; // shortest list first
 };

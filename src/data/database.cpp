@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/change_recorder.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
 #include "data/recordset.h"
@@ -410,6 +411,20 @@ TableDef Database::tableDef(const QString& tableName)
     return table;
 }
 
+void Database::noteRollback()
+{
+    ++m_rollbacks;
+    if (m_recorder)
+        m_recorder->rolledBack();
+}
+
+Database::WriteMarks Database::writeMarks()
+{
+    Statement version(connection(), QStringLiteral("PRAGMA data_version"));
+    version.step();
+    return {sqlite3_total_changes64(connection()), version.integer(0)};
+}
+
 std::unique_ptr<Recordset> Database::openRecordset(const QString& tableName)
 {
     TableDef table = tableDef(tableName);
@@ -425,7 +440,7 @@ Transaction::Transaction(Database& database) : m_database(database)
 Transaction::~Transaction()
 {
     if (!m_done) {
-        ++m_database.m_rollbacks;
+        m_database.noteRollback();
         sqlite3_exec(m_database.connection(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
@@ -433,12 +448,14 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     end(QStringLiteral("COMMIT"));
+    if (ChangeRecorder* recorder = m_database.recorder())
+        recorder->committed();
 }
 
 void Transaction::rollback()
 {
     if (!m_done)
-        ++m_database.m_rollbacks;
+        m_database.noteRollback();
     end(QStringLiteral("ROLLBACK"));
 }
 

@@ -14,6 +14,8 @@
 //    transaction (RecordInserter), so a failure, a Cancel or a kill never leaves half a file
 //    imported; the bench imports a file of 100,000 coupons in about 0.7 s, 1.2 times what the
 //    same INSERTs take straight in SQLite;
+//  - Edit > Undo restores what one command changed in one transaction (ChangeLog), so a kill
+//    leaves either all of it restored or none;
 //  - closing checkpoints the log into the file and removes it, so once the program has closed a
 //    file it is one self-contained file that can be copied.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
@@ -44,6 +46,7 @@
 #include <memory>
 
 struct sqlite3;
+class ChangeRecorder;
 class Recordset;
 class Statement;
 
@@ -97,17 +100,32 @@ public:
     sqlite3* connection() const { return m_connection.get(); }
     // Transactions rolled back on the connection: SQLite's change counts do not show them.
     quint64 rollbacks() const { return m_rollbacks; }
+    // What has written the file so far: the records this connection changed, and a number that
+    // moves whenever another connection commits.
+    struct WriteMarks
+    {
+        qint64 own = 0;
+        qint64 others = 0;
+        bool operator==(const WriteMarks&) const = default;
+    };
+    WriteMarks writeMarks();
+    // The recorder noting the changes of a command, nullptr when none is.
+    ChangeRecorder* recorder() const { return m_recorder; }
 
 private:
     Database(QString fileName, ConnectionHandle connection);
     void configure();
     void useLog();
+    void attachRecorder(ChangeRecorder* recorder) { m_recorder = recorder; }
+    void noteRollback();
 
     QString m_fileName;
     ConnectionHandle m_connection;
     bool m_usesLog = false;
     quint64 m_rollbacks = 0;
+    ChangeRecorder* m_recorder = nullptr;
     friend class Transaction;
+    friend class ChangeRecorder;
 };
 
 // Rolls back unless committed or rolled back; never throws from its destructor. Ending it twice

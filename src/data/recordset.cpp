@@ -1,5 +1,6 @@
 #include "data/recordset.h"
 
+#include "data/change_recorder.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
@@ -14,14 +15,6 @@ namespace {
 
 // Records a walk reads ahead at a time; the grid reads blocks of the same size.
 constexpr qsizetype aheadRows = 256;
-
-// Compares a column's Unicode case fold with a folded value. The length test is cheap in SQLite and
-// spares the fold of most rows: a case fold keeps the number of characters.
-QString foldedEquals(const QString& column, const QString& lengthPlaceholder, const QString& foldPlaceholder)
-{
-    return QStringLiteral("length(%1) = %2 AND snip_fold(%1) = %3")
-        .arg(column, lengthPlaceholder, foldPlaceholder);
-}
 
 qlonglong characterCount(const QString& text)
 {
@@ -646,6 +639,11 @@ void Recordset::Delete()
     const qint64 key = keyAt(m_position);
     bool wasStored = false;
     ownWrite([&] {
+        ChangeRecorder* recorder = m_database->recorder();
+        if (recorder && recorder->notes(m_table.name)) {
+            wasStored = recorder->deleteRecord(key);
+            return;
+        }
         const PreparedUse remove(fixed(Remove));
         remove->bind(1, key);
         remove->step();

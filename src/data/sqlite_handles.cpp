@@ -1,6 +1,7 @@
 #include "data/sqlite_handles.h"
 
 #include "data/engine_error.h"
+#include "data/packed_values.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -151,6 +152,14 @@ Statement& Statement::bind(int index, const QVariant& value)
     return *this;
 }
 
+Statement& Statement::bindPacked(int index, QByteArrayView value)
+{
+    const int rc = packed::bind(m_statement.get(), index, value);
+    if (rc != SQLITE_OK)
+        throw sqliteError(m_connection, rc);
+    return *this;
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_statement.get());
@@ -211,6 +220,11 @@ void Statement::appendRow(RawRows& rows) const
         }
         rows.m_cells.push_back(cell);
     }
+}
+
+void Statement::appendPacked(QByteArray& bytes, int index) const
+{
+    packed::appendColumn(bytes, m_statement.get(), index);
 }
 
 void RawRows::clear()
@@ -281,4 +295,10 @@ QString jsonKeyList(const std::vector<qint64>& keys)
         list.append(QString::number(key));
     }
     return list + QLatin1Char(']');
+}
+
+QString foldedEquals(const QString& column, const QString& lengthPlaceholder, const QString& foldPlaceholder)
+{
+    return QStringLiteral("length(%1) = %2 AND snip_fold(%1) = %3")
+        .arg(column, lengthPlaceholder, foldPlaceholder);
 }

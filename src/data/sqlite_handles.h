@@ -73,12 +73,16 @@ public:
 
     // Binds by position, counting from 1.
     Statement& bind(int index, const QVariant& value);
+    // Binds the value packed at the front of `value` (packed_values.h).
+    Statement& bindPacked(int index, QByteArrayView value);
     // Runs one step; true while it delivers a row.
     bool step();
     QVariant column(int index) const;
     qint64 integer(int index) const;
     // Appends the row the last step delivered.
     void appendRow(RawRows& rows) const;
+    // Appends the column's value, packed (packed_values.h).
+    void appendPacked(QByteArray& bytes, int index) const;
     int columnCount() const;
     void reset();
 
@@ -90,3 +94,7 @@ private:
 QString quotedIdentifier(const QString& name);
 // Row keys as a JSON array, bound as the text of `rowid IN (SELECT value FROM json_each(?))`.
 QString jsonKeyList(const std::vector<qint64>& keys);
+// A condition that the column's Unicode case fold equals the folded text bound to
+// `foldPlaceholder`; the length bound to `lengthPlaceholder` (in characters) is tested first, since
+// it is cheap in SQLite and a case fold keeps the number of characters.
+QString foldedEquals(const QString& column, const QString& lengthPlaceholder, const QString& foldPlaceholder);

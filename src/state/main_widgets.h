@@ -49,6 +49,9 @@ struct MainMenus
     QMenu* mnuFileImportCsv;
     QAction* mnuFileImportCsvCoupons;
     QAction* mnuFileImportCsvShopping;
+    // Between File and Options: Undo, naming the command it takes back.
+    QMenu* mnuEdit;
+    QAction* mnuEditUndo;
     QMenu* mnuOptions;
     QAction* mnuOptionsClearUsed;
     QAction* mnuOptionsRefresh;

@@ -500,7 +500,7 @@ private Q_SLOTS:
         MainWindowFixture f;
         frmMain& w = f.start();
         const QList<QMenu*> menus = w.findChildren<QMenu*>(QRegularExpression(QStringLiteral("^mnu")));
-        QCOMPARE(menus.size(), 6); // File, Options, Window; Print, Export and Import under File
+        QCOMPARE(menus.size(), 7); // File, Edit, Options, Window; Print, Export and Import under File
         for (QMenu* menu : menus) {
             QCOMPARE(menu->font(), w.menuBar()->font());
             QCOMPARE(QFontInfo(menu->font()).pointSizeF(), QFontInfo(w.menuBar()->font()).pointSizeF());
@@ -918,8 +918,9 @@ private Q_SLOTS:
             if (!key.isEmpty())
                 accessKeys << key;
         }
-        for (const char* used : {"Alt+F", "Alt+O", "Alt+W", "Alt+A", "Alt+D"})
+        for (const char* used : {"Alt+F", "Alt+E", "Alt+O", "Alt+W", "Alt+A", "Alt+D"})
             QVERIFY2(accessKeys.contains(QKeySequence(QLatin1String(used))), used);
+        QCOMPARE(accessKeys.count(QKeySequence(QStringLiteral("Alt+E"))), 1); // the Edit menu's alone
 
         QList<QKeySequence> commandKeys;
         for (QAction* action : w.findChildren<QAction*>()) {
@@ -930,7 +931,7 @@ private Q_SLOTS:
                 commandKeys << key;
             }
         }
-        QCOMPARE(commandKeys.size(), 4); // Open, Print, Help and Quit
+        QCOMPARE(commandKeys.size(), 5); // Open, Print, Help, Quit and Undo
     }
 
     void setMenusFromState_data()

@@ -1,6 +1,8 @@
 #include "copy_checks.h"
 #include "data/backup.h"
 #include "data/batched_writes.h"
+#include "data/change_log.h"
+#include "data/change_recorder.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <ctime>
 #include <numeric>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -837,19 +840,24 @@ private Q_SLOTS:
     void batchOnAFullDisk_data()
     {
         QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("noted"); // for Undo
         // A small cache spills changed pages into the log before the commit.
-        QTest::newRow("marks of many keys spill") << "keys";
-        QTest::newRow("marks one by one spill") << "one by one";
-        QTest::newRow("the commit") << "commit";
+        for (const bool noted : {false, true}) {
+            const char* suffix = noted ? ", noted for Undo" : "";
+            QTest::addRow("marks of many keys spill%s", suffix) << "keys" << noted;
+            QTest::addRow("marks one by one spill%s", suffix) << "one by one" << noted;
+            QTest::addRow("the commit%s", suffix) << "commit" << noted;
+        }
     }
 
     // The disk fills while a batch writes, and SQLite rolls the batch's transaction back on its
     // own: the failure is the full disk, from that write, from every later one and from the
     // commit, also once there is room again, since the changes since the last commit are lost.
-    // What was committed before stays.
+    // What was committed before stays, and is all that Undo takes back.
     void batchOnAFullDisk()
     {
         QFETCH(QString, failing);
+        QFETCH(bool, noted);
         fullDisk::install();
         const auto restore = qScopeGuard([] { fullDisk::setFull(false); });
         constexpr int stored = 3000;
@@ -863,6 +871,10 @@ private Q_SLOTS:
                           .arg(stored));
         auto database = Database::open(path); // the log begins empty
         database->execute(QStringLiteral("PRAGMA cache_size = 10"));
+        ChangeLog log(couponsTable());
+        std::optional<ChangeRecorder> recorder;
+        if (noted)
+            recorder.emplace(*database, log);
         BatchedWrites marks(database, couponsTable(), QStringLiteral("In Use"), std::chrono::hours(1));
         marks.setValue(1, true);
         marks.commitPending();
@@ -891,6 +903,78 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { marks.commit(); }), int(EngineError::DiskFull));
         QCOMPARE(shell(path, QStringLiteral("SELECT group_concat(ID) FROM Coupons WHERE \"In Use\"")),
                  QStringLiteral("1"));
+        if (!noted)
+            return;
+        recorder.reset();
+        log.seal();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM Coupons WHERE \"In Use\"")),
+                 QStringLiteral("0"));
+    }
+
+    // What a transaction wrote and then rolled back is not taken back by Undo; what a later write
+    // stored is.
+    void rolledBackWritesAreNotUndone()
+    {
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        for (const char* brand : {"A", "B"})
+            addCoupon(*rs, {QLatin1String(brand), QStringLiteral("P"), QStringLiteral("C")});
+        const QString all = QStringLiteral("SELECT group_concat(ID || Brand, ' ') FROM Coupons");
+        ChangeLog log(couponsTable());
+        {
+            const ChangeRecorder recorder(*database, log);
+            {
+                Transaction transaction(*database);
+                rs->MoveFirst();
+                rs->Delete();
+                transaction.rollback();
+            }
+            rs->Requery();
+            rs->MoveLast();
+            rs->Delete();
+        }
+        log.seal();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(shell(path, all), QStringLiteral("1A"));
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, all), QStringLiteral("1A 2B"));
+    }
+
+    // A record a command writes more than once comes back as it was before the first write; one
+    // it changed and then deleted comes back whole, with the values it had first.
+    void recordWrittenTwiceIsUndoneToWhatItWas()
+    {
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        database->execute(
+            QStringLiteral("INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") VALUES ('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 3, 1), "
+                           "('B', 'P', 'C', 5000, '2027-01-01 00:00:00', 2, 0), "
+                           "('C', 'P', 'C', 5000, '2027-01-01 00:00:00', 4, 0)"));
+        const QString all =
+            QStringLiteral("SELECT group_concat(ID || Brand || Quantity || \"In Use\", ' ') FROM "
+                           "Coupons");
+        const QString before = shell(path, all);
+        ChangeLog log(couponsTable());
+        {
+            const ChangeRecorder recorder(*database, log);
+            BatchedWrites writes(database, couponsTable(), {QStringLiteral("Quantity"), inUseField});
+            writes.setValues(1, {2, false});
+            writes.setValues(1, {1, false});
+            writes.setValues(2, {1, false});
+            writes.deleteRecord(2);
+            writes.setValues(3, {5, false});
+            writes.setValues(3, {4, false}); // back to its quantity
+            writes.commit();
+        }
+        log.seal();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(shell(path, all), QStringLiteral("1A10 3C40"));
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, all), before);
     }
 
     // A write on the connection made past the recordset (a command's batched marks) shows in its
