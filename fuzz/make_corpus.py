@@ -44,13 +44,11 @@ def unescaped(body):
     return bytes(out)
 
 
-def function_body(source, name):
-    """The text between the braces of the member function `name`."""
-    start = source.index("void " + name + "()")
-    open_brace = source.index("{", start)
-    depth, i, in_string = 0, open_brace, False
-    while True:
-        c = source[i]
+def outside_strings(text, start=0):
+    """The positions and characters of `text`, from `start`, that stand outside string literals."""
+    in_string, i = False, start
+    while i < len(text):
+        c = text[i]
         if in_string:
             if c == "\\":
                 i += 1
@@ -58,39 +56,37 @@ def function_body(source, name):
                 in_string = False
         elif c == '"':
             in_string = True
-        elif c == "{":
+        else:
+            yield i, c
+        i += 1
+
+
+def function_body(source, name):
+    """The text between the braces of the member function `name`."""
+    open_brace = source.index("{", source.index("void " + name + "()"))
+    depth = 0
+    for i, c in outside_strings(source, open_brace):
+        if c == "{":
             depth += 1
         elif c == "}":
             depth -= 1
             if depth == 0:
                 return source[open_brace + 1:i]
-        i += 1
 
 
 def statements(body):
     """The statements of a function body, split at semicolons outside string literals."""
-    parts, current, in_string, i = [], [], False, 0
-    while i < len(body):
-        c = body[i]
-        current.append(c)
-        if in_string:
-            if c == "\\":
-                current.append(body[i + 1])
-                i += 1
-            elif c == '"':
-                in_string = False
-        elif c == '"':
-            in_string = True
-        elif c == ";":
-            parts.append("".join(current))
-            current = []
-        i += 1
+    parts, start = [], 0
+    for i, c in outside_strings(body):
+        if c == ";":
+            parts.append(body[start:i + 1])
+            start = i + 1
     return parts
 
 
 def literals(statement):
     """The string literals of a statement, adjacent ones joined, as the compiler joins them."""
-    found, pieces, i, last_end = [], [], 0, None
+    found, pieces, i = [], [], 0
     while i < len(statement):
         if statement[i] != '"':
             if pieces and not statement[i].isspace():
