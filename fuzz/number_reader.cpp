@@ -42,14 +42,14 @@ void checkLeadingNumber(const QString& text, const QLocale& locale)
     const double value = text::numberFromText(text, locale);
     if (!std::isfinite(value))
         fuzz::broken("the leading number is finite", locale, text);
+    const QString compact = withoutSkippedBlanks(text);
     if (locale.decimalPoint() == QLatin1String(".") && text::isAscii(text) &&
-        value != cLeadingNumber(withoutSkippedBlanks(text)))
+        value != cLeadingNumber(compact))
         fuzz::broken("an ASCII text reads as the C library reads its leading number", locale,
                      text + QStringLiteral(": ") + QString::number(value, 'g', 17) + QStringLiteral(" and ") +
-                         QString::number(cLeadingNumber(withoutSkippedBlanks(text)), 'g', 17));
+                         QString::number(cLeadingNumber(compact), 'g', 17));
     if (text::numberFromText(text + QLatin1Char('x'), locale) != value)
         fuzz::broken("a letter after the number ends it", locale, text);
-    const QString compact = withoutSkippedBlanks(text);
     if (!compact.isEmpty() && !startsWithSign(compact, locale) &&
         text::numberFromText(QLatin1Char('-') + text, locale) != -value)
         fuzz::broken("a minus sign negates the leading number", locale, text);
