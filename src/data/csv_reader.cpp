@@ -126,7 +126,9 @@ void CsvReader::appendField(Record& record, QByteArrayView bytes)
         record.fields.append(QString::fromLatin1(bytes));
         return;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A zero-width no-break space that begins a field is part of it, not a byte-order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString field = decoder.decode(bytes);
     record.invalidText = record.invalidText || decoder.hasError();
     record.fields.append(std::move(field));

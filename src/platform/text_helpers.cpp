@@ -299,18 +299,19 @@ struct DateToken
     bool isNumber = false;
 };
 
+// Digits of any script (the short dates of Arabic and Persian locales) read as their values, and
+// the direction marks such dates hold beside their separators separate too.
 std::optional<QList<DateToken>> tokenizeDate(QStringView text)
 {
     QList<DateToken> tokens;
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
-        if (isDateSeparator(c)) {
+        if (isDateSeparator(c) || c.category() == QChar::Other_Format) {
             ++i;
         } else if (c.isDigit()) {
             DateToken token{QString(), true};
-            while (i < text.size() && text[i].isDigit())
-                token.text += text[i++];
+            i += takeDigits(text, i, token.text);
             tokens.append(token);
         } else if (c.isLetter()) {
             DateToken token{QString(), false};

@@ -63,7 +63,8 @@ QString boundText(const QVariant& value);
 bool isAscii(QStringView text);
 
 // Whether and how a text reads as a calendar date. Accepted forms (blank, "/", "-", "." and ","
-// separate the parts; surrounding blanks are ignored):
+// separate the parts, and so do invisible marks such as the direction marks of Arabic dates;
+// digits may be of any script; surrounding blanks are ignored):
 //  - three numbers in the locale's order of month, day and year (12/25/2026 in en_US,
 //    25.12.2026 in de_DE);
 //  - a four-digit year first: year, month, day (2026-12-25);

@@ -785,6 +785,10 @@ private Q_SLOTS:
         QTest::newRow("French") << "fr_FR"
                                 << "1200,5" << QStringLiteral("1\u202F200,50") << 1200.5 << "5/1/2027"
                                 << "05/01/2027" << QDate(2027, 1, 5);
+        // A stored coupon shows its date with Arabic digits and direction marks.
+        QTest::newRow("Egyptian Arabic") << "ar_EG"
+                                         << "0.25" << QStringLiteral("0\u066B25") << 0.25 << "5/1/2027"
+                                         << "05/01/2027" << QDate(2027, 1, 5);
     }
 
     // What a box writes on leaving must read back as itself: stored as shown, and unchanged by

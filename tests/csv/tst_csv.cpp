@@ -219,6 +219,15 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << QByteArray("a\r\nCaf\xE9,b\r\n") << ","
                                    << Records{{"a"}, {"Caf\uFFFD", "b"}} << QList<qsizetype>{1, 2} << false
                                    << true;
+        // Only the byte-order mark before the first line is no part of the text.
+        QTest::newRow("fields beginning with a zero-width no-break space")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "a,b\r\n\"\xEF\xBB\xBF"
+                          "c\",\xEF\xBB\xBF\r\n")
+            << ","
+            << Records{{QStringLiteral("\uFEFFa"), "b"},
+                       {QStringLiteral("\uFEFFc"), QStringLiteral("\uFEFF")}}
+            << QList<qsizetype>{1, 2} << false << false;
         QTest::newRow("empty text") << QByteArray() << "," << Records{} << QList<qsizetype>{} << false
                                     << false;
     }

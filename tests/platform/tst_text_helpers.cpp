@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(text::shortDate(QDate(2026, 1, 5), QLocale(QStringLiteral("de_DE"))),
                  QStringLiteral("05.01.2026"));
         const QDate today(2026, 12, 20);
-        for (const char* name : {"en_US", "en_GB", "de_DE"}) {
+        for (const char* name : {"en_US", "en_GB", "de_DE", "ja_JP", "fr_FR", "ar_EG", "fa_IR", "bn_BD"}) {
             const QLocale locale{QLatin1String(name)};
             QCOMPARE(text::dateFromText(text::shortDate(QDate(2999, 12, 31), locale), locale, today),
                      QDate(2999, 12, 31));
@@ -345,6 +345,14 @@ private Q_SLOTS:
                                            << "31.12.99" << QDate(1999, 12, 31);
         QTest::newRow("German, English name") << "de_DE"
                                               << "Dec 25 2026" << QDate(2026, 12, 25);
+        // The short date of Arabic locales: its own digits, and direction marks beside the slashes.
+        QTest::newRow("Arabic short date")
+            << "ar_EG" << QStringLiteral("\u0665\u200F/\u0661\u200F/\u0662\u0660\u0662\u0667")
+            << QDate(2027, 1, 5);
+        QTest::newRow("Persian digits")
+            << "fa_IR" << QStringLiteral("\u06F2\u06F0\u06F2\u06F7/\u06F1/\u06F5") << QDate(2027, 1, 5);
+        QTest::newRow("Japanese full-width digits")
+            << "ja_JP" << QStringLiteral("\uFF12\uFF10\uFF12\uFF17/\uFF11/\uFF15") << QDate(2027, 1, 5);
     }
 
     void dateFromText()

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/ from the tests' tables.
+
+Each seed is a value some test row feeds to the code under test (a text the number or date
+reader reads, a number or a date the formatter writes, the bytes of a CSV file), so fuzzing
+starts from the cases the tests already know. A seed is named by the SHA-1 of its bytes, as
+libFuzzer names the inputs it keeps. Run it again when those tables change:
+
+    python3 fuzz/make_corpus.py
+"""
+
+import hashlib
+import pathlib
+import re
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+TEXT_HELPER_TESTS = ROOT / "tests/platform/tst_text_helpers.cpp"
+CSV_TESTS = ROOT / "tests/csv/tst_csv.cpp"
+CORPUS = ROOT / "fuzz/corpus"
+
+LOCALE_NAME = re.compile(rb"^[a-z]{2}_[A-Z]{2}$")
+ESCAPE = re.compile(r"\\(x[0-9A-Fa-f]+|u[0-9A-Fa-f]{4}|U[0-9A-Fa-f]{8}|[0-7]{1,3}|.)", re.S)
+SIMPLE_ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", '"': b'"', "'": b"'", "\\": b"\\", "0": b"\0"}
+QDATE = re.compile(r"QDate\((\d+),\s*(\d+),\s*(\d+)\)")
+
+
+def unescaped(body):
+    """The bytes a C++ string literal's body stands for, in UTF-8."""
+    out = bytearray()
+    pos = 0
+    for m in ESCAPE.finditer(body):
+        out += body[pos:m.start()].encode()
+        e = m.group(1)
+        if e[0] == "x":
+            out.append(int(e[1:], 16) & 0xFF)
+        elif e[0] in "uU" and len(e) > 1:
+            out += chr(int(e[1:], 16)).encode()
+        elif e[0] in "01234567" and e != "0":
+            out.append(int(e, 8) & 0xFF)
+        else:
+            out += SIMPLE_ESCAPES[e]
+        pos = m.end()
+    out += body[pos:].encode()
+    return bytes(out)
+
+
+def outside_strings(text, start=0):
+    """The positions and characters of `text`, from `start`, that stand outside string literals."""
+    in_string, i = False, start
+    while i < len(text):
+        c = text[i]
+        if in_string:
+            if c == "\\":
+                i += 1
+            elif c == '"':
+                in_string = False
+        elif c == '"':
+            in_string = True
+        else:
+            yield i, c
+        i += 1
+
+
+def function_body(source, name):
+    """The text between the braces of the member function `name`."""
+    open_brace = source.index("{", source.index("void " + name + "()"))
+    depth = 0
+    for i, c in outside_strings(source, open_brace):
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                return source[open_brace + 1:i]
+
+
+def statements(body):
+    """The statements of a function body, split at semicolons outside string literals."""
+    parts, start = [], 0
+    for i, c in outside_strings(body):
+        if c == ";":
+            parts.append(body[start:i + 1])
+            start = i + 1
+    return parts
+
+
+def literals(statement):
+    """The string literals of a statement, adjacent ones joined, as the compiler joins them."""
+    found, pieces, i = [], [], 0
+    while i < len(statement):
+        if statement[i] != '"':
+            if pieces and not statement[i].isspace():
+                found.append(b"".join(pieces))
+                pieces = []
+            i += 1
+            continue
+        j = i + 1
+        while statement[j] != '"':
+            j += 2 if statement[j] == "\\" else 1
+        pieces.append(unescaped(statement[i + 1:j]))
+        i = j + 1
+    if pieces:
+        found.append(b"".join(pieces))
+    return found
+
+
+def row_inputs(source, function):
+    """Each row's strings other than its name and its locale."""
+    values = []
+    for statement in statements(function_body(source, function)):
+        if "newRow(" not in statement and not statement.strip().startswith("row("):
+            continue
+        values += [v for v in literals(statement)[1:] if not LOCALE_NAME.match(v)]
+    return values
+
+
+def formatted_numbers(source):
+    """The values of the formatter's rows, written as C numbers."""
+    values = []
+    for statement in statements(function_body(source, "formatNumber_data")):
+        if "newRow(" not in statement:
+            continue
+        value = statement.split("<<")[2].strip()
+        values.append(repr(float(eval(value, {}))).encode())  # such as 10050 / 10000.0
+    return values
+
+
+def iso_dates(source, functions):
+    dates = []
+    for function in functions:
+        for y, m, d in QDATE.findall(function_body(source, function)):
+            dates.append(b"%04d-%02d-%02d" % (int(y), int(m), int(d)))
+    return dates
+
+
+def csv_texts(source):
+    """The CSV texts of the reader's rows, and the import's text with its header."""
+    texts = [literals(s)[1] for s in statements(function_body(source, "readerTakesAwkwardRecords_data"))
+             if "newRow(" in s and "QByteArray()" not in s]
+    header = literals(re.search(r"const QString header = [^;]*;", source, re.S).group(0))[0]
+    import_rows = next(s for s in statements(function_body(source, "importChecksEveryRow_data"))
+                       if "const QString commas" in s)
+    texts.append(b"\xef\xbb\xbf" + header + b"".join(literals(import_rows)[1:]))
+    return texts
+
+
+def write_corpus(target, seeds):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.iterdir():
+        old.unlink()
+    for seed in set(seeds):
+        if seed:
+            (folder / hashlib.sha1(seed).hexdigest()).write_bytes(seed)
+
+
+def main():
+    helpers = TEXT_HELPER_TESTS.read_text(encoding="utf-8")
+    number_rows = ["numberFromText_data", "numberFromTextInTheLocale_data",
+                   "separatorsReadAlikeInEveryLocale_data", "numberFromLocaleText_data", "formatNumber_data"]
+    write_corpus("number_reader", [v for f in number_rows for v in row_inputs(helpers, f)
+                                   if not v.startswith((b"#", b"$#", b"00"))])
+    date_rows = ["dateFromText_data", "formatDate_data", "numericDate_data"]
+    write_corpus("date_parser", [v for f in date_rows for v in row_inputs(helpers, f)
+                                 if not v.startswith(b"mm/")])
+    write_corpus("formatter", formatted_numbers(helpers) + [b"1.7976931348623157e308", b"inf", b"nan"] +
+                 iso_dates(helpers, ["formatDate_data", "numericDate_data", "dateFromText_data"]))
+    write_corpus("csv_reader", csv_texts(CSV_TESTS.read_text(encoding="utf-8")))
+
+
+if __name__ == "__main__":
+    main()
