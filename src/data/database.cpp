@@ -53,6 +53,17 @@ QStringList schemaStatements(sqlite3* connection)
     return statements;
 }
 
+// The tables of the file in the order they were made; SQLite's own left out.
+QStringList tableNamesOf(sqlite3* connection)
+{
+    Statement statement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                   "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    QStringList names;
+    while (statement.step())
+        names.append(statement.column(0).toString());
+    return names;
+}
+
 // A file of ours holds exactly the tables of one kind, or none at all (a file made under a name of
 // no kind), each exactly as we make it.
 bool holdsTablesOfOneKind(sqlite3* connection)
@@ -87,30 +98,51 @@ int reportCheckProgress(void* progress)
 }
 
 // The full check: every page, and every index against its table.
-void verifyIntact(sqlite3* connection, const Database::CheckProgress& progress)
+void verifyIntact(sqlite3* connection)
+{
+    Statement check(connection, QStringLiteral("PRAGMA integrity_check"));
+    if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
+        throw EngineError::fileDamaged();
+}
+
+// The rules of the fields (a text's size, a number's range), which another program may have
+// broken. SQLite's own check passes them over on a connection that may not write, as the check's
+// is, though the sqlite3 shell's check and every later write meet them.
+void verifyRules(sqlite3* connection)
+{
+    const QStringList tables = tableNamesOf(connection);
+    for (const DataFileKind kind :
+         {DataFileKind::Coupon, DataFileKind::ShoppingList, DataFileKind::FieldList}) {
+        for (const TableDef& table : tablesOfKind(kind)) {
+            const QString broken = brokenRulesCondition(table);
+            if (broken.isEmpty() || !tables.contains(table.name))
+                continue;
+            Statement breaking(connection, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                               .arg(quotedIdentifier(table.name), broken));
+            if (breaking.step())
+                throw EngineError::fileDamaged();
+        }
+    }
+}
+
+// Reads the file and refuses it unless it is an intact data file of ours.
+void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
 {
     if (progress)
         sqlite3_progress_handler(connection, checkStepsPerReport, reportCheckProgress,
                                  const_cast<Database::CheckProgress*>(&progress));
     const auto stopReports =
         qScopeGuard([connection] { sqlite3_progress_handler(connection, 0, nullptr, nullptr); });
-    Statement check(connection, QStringLiteral("PRAGMA integrity_check"));
-    if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
-        throw EngineError::fileDamaged();
-}
-
-// Reads the file and refuses it unless it is an intact data file of ours.
-void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
-{
     try {
         if (pragmaNumber(connection, "application_id") != Database::applicationId)
             throw EngineError::notOurDatabase();
         if (pragmaNumber(connection, "user_version") > Database::formatVersion)
             throw EngineError(EngineError::NotOurDatabase,
                               QStringLiteral("The file was made by a newer version of Snipkeeper."));
-        verifyIntact(connection, progress);
+        verifyIntact(connection);
         if (!holdsTablesOfOneKind(connection))
             throw EngineError::notOurDatabase();
+        verifyRules(connection);
     } catch (const EngineError& error) {
         if (error.number() == EngineError::Generic || error.number() == EngineError::DiskError)
             throw EngineError::fileDamaged();
@@ -357,13 +389,7 @@ void Database::createTable(const TableDef& table)
 
 QStringList Database::tableNames()
 {
-    Statement statement(connection(),
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                       "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-    QStringList names;
-    while (statement.step())
-        names.append(statement.column(0).toString());
-    return names;
+    return tableNamesOf(connection());
 }
 
 TableDef Database::tableDef(const QString& tableName)

@@ -22,12 +22,13 @@
 // thousands of coupons stays well under a second.
 //
 // Opening writes nothing until the file is known to be ours and whole. It is checked first (PRAGMA
-// integrity_check, which also compares every index with its table, and the exact tables of one
-// kind) on a connection that neither writes nor takes in a log left beside the file, nor touches
-// the log's index, and a log must belong to the file; the file is put into write-ahead logging
-// only when its first table is opened, so an opening that finds no table of the kind changes
-// nothing. Opening a file of 100,000 coupons takes about 0.2 s, 2 s at 1,000,000, nearly all of it
-// the check, within 1.4x of the same check, count and read run straight on SQLite.
+// integrity_check, which also compares every index with its table, the exact tables of one kind,
+// and the fields' rules, which SQLite's check passes over on a connection that may not write) on
+// a connection that neither writes nor takes in a log left beside the file, nor touches the log's
+// index, and a log must belong to the file; the file is put into write-ahead logging only when
+// its first table is opened, so an opening that finds no table of the kind changes nothing.
+// Opening a file of 100,000 coupons takes about 0.27 s, nearly all of it the check, within 1.3x
+// of the same check, count and read run straight on SQLite (the rules add about 0.04 s).
 //
 // Text keys and find conditions compare without regard to letter case. The columns use SQLite's
 // built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;
