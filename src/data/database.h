@@ -15,7 +15,19 @@
 //    imported; the bench imports a file of 100,000 coupons in about 0.7 s, 1.2 times what the
 //    same INSERTs take straight in SQLite;
 //  - closing checkpoints the log into the file and removes it, so once the program has closed a
-//    file it is one self-contained file that can be copied.
+//    file it is one self-contained file that can be copied;
+//  - a file on a network drive (fileSystem::isNetworked) keeps the rollback journal with
+//    synchronous=FULL instead: the log's index lives in memory shared through a file, which a
+//    network file system does not share between hosts, so two computers writing the file through
+//    the log would damage it. A file found there in WAL mode is switched when it is opened, taken
+//    with an exclusive lock first so that no other program has it open meanwhile. The journal
+//    costs speed: each stored record waits for the disk twice, about 1,100 records/s on the
+//    local disk of the development machine and a round trip to the server each over a network,
+//    against about 20,000 through Recordset::Update with the log; the commands that write many
+//    records commit them in groups and stay about as quick.
+//    A rollback journal left beside a file by a program stopped while writing (coupons.cpn-journal)
+//    is rolled back when the file is next opened, before the check: that is SQLite's own recovery,
+//    which any program opening the file runs first, and the one write that precedes the check.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
@@ -62,8 +74,8 @@ public:
     // with a log left beside it, and left as it was when it is refused, its log and the log's index
     // included: EngineError 3049 for a damaged file, 3343 for a file that is not ours (another
     // program's, a newer format, tables other than those of one kind) or a log that belongs to
-    // another file, 3260 for a file another program has locked, 3051 for a file, folder or side
-    // file that cannot be written to.
+    // another file, 3260 for a file another program has locked (on a network drive: has open with
+    // a log), 3051 for a file, folder or side file that cannot be written to.
     static std::shared_ptr<Database> open(const QString& fileName, const CheckProgress& progress = {});
     // The log SQLite keeps beside a data file while it is open.
     static QString logFileName(const QString& fileName);
@@ -87,7 +99,8 @@ public:
     // Writes the table and its indexes into the file.
     void createTable(const TableDef& table);
     // An updatable recordset over the whole table; EngineError 3078 when the table is missing.
-    // The first table opened puts the file into write-ahead logging.
+    // The first table opened puts the file into write-ahead logging, or on a network drive into
+    // the rollback journal.
     std::unique_ptr<Recordset> openRecordset(const QString& tableName);
     // The table as the file defines it: fields in order with type, size, required and default,
     // and its indexes. EngineError 3078 when it is missing.
@@ -102,11 +115,13 @@ public:
 private:
     Database(QString fileName, ConnectionHandle connection);
     void configure();
-    void useLog();
+    void holdAlone();
+    void chooseJournal();
 
     QString m_fileName;
     ConnectionHandle m_connection;
-    bool m_usesLog = false;
+    bool m_networked = false;
+    bool m_journalChosen = false;
     quint64 m_rollbacks = 0;
     friend class Transaction;
 };

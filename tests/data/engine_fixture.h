@@ -4,6 +4,7 @@
 #include "data/recordset.h"
 #include "data/schema.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -51,4 +52,13 @@ inline void addValue(Recordset& rs, const QString& field, const QVariant& value)
     rs.AddNew();
     rs.setValue(field, value);
     rs.Update();
+}
+
+// What the stock sqlite3 shell prints for `sql` run on the file, its errors included.
+inline QString sqliteShell(const QString& file, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    shell.waitForFinished(60000);
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
 }

@@ -37,14 +37,6 @@ void writeContent(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-QString shell(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {file, sql});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-}
-
 // What SQLite itself says of a file and its log: the result of PRAGMA quick_check or
 // integrity_check, run on a copy so that the file under test is not touched.
 QString checkOfCopy(const QString& path, const QString& scratchDir, const char* check)
@@ -141,9 +133,9 @@ void putShoppingListLogBeside(const QString& path, const QString& scratchDir, bo
 void damageTheIndex(const QString& path)
 {
     writeShoppingList(path, 200);
-    const int pageSize = shell(path, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pageSize = sqliteShell(path, QStringLiteral("PRAGMA page_size")).toInt();
     const int root =
-        shell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Shopping Index'"))
+        sqliteShell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Shopping Index'"))
             .toInt();
     QByteArray bytes = contentOf(path);
     const qsizetype at = bytes.indexOf("ITEM12", qsizetype(root - 1) * pageSize);
@@ -303,9 +295,10 @@ GoodFile makeGoodFile(const QString& path, DataFileKind kind)
         database->close();
     }
     GoodFile good{QFileInfo(path).fileName(), kind, contentOf(path)};
-    good.pageSize = shell(path, QStringLiteral("PRAGMA page_size")).toInt();
+    good.pageSize = sqliteShell(path, QStringLiteral("PRAGMA page_size")).toInt();
     for (const QString& root :
-         shell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index'")).split('\n'))
+         sqliteShell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index'"))
+             .split('\n'))
         good.indexRoots.append(root.toInt());
     return good;
 }
@@ -407,7 +400,7 @@ QByteArray changedAndClosed(const QByteArray& bytes, const QString& path, const 
 {
     removeVariant(path);
     writeContent(path, bytes);
-    const QString result = shell(path, change);
+    const QString result = sqliteShell(path, change);
     return result.isEmpty() ? contentOf(path) : QByteArray();
 }
 
@@ -859,20 +852,20 @@ class TestDamagedFiles : public QObject
     {
         const QString id = QString::number(Database::applicationId);
         if (damage == QLatin1String("columns")) {
-            QVERIFY(
-                shell(file,
-                      QStringLiteral("PRAGMA application_id = %1; CREATE TABLE Coupons (x, y, z)").arg(id))
-                    .isEmpty());
-        } else if (damage == QLatin1String("empty of ours")) {
-            QVERIFY(shell(file, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
-                                    .arg(id)
-                                    .arg(Database::formatVersion))
+            QVERIFY(sqliteShell(
+                        file,
+                        QStringLiteral("PRAGMA application_id = %1; CREATE TABLE Coupons (x, y, z)").arg(id))
                         .isEmpty());
-            QCOMPARE(shell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        } else if (damage == QLatin1String("empty of ours")) {
+            QVERIFY(sqliteShell(file, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                                          .arg(id)
+                                          .arg(Database::formatVersion))
+                        .isEmpty());
+            QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
         } else if (damage == QLatin1String("broken rule")) {
             writeGoodCouponFile(file);
-            QVERIFY(shell(file, QStringLiteral("PRAGMA ignore_check_constraints = 1; "
-                                               "UPDATE Coupons SET Quantity = 'many' WHERE ID = 7"))
+            QVERIFY(sqliteShell(file, QStringLiteral("PRAGMA ignore_check_constraints = 1; "
+                                                     "UPDATE Coupons SET Quantity = 'many' WHERE ID = 7"))
                         .isEmpty());
             QCOMPARE(checkOfCopy(file, m_dir.path(), "integrity_check"), QStringLiteral("ok"));
         } else if (damage == QLatin1String("index")) {
@@ -894,11 +887,13 @@ class TestDamagedFiles : public QObject
                 bytes.truncate(bytes.size() / 2);
             writeContent(file, bytes);
             if (damage == QLatin1String("trigger"))
-                shell(file, QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Coupons BEGIN SELECT 1; END"));
+                sqliteShell(file,
+                            QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Coupons BEGIN SELECT 1; END"));
             else if (damage == QLatin1String("two kinds"))
-                shell(file, createTableStatements(shoppingListTable()).join(QLatin1Char(';')));
+                sqliteShell(file, createTableStatements(shoppingListTable()).join(QLatin1Char(';')));
             else if (damage == QLatin1String("newer"))
-                shell(file, QStringLiteral("PRAGMA user_version = %1").arg(Database::formatVersion + 1));
+                sqliteShell(file,
+                            QStringLiteral("PRAGMA user_version = %1").arg(Database::formatVersion + 1));
             else if (damage == QLatin1String("foreign log"))
                 writeContent(file + QStringLiteral("-wal"), foreignLog(m_dir.path()));
             else if (damage == QLatin1String("unwritable log")) {
@@ -997,8 +992,8 @@ private Q_SLOTS:
             rs->MoveLast();
             QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Kept"));
         }
-        QCOMPARE(shell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QCOMPARE(shell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Brand = 'Kept'")),
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Brand = 'Kept'")),
                  QStringLiteral("1"));
     }
 

@@ -1,4 +1,5 @@
 #include "data/database.h"
+#include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
@@ -33,14 +34,6 @@ int writeUntilKilled(const QString& path)
         std::printf("%d\n", i);
         std::fflush(stdout);
     }
-}
-
-QString shell(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
 // What a child running a command reports on its standard output, besides the lines it shows.
@@ -142,33 +135,51 @@ void openCoupons(MainWindowFixture& f, const QString& dir)
     openInWindow(f, QDir(dir).filePath(couponFile), QStringLiteral("Coupon Database opened"));
 }
 
+void openCouponsAndList(MainWindowFixture& f, const QString& dir)
+{
+    openCoupons(f, dir);
+    openInWindow(f, QDir(dir).filePath(listFile), QStringLiteral("Shopping List Database opened"));
+}
+
+// The files open as they do on a network drive: in the rollback journal.
+void onANetworkDrive(const std::function<void(MainWindowFixture&, const QString&)>& prepare,
+                     MainWindowFixture& f, const QString& dir)
+{
+    fileSystem::setTypeOf([](const QString&) { return qint64(0x6969); }); // NFS
+    prepare(f, dir);
+}
+
+void goShopping(MainWindowFixture& f, const QString&)
+{
+    f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
+                            Dialogs::Icon::Information);
+    f.trigger(QStringLiteral("mnuFileGoShopping"));
+}
+
+void setPurgeOptions(MainWindowFixture& f, const QString& dir)
+{
+    openCoupons(f, dir);
+    f.click(QStringLiteral("optPurgeItem2")); // expired and used
+    f.click(QStringLiteral("optPurgeMode1")); // remove one
+}
+
+void purge(MainWindowFixture& f, const QString&)
+{
+    f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+    f.trigger(QStringLiteral("mnuFilePurge"));
+}
+
 // The commands the trials kill, by name. Another command joins with an entry here and a row in
 // killedCommandKeepsAConsistentFile_data().
 const std::map<QString, KilledCommand>& killedCommands()
 {
     static const std::map<QString, KilledCommand> commands{
-        {QStringLiteral("Go Shopping"),
-         {Writes::InOrderOfItsLines,
-          [](MainWindowFixture& f, const QString& dir) {
-              openCoupons(f, dir);
-              openInWindow(f, QDir(dir).filePath(listFile), QStringLiteral("Shopping List Database opened"));
-          },
-          [](MainWindowFixture& f, const QString&) {
-              f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
-                                      Dialogs::Icon::Information);
-              f.trigger(QStringLiteral("mnuFileGoShopping"));
-          }}},
-        {QStringLiteral("Purge"),
-         {Writes::InOrderOfItsLines,
-          [](MainWindowFixture& f, const QString& dir) {
-              openCoupons(f, dir);
-              f.click(QStringLiteral("optPurgeItem2")); // expired and used
-              f.click(QStringLiteral("optPurgeMode1")); // remove one
-          },
-          [](MainWindowFixture& f, const QString&) {
-              f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
-              f.trigger(QStringLiteral("mnuFilePurge"));
-          }}},
+        {QStringLiteral("Go Shopping"), {Writes::InOrderOfItsLines, openCouponsAndList, goShopping}},
+        {QStringLiteral("Go Shopping on a network drive"),
+         {Writes::InOrderOfItsLines, std::bind_front(onANetworkDrive, openCouponsAndList), goShopping}},
+        {QStringLiteral("Purge"), {Writes::InOrderOfItsLines, setPurgeOptions, purge}},
+        {QStringLiteral("Purge on a network drive"),
+         {Writes::InOrderOfItsLines, std::bind_front(onANetworkDrive, setPurgeOptions), purge}},
         {QStringLiteral("Clear All In-Use"),
          {Writes::InOrderOfItsLines, openCoupons,
           [](MainWindowFixture& f, const QString&) { f.trigger(QStringLiteral("mnuOptionsClearUsed")); }}},
@@ -289,7 +300,7 @@ ChildRun runChild(const QString& command, const QString& dir, std::optional<qint
 std::map<qint64, QString> couponsOf(const QString& path)
 {
     std::map<qint64, QString> records;
-    const QString all = shell(path, QStringLiteral("SELECT * FROM Coupons ORDER BY ID"));
+    const QString all = sqliteShell(path, QStringLiteral("SELECT * FROM Coupons ORDER BY ID"));
     for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         records[line.section(QLatin1Char('|'), 0, 0).toLongLong()] = line;
     return records;
@@ -393,7 +404,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("kills");
         QTest::newRow("Go Shopping") << "Go Shopping" << 6;
+        QTest::newRow("Go Shopping on a network drive") << "Go Shopping on a network drive" << 6;
         QTest::newRow("Purge") << "Purge" << 6;
+        QTest::newRow("Purge on a network drive") << "Purge on a network drive" << 6;
         QTest::newRow("Clear All In-Use") << "Clear All In-Use" << 6;
         QTest::newRow("Import Coupons from CSV") << "Import Coupons from CSV" << 6;
     }
@@ -421,8 +434,10 @@ private Q_SLOTS:
         int midway = 0;
         QStringList figures;
         for (int trial = 0; trial < kills; ++trial) {
-            // Spread over the run, the last one close to its end.
-            const double share = (trial + random.generateDouble()) / kills;
+            // Spread over the run, the last one close to its end; an all-or-none command stores
+            // at the end of its run, after it has read and checked what it stores.
+            const double spread = (trial + random.generateDouble()) / kills;
+            const double share = writes == Writes::AllOrNone ? 0.6 + 0.4 * spread : spread;
             const qint64 killAfterMs = qMax<qint64>(1, static_cast<qint64>(share * complete.runMs));
             const QString tag = describe(command, trial, killAfterMs);
             const QString dir = copyTemplates(runs, QStringLiteral("kill%1").arg(trial));
@@ -431,7 +446,7 @@ private Q_SLOTS:
             if (!killed.ended)
                 ++midway;
             const QString path = QDir(dir).filePath(couponFile);
-            QCOMPARE(shell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            QCOMPARE(sqliteShell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
             Database::open(path)->close(); // the program opens it again
 
             const std::map<qint64, QString> left = couponsOf(path);
