@@ -42,15 +42,23 @@ qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
     return statement.step() ? statement.column(0).toLongLong() : 0;
 }
 
+// The first column of every row of the query, as text.
+QStringList firstColumnOf(sqlite3* connection, const QString& sql)
+{
+    Statement statement(connection, sql);
+    QStringList values;
+    while (statement.step())
+        values.append(statement.column(0).toString());
+    return values;
+}
+
 // The statements that make the objects a file holds, tables and indexes, sorted; SQLite's own
 // objects left out.
 QStringList schemaStatements(sqlite3* connection)
 {
-    Statement statement(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name NOT LIKE "
-                                                   "'sqlite\\_%' ESCAPE '\\'"));
-    QStringList statements;
-    while (statement.step())
-        statements.append(statement.column(0).toString());
+    QStringList statements =
+        firstColumnOf(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name "
+                                                 "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
     statements.sort();
     return statements;
 }
@@ -58,12 +66,8 @@ QStringList schemaStatements(sqlite3* connection)
 // The tables of the file in the order they were made; SQLite's own left out.
 QStringList tableNamesOf(sqlite3* connection)
 {
-    Statement statement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                   "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-    QStringList names;
-    while (statement.step())
-        names.append(statement.column(0).toString());
-    return names;
+    return firstColumnOf(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
 }
 
 // A file of ours holds exactly the tables of one kind, or none at all (a file made under a name of

@@ -24,12 +24,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void writeContent(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -142,15 +136,6 @@ void damageTheIndex(const QString& path)
     QVERIFY(at >= 0 && at < qsizetype(root) * pageSize);
     bytes[at + 5] = 'Z';
     writeContent(path, bytes);
-}
-
-// The data file and the files SQLite keeps beside it, each "<missing>" when it is not there.
-QByteArrayList filesOf(const QString& path)
-{
-    QByteArrayList files;
-    for (const char* side : {"", "-wal", "-shm", "-journal"})
-        files.append(contentOf(path + QLatin1String(side)));
-    return files;
 }
 
 // Makes a file refuse to be written to, by root too; false where that cannot be done here.

@@ -114,17 +114,6 @@ const QString inUseOnANetworkDrive = QStringLiteral(
     "Unable to open file.\rThe file is on a network drive, where Snipkeeper keeps no log file beside it, "
     "and another program has it open with one. Open it once that program has closed it.");
 
-// The data file and the files SQLite keeps beside it, each "<missing>" when it is not there.
-QByteArrayList filesBeside(const QString& path)
-{
-    QByteArrayList files;
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-        QFile file(path + QLatin1String(side));
-        files.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"));
-    }
-    return files;
-}
-
 // The sqlite3 shell as another program that keeps the file open: it runs `sql` and waits, until
 // killed, once it has printed "ready".
 bool startOtherProgram(QProcess& other, const QString& file, const QString& sql)
@@ -355,7 +344,7 @@ private Q_SLOTS:
         QProcess other;
         if (openElsewhere)
             QVERIFY(startOtherProgram(other, file, QStringLiteral("SELECT count(*) FROM Coupons;")));
-        const QByteArrayList before = filesBeside(file);
+        const QByteArrayList before = filesOf(file);
         QVERIFY(before[1] != "<missing>");
 
         const FileSystemScope fileSystem(nfs);
@@ -363,7 +352,7 @@ private Q_SLOTS:
                    openElsewhere ? inUseOnANetworkDrive : QStringLiteral("Coupon Database opened"));
         if (openElsewhere) {
             QVERIFY(!w.state().GotCFile);
-            QCOMPARE(filesBeside(file), before);
+            QCOMPARE(filesOf(file), before);
             ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
             other.waitForFinished();
             return;
