@@ -60,9 +60,16 @@ void ListQueryOutput::keepAlive()
     m_sinceShown.restart();
 }
 
+void ListQueryOutput::commitBeforeShowing(std::function<void()> commitChanges)
+{
+    m_commitChanges = std::move(commitChanges);
+}
+
 void ListQueryOutput::showGathered()
 {
     if (!m_lines.isEmpty()) {
+        if (m_commitChanges)
+            m_commitChanges();
         for (const QString& line : std::as_const(m_lines))
             m_lineWidths->consider(line);
         m_list->addItems(m_lines);
@@ -80,7 +87,11 @@ void ListQueryOutput::showLater()
         this,
         [this] {
             m_showQueued = false;
-            showGathered();
+            try {
+                showGathered();
+            } catch (...) {
+                // The commit failed: the lines wait, and the command meets the failure at its next write.
+            }
         },
         Qt::QueuedConnection);
 }

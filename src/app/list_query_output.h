@@ -17,7 +17,8 @@ class WidestLineDelegate;
 // progress are gathered and shown in one go: during a long command whenever keepAlive() finds
 // the last showing a keep-alive interval ago, and at the latest once the command returns to the event loop,
 // so a walk over 100,000 records does not repaint 100,000 times. Every line is as wide as the
-// widest, so the list scrolls sideways to the end of each.
+// widest, so the list scrolls sideways to the end of each. Lines that report changes show once
+// the changes are committed (commitBeforeShowing()).
 class ListQueryOutput final : public QObject, public QueryOutput
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     void setProgressMaximum(qint32 maximum) override;
     void advanceProgress() override;
     void keepAlive() override;
+    void commitBeforeShowing(std::function<void()> commitChanges) override;
 
 private:
     void showGathered();
@@ -46,6 +48,7 @@ private:
     QProgressBar* m_progress;
     QWidget* m_window;
     QStringList m_lines;
+    std::function<void()> m_commitChanges;
     qint32 m_position = 0;
     bool m_showQueued = false;
     QElapsedTimer m_sinceShown;

@@ -131,12 +131,19 @@ void BatchedWrites::beginWrite()
         begin();
 }
 
+void BatchedWrites::commitNow()
+{
+    throwIfLost();
+    if (!m_transaction)
+        return; // nothing written since the last commit
+    endTransaction();
+    begin();
+}
+
 void BatchedWrites::commitWhenDue()
 {
-    if (m_sinceBegin.elapsed() >= m_interval.count()) {
-        endTransaction();
-        begin();
-    }
+    if (m_sinceBegin.elapsed() >= m_interval.count())
+        commitNow();
 }
 
 qint64 BatchedWrites::write(const std::function<qint64()>& statement)

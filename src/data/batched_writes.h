@@ -23,7 +23,8 @@ class Transaction;
 // from the start, so what the command reads between its writes is what it changes; it is committed and a new
 // one begun once `interval` has passed, and committed at commit() and when the batch ends early on an error.
 // What was written before an error thus stays written, and a process killed mid-way loses at most the last
-// interval, whose output the user never saw. Other programs may write between intervals. Every failure throws
+// interval, whose output the user never saw: a command's lines show only once their changes are committed
+// (LinesAfterCommit). Other programs may write between intervals. Every failure throws
 // EngineError. A failure that rolls the open transaction back (SQLite does so itself on a full disk, and a
 // failed commit rolls back) loses what was written since the last commit: every later write and commit
 // then throws that failure again, so the command cannot go on or end as if it were stored.
@@ -62,6 +63,9 @@ public:
     // Commits what was written before the command waits on the user, so that other programs may
     // write meanwhile; the next write begins a new transaction.
     void commitPending();
+    // Commits what was written so far, as when an interval has passed, and goes on in a new
+    // transaction: before the command shows lines that report what it wrote.
+    void commitNow();
     // Commits what was written; the batch then writes nothing more.
     void commit();
 

@@ -3,10 +3,12 @@
 #include "data/change_recorder.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
+#include "data/file_system.h"
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
 #include "data/text_match.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QUrl>
@@ -42,17 +44,32 @@ qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
     return statement.step() ? statement.column(0).toLongLong() : 0;
 }
 
+// The first column of every row of the query, as text.
+QStringList firstColumnOf(sqlite3* connection, const QString& sql)
+{
+    Statement statement(connection, sql);
+    QStringList values;
+    while (statement.step())
+        values.append(statement.column(0).toString());
+    return values;
+}
+
 // The statements that make the objects a file holds, tables and indexes, sorted; SQLite's own
 // objects left out.
 QStringList schemaStatements(sqlite3* connection)
 {
-    Statement statement(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name NOT LIKE "
-                                                   "'sqlite\\_%' ESCAPE '\\'"));
-    QStringList statements;
-    while (statement.step())
-        statements.append(statement.column(0).toString());
+    QStringList statements =
+        firstColumnOf(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name "
+                                                 "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
     statements.sort();
     return statements;
+}
+
+// The tables of the file in the order they were made; SQLite's own left out.
+QStringList tableNamesOf(sqlite3* connection)
+{
+    return firstColumnOf(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
 }
 
 // A file of ours holds exactly the tables of one kind, or none at all (a file made under a name of
@@ -89,30 +106,51 @@ int reportCheckProgress(void* progress)
 }
 
 // The full check: every page, and every index against its table.
-void verifyIntact(sqlite3* connection, const Database::CheckProgress& progress)
+void verifyIntact(sqlite3* connection)
+{
+    Statement check(connection, QStringLiteral("PRAGMA integrity_check"));
+    if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
+        throw EngineError::fileDamaged();
+}
+
+// The rules of the fields (a text's size, a number's range), which another program may have
+// broken. SQLite's own check passes them over on a connection that may not write, as the check's
+// is, though the sqlite3 shell's check and every later write meet them.
+void verifyRules(sqlite3* connection)
+{
+    const QStringList tables = tableNamesOf(connection);
+    for (const DataFileKind kind :
+         {DataFileKind::Coupon, DataFileKind::ShoppingList, DataFileKind::FieldList}) {
+        for (const TableDef& table : tablesOfKind(kind)) {
+            const QString broken = brokenRulesCondition(table);
+            if (broken.isEmpty() || !tables.contains(table.name))
+                continue;
+            Statement breaking(connection, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                               .arg(quotedIdentifier(table.name), broken));
+            if (breaking.step())
+                throw EngineError::fileDamaged();
+        }
+    }
+}
+
+// Reads the file and refuses it unless it is an intact data file of ours.
+void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
 {
     if (progress)
         sqlite3_progress_handler(connection, checkStepsPerReport, reportCheckProgress,
                                  const_cast<Database::CheckProgress*>(&progress));
     const auto stopReports =
         qScopeGuard([connection] { sqlite3_progress_handler(connection, 0, nullptr, nullptr); });
-    Statement check(connection, QStringLiteral("PRAGMA integrity_check"));
-    if (!check.step() || check.column(0).toString() != QLatin1String("ok") || check.step())
-        throw EngineError::fileDamaged();
-}
-
-// Reads the file and refuses it unless it is an intact data file of ours.
-void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
-{
     try {
         if (pragmaNumber(connection, "application_id") != Database::applicationId)
             throw EngineError::notOurDatabase();
         if (pragmaNumber(connection, "user_version") > Database::formatVersion)
             throw EngineError(EngineError::NotOurDatabase,
                               QStringLiteral("The file was made by a newer version of Snipkeeper."));
-        verifyIntact(connection, progress);
+        verifyIntact(connection);
         if (!holdsTablesOfOneKind(connection))
             throw EngineError::notOurDatabase();
+        verifyRules(connection);
     } catch (const EngineError& error) {
         if (error.number() == EngineError::Generic || error.number() == EngineError::DiskError)
             throw EngineError::fileDamaged();
@@ -238,14 +276,32 @@ bool logFitsTheFile(const QString& fileName, const QStringList& tablesWithLog)
                        [&](const QString& table) { return tablesWithLog.contains(table); });
 }
 
+// A rollback journal beside the file: another program is writing the file now, or one stopped
+// while it wrote and left the change unfinished. A read waits for the other program's change to
+// end, or has SQLite roll the unfinished one back, which it does first whoever opens the file.
+void settleJournal(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName + QStringLiteral("-journal")))
+        return;
+    ConnectionHandle reader = openConnection(fileName, SQLITE_OPEN_READWRITE);
+    Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+}
+
 // Refuses the file unless it is an intact data file of ours, taken together with a log beside it
-// that belongs to it. Writes nothing, so a refused file, its log and the log's index stay as they
-// were.
+// that belongs to it. Writes nothing but the rollback of a change left unfinished, so a refused
+// file, its log and the log's index stay as they were.
 void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress& progress)
 {
     // SQLite deletes a log it finds beside an empty file.
     if (QFileInfo(fileName).size() == 0)
         throw EngineError::notOurDatabase();
+    try {
+        settleJournal(fileName);
+    } catch (const EngineError& error) {
+        if (error.number() == EngineError::FileLocked)
+            throw;
+        throw EngineError::fileDamaged();
+    }
     const Reading reading = withItsLog(fileName);
     ConnectionHandle checker = openChecker(fileName, reading);
     try {
@@ -265,7 +321,8 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
 } // namespace
 
 Database::Database(QString fileName, ConnectionHandle connection)
-    : m_fileName(std::move(fileName)), m_connection(std::move(connection))
+    : m_fileName(std::move(fileName)), m_connection(std::move(connection)),
+      m_networked(fileSystem::isNetworked(QFileInfo(m_fileName).absolutePath()))
 {
 }
 
@@ -303,7 +360,7 @@ std::shared_ptr<Database> Database::create(const QString& fileName)
     database->execute(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     database->execute(QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
     database->configure();
-    database->useLog();
+    database->chooseJournal();
     return database;
 }
 
@@ -315,6 +372,8 @@ std::shared_ptr<Database> Database::open(const QString& fileName, const CheckPro
         new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE)));
     if (sqlite3_db_readonly(database->connection(), "main") == 1)
         throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be written to."));
+    if (database->m_networked)
+        database->holdAlone();
     database->configure();
     return database;
 }
@@ -325,22 +384,54 @@ void Database::configure()
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
     textmatch::registerFunctions(connection());
-    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    execute(m_networked ? QStringLiteral("PRAGMA synchronous = FULL")
+                        : QStringLiteral("PRAGMA synchronous = NORMAL"));
     execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(autoCheckpointPages));
     execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
 }
 
-void Database::useLog()
+// Before anything reads a file on a network drive, until its journal is chosen: an exclusive lock,
+// so that a log beside the file is read through private memory, never through the shared index,
+// and the file is refused while another program has it open with a log. Until then closing
+// leaves such a log as it is, so an opening that finds no table of the kind changes nothing.
+void Database::holdAlone()
 {
-    if (m_usesLog)
+    sqlite3_db_config(connection(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    try {
+        execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const EngineError& error) {
+        if (error.number() != EngineError::FileLocked)
+            throw;
+        throw EngineError(EngineError::FileLocked,
+                          QStringLiteral("The file is on a network drive, where Snipkeeper keeps no log file "
+                                         "beside it, and another program has it open with one. Open it once "
+                                         "that program has closed it."));
+    }
+}
+
+void Database::chooseJournal()
+{
+    if (m_journalChosen)
         return;
-    Statement journal(connection(), QStringLiteral("PRAGMA journal_mode = WAL"));
-    if (!journal.step() ||
-        journal.column(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+    const QString mode = m_networked ? QStringLiteral("delete") : QStringLiteral("wal");
+    Statement journal(connection(), QStringLiteral("PRAGMA journal_mode = ") + mode);
+    if (!journal.step() || journal.column(0).toString().compare(mode, Qt::CaseInsensitive) != 0)
         throw EngineError(EngineError::CannotOpen,
-                          QStringLiteral("The file cannot keep a log file beside it, so records could be "
-                                         "lost; it is not opened."));
-    m_usesLog = true;
+                          m_networked
+                              ? QStringLiteral("The file cannot keep a rollback journal beside it, so "
+                                               "records could be lost; it is not opened.")
+                              : QStringLiteral("The file cannot keep a log file beside it, so records "
+                                               "could be lost; it is not opened."));
+    if (m_networked) {
+        // The log's index of a program that stopped is left over: none has the file open now.
+        QFile::remove(indexFileName(m_fileName));
+        // Other programs may open the file again: the lock goes with the next read.
+        execute(QStringLiteral("PRAGMA locking_mode = NORMAL"));
+        execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        sqlite3_db_config(connection(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
+    m_journalChosen = true;
 }
 
 void Database::execute(const QString& sql)
@@ -360,13 +451,7 @@ void Database::createTable(const TableDef& table)
 
 QStringList Database::tableNames()
 {
-    Statement statement(connection(),
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                       "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-    QStringList names;
-    while (statement.step())
-        names.append(statement.column(0).toString());
-    return names;
+    return tableNamesOf(connection());
 }
 
 TableDef Database::tableDef(const QString& tableName)
@@ -428,7 +513,7 @@ Database::WriteMarks Database::writeMarks()
 std::unique_ptr<Recordset> Database::openRecordset(const QString& tableName)
 {
     TableDef table = tableDef(tableName);
-    useLog();
+    chooseJournal();
     return std::make_unique<Recordset>(shared_from_this(), std::move(table));
 }
 

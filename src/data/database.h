@@ -17,19 +17,32 @@
 //  - Edit > Undo restores what one command changed in one transaction (ChangeLog), so a kill
 //    leaves either all of it restored or none;
 //  - closing checkpoints the log into the file and removes it, so once the program has closed a
-//    file it is one self-contained file that can be copied.
+//    file it is one self-contained file that can be copied;
+//  - a file on a network drive (fileSystem::isNetworked) keeps the rollback journal with
+//    synchronous=FULL instead: the log's index lives in memory shared through a file, which a
+//    network file system does not share between hosts, so two computers writing the file through
+//    the log would damage it. A file found there in WAL mode is switched when it is opened, taken
+//    with an exclusive lock first so that no other program has it open meanwhile. The journal
+//    costs speed: each stored record waits for the disk twice, about 1,100 records/s on the
+//    local disk of the development machine and a round trip to the server each over a network,
+//    against about 20,000 through Recordset::Update with the log; the commands that write many
+//    records commit them in groups and stay about as quick.
+//    A rollback journal left beside a file by a program stopped while writing (coupons.cpn-journal)
+//    is rolled back when the file is next opened, before the check: that is SQLite's own recovery,
+//    which any program opening the file runs first, and the one write that precedes the check.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
 // thousands of coupons stays well under a second.
 //
 // Opening writes nothing until the file is known to be ours and whole. It is checked first (PRAGMA
-// integrity_check, which also compares every index with its table, and the exact tables of one
-// kind) on a connection that neither writes nor takes in a log left beside the file, nor touches
-// the log's index, and a log must belong to the file; the file is put into write-ahead logging
-// only when its first table is opened, so an opening that finds no table of the kind changes
-// nothing. Opening a file of 100,000 coupons takes about 0.2 s, 2 s at 1,000,000, nearly all of it
-// the check, within 1.4x of the same check, count and read run straight on SQLite.
+// integrity_check, which also compares every index with its table, the exact tables of one kind,
+// and the fields' rules, which SQLite's check passes over on a connection that may not write) on
+// a connection that neither writes nor takes in a log left beside the file, nor touches the log's
+// index, and a log must belong to the file; the file is put into write-ahead logging only when
+// its first table is opened, so an opening that finds no table of the kind changes nothing.
+// Opening a file of 100,000 coupons takes about 0.27 s, nearly all of it the check, within 1.3x
+// of the same check, count and read run straight on SQLite (the rules add about 0.04 s).
 //
 // Text keys and find conditions compare without regard to letter case. The columns use SQLite's
 // built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;
@@ -64,8 +77,8 @@ public:
     // with a log left beside it, and left as it was when it is refused, its log and the log's index
     // included: EngineError 3049 for a damaged file, 3343 for a file that is not ours (another
     // program's, a newer format, tables other than those of one kind) or a log that belongs to
-    // another file, 3260 for a file another program has locked, 3051 for a file, folder or side
-    // file that cannot be written to.
+    // another file, 3260 for a file another program has locked (on a network drive: has open with
+    // a log), 3051 for a file, folder or side file that cannot be written to.
     static std::shared_ptr<Database> open(const QString& fileName, const CheckProgress& progress = {});
     // The log SQLite keeps beside a data file while it is open.
     static QString logFileName(const QString& fileName);
@@ -89,7 +102,8 @@ public:
     // Writes the table and its indexes into the file.
     void createTable(const TableDef& table);
     // An updatable recordset over the whole table; EngineError 3078 when the table is missing.
-    // The first table opened puts the file into write-ahead logging.
+    // The first table opened puts the file into write-ahead logging, or on a network drive into
+    // the rollback journal.
     std::unique_ptr<Recordset> openRecordset(const QString& tableName);
     // The table as the file defines it: fields in order with type, size, required and default,
     // and its indexes. EngineError 3078 when it is missing.
@@ -115,13 +129,15 @@ public:
 private:
     Database(QString fileName, ConnectionHandle connection);
     void configure();
-    void useLog();
     void attachRecorder(ChangeRecorder* recorder) { m_recorder = recorder; }
     void noteRollback();
+    void holdAlone();
+    void chooseJournal();
 
     QString m_fileName;
     ConnectionHandle m_connection;
-    bool m_usesLog = false;
+    bool m_networked = false;
+    bool m_journalChosen = false;
     quint64 m_rollbacks = 0;
     ChangeRecorder* m_recorder = nullptr;
     friend class Transaction;

@@ -38,41 +38,52 @@ QString sqlLiteral(const QVariant& value)
     return value.toString();
 }
 
+// A rule of a field kept as a CHECK constraint named "<field>:<rule>", by which a failure names it.
+struct FieldRule
+{
+    QString rule;
+    QString expression;
+};
+
+std::vector<FieldRule> fieldRules(const FieldDef& f)
+{
+    if (f.autoIncrement)
+        return {};
+    const QString name = quotedIdentifier(f.name);
+    switch (f.type) {
+    case FieldType::Text:
+        if (f.allowZeroLength)
+            return {{QStringLiteral("size"), QStringLiteral("length(%1) <= %2").arg(name).arg(f.size)}};
+        return {{QStringLiteral("size"), QStringLiteral("length(%1) <= %2").arg(name).arg(f.size)},
+                {QStringLiteral("nonempty"), QStringLiteral("length(%1) > 0").arg(name)}};
+    case FieldType::Integer:
+        return {{QStringLiteral("range"), QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(name)}};
+    case FieldType::Long:
+        return {{QStringLiteral("range"), QStringLiteral("%1 BETWEEN -2147483648 AND 2147483647").arg(name)}};
+    case FieldType::Boolean:
+        return {{QStringLiteral("range"), QStringLiteral("%1 IN (0, 1)").arg(name)}};
+    case FieldType::Currency:
+    case FieldType::DateTime:
+        break;
+    }
+    return {};
+}
+
 QString columnDefinition(const FieldDef& f)
 {
     const QString name = quotedIdentifier(f.name);
     QString sql = name + QLatin1Char(' ') + declaredType(f);
     if (f.autoIncrement)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-    auto check = [&](const QString& rule, const QString& expression) {
-        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2)")
-                   .arg(quotedIdentifier(f.name + QLatin1Char(':') + rule), expression);
-    };
     if (f.type == FieldType::Text)
         sql += QStringLiteral(" COLLATE NOCASE");
     if (f.required)
         sql += QStringLiteral(" NOT NULL");
     if (!f.defaultValue.isNull())
         sql += QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue);
-    switch (f.type) {
-    case FieldType::Text:
-        check(QStringLiteral("size"), QStringLiteral("length(%1) <= %2").arg(name).arg(f.size));
-        if (!f.allowZeroLength)
-            check(QStringLiteral("nonempty"), QStringLiteral("length(%1) > 0").arg(name));
-        break;
-    case FieldType::Integer:
-        check(QStringLiteral("range"), QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(name));
-        break;
-    case FieldType::Long:
-        check(QStringLiteral("range"), QStringLiteral("%1 BETWEEN -2147483648 AND 2147483647").arg(name));
-        break;
-    case FieldType::Boolean:
-        check(QStringLiteral("range"), QStringLiteral("%1 IN (0, 1)").arg(name));
-        break;
-    case FieldType::Currency:
-    case FieldType::DateTime:
-        break;
-    }
+    for (const FieldRule& rule : fieldRules(f))
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK(%2)")
+                   .arg(quotedIdentifier(f.name + QLatin1Char(':') + rule.rule), rule.expression);
     return sql;
 }
 
@@ -193,6 +204,17 @@ QStringList createTableStatements(const TableDef& table)
                                    fields.join(QStringLiteral(", "))));
     }
     return statements;
+}
+
+QString brokenRulesCondition(const TableDef& table)
+{
+    // A CHECK constraint fails where its expression is false, not where it is NULL: so does NOT.
+    QStringList broken;
+    for (const FieldDef& f : table.fields) {
+        for (const FieldRule& rule : fieldRules(f))
+            broken.append(QStringLiteral("NOT (%1)").arg(rule.expression));
+    }
+    return broken.join(QStringLiteral(" OR "));
 }
 
 QString declaredType(const FieldDef& field)

@@ -81,6 +81,10 @@ std::vector<TableDef> tablesOfKind(DataFileKind kind);
 // The statements that create the table and its indexes in an SQLite file.
 QStringList createTableStatements(const TableDef& table);
 
+// An SQL condition that holds for a record of the table that breaks a rule its fields keep as a
+// CHECK constraint (a text's size, a number's range); empty for a table without such rules.
+QString brokenRulesCondition(const TableDef& table);
+
 // The declared column type of a field, and back.
 QString declaredType(const FieldDef& field);
 void applyDeclaredType(FieldDef& field, const QString& declared);

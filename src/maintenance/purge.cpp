@@ -72,6 +72,7 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
 
     BatchedWrites writes(m_coupons.database(), m_coupons.table(), {quantityField, inUseField},
                          m_commitInterval);
+    const LinesAfterCommit reported(m_output, writes);
     const PurgeFields fields;
     TableScan scan(m_coupons.database(), m_coupons.table(), fields);
     for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {

@@ -36,6 +36,7 @@ std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
     m_output.addLine(QStringLiteral(" "));
 
     BatchedWrites marks(coupons.database(), coupons.table(), inUseField, m_commitInterval);
+    const LinesAfterCommit reported(m_output, marks);
     const ClearedFields fields;
     TableScan scan(coupons.database(), coupons.table(), fields);
     qint32 cleared = 0;

@@ -158,6 +158,7 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
     m_output.addLine(QString());
 
     BatchedWrites marks(m_coupons.database(), m_coupons.table(), inUseField, m_commitInterval);
+    const LinesAfterCommit reported(m_output, marks);
     const QStringList items = listItems(m_items);
     Groups groups = candidatesFor(items, m_coupons);
     Totals totals;

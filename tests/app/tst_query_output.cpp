@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -118,6 +119,41 @@ private Q_SLOTS:
         settle();
         QVERIFY(w.list->visualItemRect(w.list->item(0)).width() < wideWidth);
         QVERIFY(!w.list->horizontalScrollBar()->isVisible());
+    }
+
+    // Lines that report changes show only after the commit, during the command and after it; a
+    // commit that fails keeps them back, and reaches the command when keepAlive shows.
+    void linesShowAfterTheirCommit()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::milliseconds(0));
+        QList<int> shownAtCommit;
+        bool failing = false;
+        output.commitBeforeShowing([&] {
+            shownAtCommit.append(w.list->count());
+            if (failing)
+                throw std::runtime_error("disk full");
+        });
+        output.addLine(QStringLiteral("first"));
+        output.keepAlive();
+        output.keepAlive(); // nothing new to show, nothing to commit
+        output.addLine(QStringLiteral("second"));
+        settle();
+        QCOMPARE(shownAtCommit, (QList<int>{0, 1}));
+        QCOMPARE(listLines(*w.list), (QStringList{"first", "second"}));
+
+        failing = true;
+        output.addLine(QStringLiteral("lost"));
+        settle();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, output.keepAlive());
+        QCOMPARE(listLines(*w.list), (QStringList{"first", "second"}));
+
+        output.commitBeforeShowing({});
+        settle();
+        output.addLine(QStringLiteral("later"));
+        settle();
+        QCOMPARE(shownAtCommit.size(), 4);
+        QCOMPARE(listLines(*w.list), (QStringList{"first", "second", "lost", "later"}));
     }
 
     void clearDropsLinesNotYetShown()

@@ -4,6 +4,8 @@
 #include "data/recordset.h"
 #include "data/schema.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -51,4 +53,29 @@ inline void addValue(Recordset& rs, const QString& field, const QVariant& value)
     rs.AddNew();
     rs.setValue(field, value);
     rs.Update();
+}
+
+// What the stock sqlite3 shell prints for `sql` run on the file, its errors included.
+inline QString sqliteShell(const QString& file, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    shell.waitForFinished(60000);
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}
+
+// The bytes of a file, "<missing>" when it is not there.
+inline QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The data file and the files SQLite keeps beside it.
+inline QByteArrayList filesOf(const QString& path)
+{
+    QByteArrayList files;
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        files.append(contentOf(path + QLatin1String(side)));
+    return files;
 }

@@ -1,3 +1,4 @@
+#include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/recordset.h"
@@ -7,34 +8,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writeContent(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
-}
-
-QString shell(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {file, sql});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
 // What SQLite itself says of a file and its log: the result of PRAGMA quick_check or
@@ -133,24 +127,15 @@ void putShoppingListLogBeside(const QString& path, const QString& scratchDir, bo
 void damageTheIndex(const QString& path)
 {
     writeShoppingList(path, 200);
-    const int pageSize = shell(path, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pageSize = sqliteShell(path, QStringLiteral("PRAGMA page_size")).toInt();
     const int root =
-        shell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Shopping Index'"))
+        sqliteShell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Shopping Index'"))
             .toInt();
     QByteArray bytes = contentOf(path);
     const qsizetype at = bytes.indexOf("ITEM12", qsizetype(root - 1) * pageSize);
     QVERIFY(at >= 0 && at < qsizetype(root) * pageSize);
     bytes[at + 5] = 'Z';
     writeContent(path, bytes);
-}
-
-// The data file and the files SQLite keeps beside it, each "<missing>" when it is not there.
-QByteArrayList filesOf(const QString& path)
-{
-    QByteArrayList files;
-    for (const char* side : {"", "-wal", "-shm", "-journal"})
-        files.append(contentOf(path + QLatin1String(side)));
-    return files;
 }
 
 // Makes a file refuse to be written to, by root too; false where that cannot be done here.
@@ -198,6 +183,490 @@ OpenResult tryOpen(const QString& path)
     return {};
 }
 
+// A damaged copy of a good file: its bytes, the side files SQLite keeps beside it, and which of
+// them (by ending, "" for the file itself) cannot be written to.
+struct Variant
+{
+    QByteArray file;
+    std::optional<QByteArray> log;
+    std::optional<QByteArray> logIndex;
+    QStringList unwritable;
+};
+
+void writeVariant(const Variant& variant, const QString& path)
+{
+    writeContent(path, variant.file);
+    if (variant.log)
+        writeContent(path + QStringLiteral("-wal"), *variant.log);
+    if (variant.logIndex)
+        writeContent(path + QStringLiteral("-shm"), *variant.logIndex);
+    for (const QString& side : variant.unwritable)
+        protect(path + side, true);
+}
+
+// Removes a variant written at `path`, with whatever SQLite left beside it.
+void removeVariant(const QString& path)
+{
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = path + QLatin1String(side);
+        const QFileInfo info(file);
+        if (info.exists() && !info.isWritable())
+            protect(file, false);
+        QFile::remove(file);
+    }
+}
+
+// A file of each kind made by the program, closed and complete: records enough for many pages,
+// values that repeat and collide in letter case, and the gaps deleted records leave.
+struct GoodFile
+{
+    QString name;
+    DataFileKind kind;
+    QByteArray bytes;
+    int pageSize = 0;
+    QList<int> indexRoots; // the first page of each index
+};
+
+void makeGoodCoupons(Database& database)
+{
+    auto rs = database.openRecordset(QStringLiteral("Coupons"));
+    const QStringList brands{QStringLiteral("Acme"), QStringLiteral("ACME"), QStringLiteral("Café Noir"),
+                             QStringLiteral("CAFÉ NOIR"), QStringLiteral("Sunny Acres Farms")};
+    const QStringList categories{QStringLiteral("Dairy"), QStringLiteral("dairy"), QStringLiteral("Cereal"),
+                                 QStringLiteral("Baby's Food"), QStringLiteral("Soap")};
+    const QVariantList locations{QVariant(), QString(), QStringLiteral("Drawer"), QStringLiteral("drawer")};
+    for (int i = 0; i < 4000; ++i) {
+        CouponRow c{i % 7 == 0 ? brands[i % 5] : QStringLiteral("Brand %1").arg(i % 37),
+                    QStringLiteral("Product %1").arg(i % 250), categories[i % 5]};
+        c.value = 0.25 * (1 + i % 8);
+        c.expiration = QStringLiteral("%1/15/%2").arg(1 + i % 12).arg(2026 + i % 3);
+        c.location = locations[i % 4];
+        c.inUse = i % 4 == 0;
+        c.quantity = 1 + i % 3;
+        c.comments = i % 9 == 0 ? QVariant(QString(75, QLatin1Char('c'))) : QVariant();
+        addCoupon(*rs, c);
+    }
+    database.execute(QStringLiteral("DELETE FROM Coupons WHERE ID % 13 = 0"));
+}
+
+void makeGoodShoppingList(Database& database)
+{
+    auto rs = database.openRecordset(QStringLiteral("Shopping List"));
+    for (int i = 0; i < 1500; ++i)
+        addValue(*rs, QStringLiteral("Item"),
+                 i % 50 == 0 ? QStringLiteral("Crème %1").arg(i) : QStringLiteral("Item %1").arg(i));
+    database.execute(QStringLiteral("DELETE FROM \"Shopping List\" WHERE \"Item#\" % 11 = 0"));
+}
+
+void makeGoodFieldList(Database& database)
+{
+    for (const TableDef& table : pickListTables()) {
+        auto rs = database.openRecordset(table.name);
+        for (int i = 0; i < 300; ++i)
+            addValue(*rs, table.fields[1].name, QStringLiteral("%1 %2").arg(table.name).arg(i));
+    }
+}
+
+GoodFile makeGoodFile(const QString& path, DataFileKind kind)
+{
+    {
+        auto database = createDataFile(path, kind);
+        if (kind == DataFileKind::Coupon)
+            makeGoodCoupons(*database);
+        else if (kind == DataFileKind::ShoppingList)
+            makeGoodShoppingList(*database);
+        else
+            makeGoodFieldList(*database);
+        database->close();
+    }
+    GoodFile good{QFileInfo(path).fileName(), kind, contentOf(path)};
+    good.pageSize = sqliteShell(path, QStringLiteral("PRAGMA page_size")).toInt();
+    for (const QString& root :
+         sqliteShell(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index'"))
+             .split('\n'))
+        good.indexRoots.append(root.toInt());
+    return good;
+}
+
+int pageCount(const GoodFile& good)
+{
+    return static_cast<int>(good.bytes.size() / good.pageSize);
+}
+
+// Pages count from 1, as SQLite counts them.
+qsizetype pageStart(const GoodFile& good, int page)
+{
+    return qsizetype(page - 1) * good.pageSize;
+}
+
+int randomPage(const GoodFile& good, QRandomGenerator& random)
+{
+    return 1 + random.bounded(pageCount(good));
+}
+
+// Where in a page its cells may be damaged: past the file header on the first page.
+qsizetype randomOffsetInPage(const GoodFile& good, int page, QRandomGenerator& random)
+{
+    const int from = page == 1 ? 100 : 0;
+    return pageStart(good, page) + from + random.bounded(good.pageSize - from);
+}
+
+// A place in the cells of a page of a tree (keys, records, child pages), from the start of the
+// cell content area that the page's header names to the page's end.
+qsizetype randomOffsetInCells(const GoodFile& good, int page, QRandomGenerator& random)
+{
+    const qsizetype header = pageStart(good, page) + (page == 1 ? 100 : 0);
+    const int contentStart =
+        (static_cast<uchar>(good.bytes[header + 5]) << 8) | static_cast<uchar>(good.bytes[header + 6]);
+    const int from = contentStart == 0 ? good.pageSize : contentStart;
+    return pageStart(good, page) + from + random.bounded(qMax(1, good.pageSize - from));
+}
+
+// A change in the tables of the kind, by SQL; `n` makes each change its own.
+QString changeOf(DataFileKind kind, int n)
+{
+    switch (kind) {
+    case DataFileKind::Coupon:
+        return QStringLiteral(
+                   "UPDATE Coupons SET Brand = 'Changed %1', \"In Use\" = 1 - \"In Use\" WHERE ID % 17 "
+                   "= %2; DELETE FROM Coupons WHERE ID BETWEEN %3 AND %4;")
+            .arg(n)
+            .arg(n % 17)
+            .arg(100 * (n % 30) + 1)
+            .arg(100 * (n % 30) + 40);
+    case DataFileKind::ShoppingList:
+        return QStringLiteral("UPDATE \"Shopping List\" SET Item = Item || ' %1' WHERE \"Item#\" % 7 = %2; "
+                              "DELETE FROM \"Shopping List\" WHERE \"Item#\" BETWEEN %3 AND %4;")
+            .arg(n)
+            .arg(n % 7)
+            .arg(40 * (n % 30) + 1)
+            .arg(40 * (n % 30) + 30);
+    default:
+        return QStringLiteral("UPDATE Brands SET Brand = Brand || ' %1' WHERE ID % 5 = %2; DELETE FROM "
+                              "Locations WHERE ID BETWEEN %3 AND %4;")
+            .arg(n)
+            .arg(n % 5)
+            .arg(10 * (n % 25) + 1)
+            .arg(10 * (n % 25) + 20);
+    }
+}
+
+// Adds `count` records to the first table of the kind, by SQL.
+QString otherRecords(DataFileKind kind, int count)
+{
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(count);
+    switch (kind) {
+    case DataFileKind::Coupon:
+        return numbers +
+               QStringLiteral("INSERT INTO Coupons (Brand, Product, Category, Value, Expiration) SELECT "
+                              "'Other ' || i, 'Tea', 'Tea', 5000, '2027-01-01 00:00:00' FROM n");
+    case DataFileKind::ShoppingList:
+        return numbers + QStringLiteral("INSERT INTO \"Shopping List\" (Item) SELECT 'Other ' || i FROM n");
+    default:
+        return numbers + QStringLiteral("INSERT INTO Brands (Brand) SELECT 'Other ' || i FROM n");
+    }
+}
+
+// Writes `good` to `path`, runs `change` on it without closing (the change then stands only in
+// the log), and returns the file with its log and the log's index.
+Variant changedWithoutClosing(const QByteArray& bytes, const QString& path, const QString& change)
+{
+    removeVariant(path);
+    writeContent(path, bytes);
+    changeWithoutClosing(path, change);
+    return {contentOf(path), contentOf(path + QStringLiteral("-wal")),
+            contentOf(path + QStringLiteral("-shm"))};
+}
+
+// `good` with `change` taken into the file, closed and complete.
+QByteArray changedAndClosed(const QByteArray& bytes, const QString& path, const QString& change)
+{
+    removeVariant(path);
+    writeContent(path, bytes);
+    const QString result = sqliteShell(path, change);
+    return result.isEmpty() ? contentOf(path) : QByteArray();
+}
+
+// Runs SQL on a copy of the file through the C API, as another program might change it.
+QByteArray alteredCopy(const QByteArray& bytes, const QString& path, const QString& sql)
+{
+    removeVariant(path);
+    writeContent(path, bytes);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK)
+        qWarning("%s: %s", qPrintable(sql), error);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? contentOf(path) : QByteArray();
+}
+
+// The SQL that gives a table of the kind other columns, another index or another name: the file
+// stays intact and holds our mark.
+QString wrongColumns(const GoodFile& good, QRandomGenerator& random)
+{
+    const std::vector<TableDef> tables = tablesOfKind(good.kind);
+    const TableDef& table = tables[static_cast<size_t>(random.bounded(static_cast<int>(tables.size())))];
+    const QString name = quotedIdentifier(table.name);
+    const QString lastField = quotedIdentifier(table.fields.back().name);
+    const QString valueField = quotedIdentifier(table.fields[1].name);
+    // The table made again from changed statements, its records copied over.
+    const auto rebuilt = [&](const QString& from, const QString& to) {
+        QStringList statements = createTableStatements(table);
+        statements[0].replace(statements[0].indexOf(from), from.size(), to);
+        statements[0].replace(QStringLiteral("CREATE TABLE %1").arg(name),
+                              QStringLiteral("CREATE TABLE \"rebuilt\""));
+        return QStringLiteral(
+                   "PRAGMA foreign_keys = OFF; BEGIN; %1; INSERT INTO \"rebuilt\" SELECT * FROM %2; "
+                   "DROP TABLE %2; ALTER TABLE \"rebuilt\" RENAME TO %2; %3; COMMIT;")
+            .arg(statements[0], name, statements.mid(1).join(QLatin1Char(';')));
+    };
+    switch (random.bounded(9)) {
+    case 0:
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN \"Extra\" TEXT").arg(name);
+    case 1: // an indexed field goes with its index
+        return QStringLiteral("%3 ALTER TABLE %1 DROP COLUMN %2")
+            .arg(name, lastField,
+                 table.indexes.front().fields.contains(table.fields.back().name)
+                     ? QStringLiteral("DROP INDEX %1;").arg(quotedIdentifier(table.indexes.front().name))
+                     : QString());
+    case 2:
+        return QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO \"Renamed\"").arg(name, lastField);
+    case 3:
+        return QStringLiteral("ALTER TABLE %1 RENAME TO \"Renamed\"").arg(name);
+    case 4:
+        return QStringLiteral("DROP INDEX %1").arg(quotedIdentifier(table.indexes.front().name));
+    case 5:
+        return QStringLiteral("CREATE INDEX \"Extra Index\" ON %1 (%2)").arg(name, lastField);
+    case 6:
+        return rebuilt(QStringLiteral(" NOT NULL"), QString());
+    case 7:
+        return rebuilt(QStringLiteral(" COLLATE NOCASE"), QString());
+    default:
+        return QStringLiteral("CREATE TABLE \"Extra\" (ID INTEGER PRIMARY KEY, %1 TEXT)").arg(valueField);
+    }
+}
+
+// SQL that stores text, a blob or a fraction in number fields of a few coupons, past the fields'
+// rules as another program may.
+QString textInNumbers(QRandomGenerator& random)
+{
+    const QStringList fields{QStringLiteral("Value"), QStringLiteral("Expiration"),
+                             QStringLiteral("Quantity"), QStringLiteral("\"In Use\"")};
+    const QStringList values{QStringLiteral("'abc'"),  QStringLiteral("''"),
+                             QStringLiteral("' 12'"),  QStringLiteral("'1,5'"),
+                             QStringLiteral("'0x10'"), QStringLiteral("'9e999'"),
+                             QStringLiteral("'é'"),    QStringLiteral("x'00ff'"),
+                             QStringLiteral("1.5"),    QStringLiteral("'2027-02-30 00:00:00'"),
+                             QStringLiteral("-1e300")};
+    QString sql = QStringLiteral("PRAGMA ignore_check_constraints = 1;");
+    const int changes = 1 + random.bounded(3);
+    for (int i = 0; i < changes; ++i)
+        sql += QStringLiteral("UPDATE Coupons SET %1 = %2 WHERE ID IN (%3, %4);")
+                   .arg(fields[random.bounded(static_cast<int>(fields.size()))],
+                        values[random.bounded(static_cast<int>(values.size()))])
+                   .arg(1 + random.bounded(4000))
+                   .arg(1 + random.bounded(4000));
+    return sql;
+}
+
+// The text field an edit changes in each kind, in the first table of the kind.
+QString editedField(DataFileKind kind)
+{
+    return kind == DataFileKind::Coupon         ? QStringLiteral("Brand")
+           : kind == DataFileKind::ShoppingList ? QStringLiteral("Item")
+                                                : pickListTables().front().fields[1].name;
+}
+
+QString integrityOf(sqlite3* connection)
+{
+    sqlite3_stmt* statement = nullptr;
+    QString result = QStringLiteral("error");
+    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return result;
+}
+
+qint64 storedCount(Database& database, const QString& table)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = "SELECT count(*) FROM " + quotedIdentifier(table).toUtf8();
+    qint64 count = -1;
+    if (sqlite3_prepare_v2(database.connection(), sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+// Reads every record of the recordset, field by field, from the first to the last; returns
+// how many it read.
+qint64 walk(Recordset& rs)
+{
+    qint64 read = 0;
+    if (rs.bof() && rs.eof())
+        return 0;
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+        for (const FieldDef& field : rs.table().fields)
+            rs.value(field.name);
+        ++read;
+    }
+    return read;
+}
+
+// One edit of a record, as the entry form stores it: a text field of a record chosen by `seed`,
+// or a new record in an empty table.
+void editOne(Recordset& rs, DataFileKind kind, int seed)
+{
+    const QString field = editedField(kind);
+    const QString text = QStringLiteral("Edited %1").arg(seed);
+    if (rs.RecordCount() == 0) {
+        if (kind == DataFileKind::Coupon)
+            addCoupon(rs, {text, QStringLiteral("Soap"), QStringLiteral("Soap")});
+        else
+            addValue(rs, field, text);
+        return;
+    }
+    rs.moveTo(seed % rs.RecordCount());
+    rs.Edit();
+    rs.setValue(field, text);
+    rs.Update();
+}
+
+// Ends the test program, naming what it was doing, should one piece of work not end in time: an
+// opening that hangs fails the run rather than stalling it.
+class Watchdog
+{
+public:
+    explicit Watchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void start(const QString& what)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_what = what.toUtf8();
+        m_since = std::chrono::steady_clock::now();
+    }
+    void stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_what.clear();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, std::chrono::seconds(1));
+            if (!m_what.isEmpty() && std::chrono::steady_clock::now() - m_since > m_limit) {
+                std::fprintf(stderr, "Hung for %lld s: %s\n", static_cast<long long>(m_limit.count()),
+                             m_what.constData());
+                std::fflush(stderr);
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    QByteArray m_what;
+    std::chrono::steady_clock::time_point m_since;
+    std::thread m_thread;
+};
+
+// How opening went: refused with the error's number and description, or opened.
+struct Opening
+{
+    int error = 0;
+    QString description;
+    QStringList failures;
+};
+
+// Opens a variant as File > Open does, and checks what follows: a refused file left byte for
+// byte as it was with the files beside it; an opened one intact by SQLite's own check before
+// the opening, every record read through the recordset, intact after one edit and after closing.
+Opening openAndCheck(const QString& path, DataFileKind kind, const QString& scratch, int seed)
+{
+    Opening opening;
+    const QByteArrayList before = filesOf(path);
+    const bool intact = checkOfCopy(path, scratch, "integrity_check") == QLatin1String("ok");
+    std::shared_ptr<Database> database;
+    try {
+        database = Database::open(path);
+    } catch (const EngineError& error) {
+        opening.error = error.number();
+        opening.description = error.description();
+        if (filesOf(path) != before)
+            opening.failures.append(QStringLiteral("refused with %1, but changed").arg(error.number()));
+        return opening;
+    }
+    if (!intact)
+        opening.failures.append(QStringLiteral("opened a file SQLite finds damaged"));
+    try {
+        std::vector<std::unique_ptr<Recordset>> tables;
+        for (const TableDef& table : tablesOfKind(kind)) {
+            tables.push_back(database->openRecordset(table.name));
+            const qint64 read = walk(*tables.back());
+            const qint64 stored = storedCount(*database, table.name);
+            if (read != stored)
+                opening.failures.append(
+                    QStringLiteral("read %1 of the %2 records of %3").arg(read).arg(stored).arg(table.name));
+        }
+        editOne(*tables.front(), kind, seed);
+        const QString afterEdit = integrityOf(database->connection());
+        if (afterEdit != QLatin1String("ok"))
+            opening.failures.append(QStringLiteral("after an edit: ") + afterEdit);
+        tables.clear();
+        if (database->close() != Database::Closed::Complete)
+            opening.failures.append(QStringLiteral("not closed completely"));
+    } catch (const EngineError& error) {
+        opening.failures.append(
+            QStringLiteral("opened, then failed: %1 %2").arg(error.number()).arg(error.description()));
+    }
+    database.reset();
+    if (const QString afterClosing = checkOfCopy(path, scratch, "integrity_check");
+        afterClosing != QLatin1String("ok"))
+        opening.failures.append(QStringLiteral("after closing: ") + afterClosing);
+    return opening;
+}
+
+QString openedMessage(DataFileKind kind)
+{
+    return kind == DataFileKind::Coupon         ? QStringLiteral("Coupon Database opened")
+           : kind == DataFileKind::ShoppingList ? QStringLiteral("Shopping List Database opened")
+                                                : QStringLiteral("Fields List Database Opened");
+}
+
+// The recordsets the window bound for a file of the kind.
+std::vector<Recordset*> boundRecordsets(frmMain& window, DataFileKind kind)
+{
+    DataSources& data = window.data();
+    if (kind == DataFileKind::Coupon)
+        return {&data.datcoupons.records()};
+    if (kind == DataFileKind::ShoppingList)
+        return {&data.datShopping.records()};
+    std::vector<Recordset*> lists;
+    for (DataSource* source : data.pickLists())
+        lists.push_back(&source->records());
+    return lists;
+}
+
 } // namespace
 
 class TestDamagedFiles : public QObject
@@ -208,21 +677,182 @@ class TestDamagedFiles : public QObject
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // The good files the variants are made from, one of each kind.
+    std::map<QString, GoodFile> m_good;
+
+    QString scratch(const QString& name) const { return path(QStringLiteral("scratch/") + name); }
+
+    // The `n`th variant of `good` with the damage named.
+    Variant damaged(const QString& damage, const GoodFile& good, int n, QRandomGenerator& random)
+    {
+        Variant variant{good.bytes};
+        QByteArray& bytes = variant.file;
+        const QString work = scratch(good.name);
+        if (damage == QLatin1String("truncation")) {
+            const int page = randomPage(good, random) - 1;
+            const qsizetype sizes[] = {0, random.bounded(100), pageStart(good, page + 1),
+                                       pageStart(good, page + 1) + 1 + random.bounded(good.pageSize - 1)};
+            bytes.truncate(qMax<qsizetype>(0, qMin(sizes[n % 4], bytes.size() - 1)));
+        } else if (damage == QLatin1String("byte flips in pages")) {
+            for (int p = 1 + random.bounded(3); p > 0; --p) {
+                const int page = randomPage(good, random);
+                for (int b = 1 + random.bounded(8); b > 0; --b)
+                    bytes[randomOffsetInPage(good, page, random)] ^=
+                        static_cast<char>(1 + random.bounded(255));
+            }
+        } else if (damage == QLatin1String("zeroed pages")) {
+            for (int p = 1 + random.bounded(2); p > 0; --p)
+                bytes.replace(pageStart(good, randomPage(good, random)), good.pageSize,
+                              QByteArray(good.pageSize, 0));
+        } else if (damage == QLatin1String("swapped pages")) {
+            const int first = randomPage(good, random);
+            int second = randomPage(good, random);
+            if (second == first)
+                second = first % pageCount(good) + 1;
+            const QByteArray firstPage = bytes.mid(pageStart(good, first), good.pageSize);
+            bytes.replace(pageStart(good, first), good.pageSize,
+                          bytes.mid(pageStart(good, second), good.pageSize));
+            bytes.replace(pageStart(good, second), good.pageSize, firstPage);
+        } else if (damage == QLatin1String("damaged index pages")) {
+            const int root = good.indexRoots[random.bounded(static_cast<int>(good.indexRoots.size()))];
+            // A bit of a letter, which only a comparison of the index with its table sees, or a byte.
+            const bool letter = n % 2 == 0;
+            for (int b = 1 + random.bounded(3); b > 0; --b)
+                bytes[randomOffsetInCells(good, root, random)] ^=
+                    letter ? static_cast<char>(1) : static_cast<char>(1 + random.bounded(255));
+        } else if (damage == QLatin1String("another file's log")) {
+            Variant other;
+            switch (n % 3) {
+            case 0: // another program's database
+                other.log = foreignLog(path(QStringLiteral("scratch")));
+                break;
+            case 1: { // a file of ours of another kind
+                const QString names[] = {QStringLiteral("trip.shl"), QStringLiteral("fields.fld"),
+                                         QStringLiteral("coupons.cpn")};
+                const GoodFile& another = m_good.at(names[static_cast<int>(good.kind) - 1]);
+                other =
+                    changedWithoutClosing(another.bytes, scratch(QStringLiteral("another ") + another.name),
+                                          changeOf(another.kind, n));
+                break;
+            }
+            default: { // another file of the same kind, with records of its own
+                const QString name = scratch(QStringLiteral("same kind ") + good.name);
+                removeVariant(name);
+                createDataFile(name, good.kind)->close();
+                const QByteArray another =
+                    changedAndClosed(contentOf(name), name, otherRecords(good.kind, 50 + 90 * n));
+                other = changedWithoutClosing(another, name, changeOf(good.kind, n));
+            }
+            }
+            variant.log = other.log;
+            if (n % 2 == 1)
+                variant.logIndex = other.logIndex;
+        } else if (damage == QLatin1String("an older copy's log")) {
+            // The log of an older copy of the file beside the newer one, or the newer one's log
+            // beside an older copy put back.
+            const QByteArray newer = changedAndClosed(good.bytes, work, changeOf(good.kind, n + 100));
+            const Variant log =
+                changedWithoutClosing(n % 2 == 0 ? good.bytes : newer, work, changeOf(good.kind, n));
+            variant.file = n % 2 == 0 ? newer : good.bytes;
+            variant.log = log.log;
+            if (n % 4 < 2)
+                variant.logIndex = log.logIndex;
+        } else if (damage == QLatin1String("unwritable side files")) {
+            const QStringList sides[] = {{QString()},
+                                         {QStringLiteral("-wal")},
+                                         {QStringLiteral("-shm")},
+                                         {QStringLiteral("-wal"), QStringLiteral("-shm")}};
+            variant.unwritable = sides[n % 4];
+            if (n % 4 != 0)
+                variant = changedWithoutClosing(good.bytes, work, changeOf(good.kind, n));
+            variant.unwritable = sides[n % 4];
+        } else if (damage == QLatin1String("wrong columns")) {
+            bytes = alteredCopy(good.bytes, work, wrongColumns(good, random));
+        } else if (damage == QLatin1String("text in number columns")) {
+            bytes = alteredCopy(good.bytes, work, textInNumbers(random));
+        }
+        return variant;
+    }
+
+    // The random runs of bytes, some with the file cut short, of the first trials on damaged files.
+    static Variant randomRuns(const GoodFile& good, QRandomGenerator& random)
+    {
+        QByteArray bytes = good.bytes;
+        const int runs = 1 + random.bounded(4);
+        for (int r = 0; r < runs; ++r) {
+            const int at = random.bounded(static_cast<int>(bytes.size()));
+            const int length = 1 + random.bounded(24);
+            for (int i = at; i < qMin(at + length, static_cast<int>(bytes.size())); ++i)
+                bytes[i] = static_cast<char>(random.bounded(256));
+        }
+        if (random.bounded(10) == 0)
+            bytes.truncate(random.bounded(static_cast<int>(bytes.size())));
+        return {bytes};
+    }
+
+    // Opens the variant with File > Open of the real window, which must end as `expected` did:
+    // refused with its message and left as it was once the window has closed, or bound, read
+    // through the window's recordsets, edited and intact after the window has closed.
+    QStringList openThroughTheWindow(const Variant& variant, const GoodFile& good, const Opening& expected)
+    {
+        QStringList failures;
+        MainWindowFixture f;
+        frmMain& window = f.start();
+        const QString file = f.filePath(good.name);
+        writeVariant(variant, file);
+        const auto removeIt = qScopeGuard([&] { removeVariant(file); });
+        const QByteArrayList before = filesOf(file);
+        f.openFile(good.name, expected.error != 0
+                                  ? QStringLiteral("Unable to open file.\r") + expected.description
+                                  : openedMessage(good.kind));
+        if (expected.error == 0) {
+            try {
+                const std::vector<Recordset*> bound = boundRecordsets(window, good.kind);
+                for (Recordset* rs : bound) {
+                    if (walk(*rs) != rs->RecordCount())
+                        failures.append(QStringLiteral("not every record read"));
+                }
+                editOne(*bound.front(), good.kind, 1);
+            } catch (const EngineError& error) {
+                failures.append(QStringLiteral("opened, then failed: %1 %2")
+                                    .arg(error.number())
+                                    .arg(error.description()));
+            }
+        }
+        f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                 QStringLiteral("Exit Snipkeeper?"), true);
+        window.close();
+        if (expected.error != 0 && filesOf(file) != before)
+            failures.append(QStringLiteral("refused, but changed"));
+        if (expected.error == 0) {
+            if (const QString check = checkOfCopy(file, path(QStringLiteral("scratch")), "integrity_check");
+                check != QLatin1String("ok"))
+                failures.append(QStringLiteral("after closing: ") + check);
+        }
+        return failures;
+    }
+
     // Makes `file` a data file with the damage named.
     void damageFile(const QString& damage, const QString& file)
     {
         const QString id = QString::number(Database::applicationId);
         if (damage == QLatin1String("columns")) {
-            QVERIFY(
-                shell(file,
-                      QStringLiteral("PRAGMA application_id = %1; CREATE TABLE Coupons (x, y, z)").arg(id))
-                    .isEmpty());
-        } else if (damage == QLatin1String("empty of ours")) {
-            QVERIFY(shell(file, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
-                                    .arg(id)
-                                    .arg(Database::formatVersion))
+            QVERIFY(sqliteShell(
+                        file,
+                        QStringLiteral("PRAGMA application_id = %1; CREATE TABLE Coupons (x, y, z)").arg(id))
                         .isEmpty());
-            QCOMPARE(shell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        } else if (damage == QLatin1String("empty of ours")) {
+            QVERIFY(sqliteShell(file, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                                          .arg(id)
+                                          .arg(Database::formatVersion))
+                        .isEmpty());
+            QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        } else if (damage == QLatin1String("broken rule")) {
+            writeGoodCouponFile(file);
+            QVERIFY(sqliteShell(file, QStringLiteral("PRAGMA ignore_check_constraints = 1; "
+                                                     "UPDATE Coupons SET Quantity = 'many' WHERE ID = 7"))
+                        .isEmpty());
+            QCOMPARE(checkOfCopy(file, m_dir.path(), "integrity_check"), QStringLiteral("ok"));
         } else if (damage == QLatin1String("index")) {
             damageTheIndex(file);
             QCOMPARE(checkOfCopy(file, m_dir.path(), "quick_check"), QStringLiteral("ok"));
@@ -242,11 +872,13 @@ class TestDamagedFiles : public QObject
                 bytes.truncate(bytes.size() / 2);
             writeContent(file, bytes);
             if (damage == QLatin1String("trigger"))
-                shell(file, QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Coupons BEGIN SELECT 1; END"));
+                sqliteShell(file,
+                            QStringLiteral("CREATE TRIGGER t AFTER INSERT ON Coupons BEGIN SELECT 1; END"));
             else if (damage == QLatin1String("two kinds"))
-                shell(file, createTableStatements(shoppingListTable()).join(QLatin1Char(';')));
+                sqliteShell(file, createTableStatements(shoppingListTable()).join(QLatin1Char(';')));
             else if (damage == QLatin1String("newer"))
-                shell(file, QStringLiteral("PRAGMA user_version = %1").arg(Database::formatVersion + 1));
+                sqliteShell(file,
+                            QStringLiteral("PRAGMA user_version = %1").arg(Database::formatVersion + 1));
             else if (damage == QLatin1String("foreign log"))
                 writeContent(file + QStringLiteral("-wal"), foreignLog(m_dir.path()));
             else if (damage == QLatin1String("unwritable log")) {
@@ -258,7 +890,19 @@ class TestDamagedFiles : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        QDir().mkpath(path(QStringLiteral("good")));
+        for (const auto& [name, kind] : {std::pair{QStringLiteral("coupons.cpn"), DataFileKind::Coupon},
+                                         std::pair{QStringLiteral("trip.shl"), DataFileKind::ShoppingList},
+                                         std::pair{QStringLiteral("fields.fld"), DataFileKind::FieldList}})
+            m_good[name] = makeGoodFile(path(QStringLiteral("good/") + name), kind);
+        const QString first = path(QStringLiteral("good/good.cpn"));
+        writeGoodCouponFile(first);
+        m_good[QStringLiteral("good.cpn")] = {QStringLiteral("good.cpn"), DataFileKind::Coupon,
+                                              contentOf(first)};
+    }
 
     void refusedFilesStayAsTheyWere_data()
     {
@@ -277,6 +921,7 @@ private Q_SLOTS:
         QTest::newRow("foreign log beside a good file")
             << "foreign log" << 3343 << logRefusal(QStringLiteral("foreign log beside a good file.cpn-wal"));
         QTest::newRow("an index that no longer matches its table") << "index" << 3049 << damaged;
+        QTest::newRow("text in a whole-number field, past its rule") << "broken rule" << 3049 << damaged;
         QTest::newRow("a shopping list's log beside a field list")
             << "shopping log" << 3343
             << logRefusal(QStringLiteral("a shopping list's log beside a field list.cpn-wal"));
@@ -332,8 +977,8 @@ private Q_SLOTS:
             rs->MoveLast();
             QCOMPARE(rs->value(QStringLiteral("Brand")).toString(), QStringLiteral("Kept"));
         }
-        QCOMPARE(shell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QCOMPARE(shell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Brand = 'Kept'")),
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Brand = 'Kept'")),
                  QStringLiteral("1"));
     }
 
@@ -408,50 +1053,87 @@ private Q_SLOTS:
         QCOMPARE(shown.promptsWhenGone, f.dialogs.prompts().size() - 1);
     }
 
-    // Random damage to a real file: whatever SQLite's full check finds damaged is refused and left
-    // byte for byte as it was; what is opened takes an edit and stays intact.
-    void randomDamage()
+    // Damage of each kind done to real files of each kind, a fixed-seed set of variants a kind:
+    // whatever is refused stays byte for byte as it was, its log and the log's index included;
+    // whatever opens was intact by SQLite's own check, reads every record, and stays intact after
+    // an edit and after closing; nothing crashes or hangs. The first variant of each file goes
+    // through the real window's File > Open too.
+    void damagedVariants_data()
     {
-        const QString good = path(QStringLiteral("good.cpn"));
-        writeGoodCouponFile(good);
-        const QByteArray original = contentOf(good);
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("variantsPerFile");
+        QTest::addColumn<bool>("allRefused");
+        const QStringList allKinds{QStringLiteral("coupons.cpn"), QStringLiteral("trip.shl"),
+                                   QStringLiteral("fields.fld")};
+        const auto row = [](const char* damage, const QStringList& files, int variants, bool allRefused) {
+            QTest::newRow(damage) << QString::fromLatin1(damage) << files << variants << allRefused;
+        };
+        row("truncation", allKinds, 12, true);
+        row("byte flips in pages", allKinds, 25, false);
+        row("zeroed pages", allKinds, 12, false);
+        row("swapped pages", allKinds, 12, false);
+        row("damaged index pages", allKinds, 20, false);
+        row("another file's log", allKinds, 6, true);
+        row("an older copy's log", allKinds, 8, false);
+        row("unwritable side files", allKinds, 4, true);
+        row("wrong columns", allKinds, 12, true);
+        row("text in number columns", {QStringLiteral("coupons.cpn")}, 30, false);
+        row("random runs of bytes", {QStringLiteral("good.cpn")}, 300, false);
+    }
+
+    void damagedVariants()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, files);
+        QFETCH(int, variantsPerFile);
+        QFETCH(bool, allRefused);
+        if (damage == QLatin1String("unwritable side files") && ::geteuid() != 0)
+            QSKIP("only root can make a file that refuses root's writes");
+        QDir().mkpath(path(QStringLiteral("scratch")));
+        QDir().mkpath(path(QStringLiteral("variants")));
+        Watchdog watchdog(std::chrono::seconds(60));
         QRandomGenerator random(20261220);
+        int variants = 0;
         int refused = 0;
-        for (int variant = 0; variant < 300; ++variant) {
-            QByteArray bytes = original;
-            const int runs = 1 + random.bounded(4);
-            for (int r = 0; r < runs; ++r) {
-                const int at = random.bounded(static_cast<int>(bytes.size()));
-                const int length = 1 + random.bounded(24);
-                for (int i = at; i < qMin(at + length, static_cast<int>(bytes.size())); ++i)
-                    bytes[i] = static_cast<char>(random.bounded(256));
+        QStringList failures;
+        for (const QString& name : files) {
+            const GoodFile& good = m_good.at(name);
+            for (int n = 0; n < variantsPerFile; ++n) {
+                const QString tag = QStringLiteral("%1, variant %2 of %3").arg(damage).arg(n).arg(name);
+                const Variant variant = damage == QLatin1String("random runs of bytes")
+                                            ? randomRuns(good, random)
+                                            : damaged(damage, good, n, random);
+                if (variant.file.isEmpty() && damage != QLatin1String("truncation")) {
+                    failures.append(tag + QStringLiteral(": not made"));
+                    continue;
+                }
+                const QString file = path(QStringLiteral("variants/") + name);
+                writeVariant(variant, file);
+                watchdog.start(tag);
+                const Opening opening = openAndCheck(file, good.kind, path(QStringLiteral("scratch")), n);
+                if (n == 0) {
+                    watchdog.start(tag + QStringLiteral(", through the window"));
+                    for (const QString& failure : openThroughTheWindow(variant, good, opening))
+                        failures.append(tag + QStringLiteral(", through the window: ") + failure);
+                }
+                watchdog.stop();
+                removeVariant(file);
+                ++variants;
+                if (opening.error != 0)
+                    ++refused;
+                else if (allRefused)
+                    failures.append(tag + QStringLiteral(": opened"));
+                for (const QString& failure : opening.failures)
+                    failures.append(tag + QStringLiteral(": ") + failure);
             }
-            if (random.bounded(10) == 0)
-                bytes.truncate(random.bounded(static_cast<int>(bytes.size())));
-            const QString file = path(QStringLiteral("variant%1.cpn").arg(variant));
-            writeContent(file, bytes);
-            const bool intact = checkOfCopy(file, m_dir.path(), "integrity_check") == QLatin1String("ok");
-            const OpenResult result = tryOpen(file);
-            const QString tag = QStringLiteral("variant %1: error %2").arg(variant).arg(result.error);
-            if (result.error != 0) {
-                ++refused;
-                QVERIFY2(contentOf(file) == bytes, qPrintable(tag));
-                QVERIFY2(!QFile::exists(file + QStringLiteral("-wal")), qPrintable(tag));
-                QVERIFY2(!QFile::exists(file + QStringLiteral("-shm")), qPrintable(tag));
-                continue;
-            }
-            QVERIFY2(intact, qPrintable(tag + QStringLiteral(": opened a file SQLite finds damaged")));
-            // What is opened takes an edit and stays intact.
-            try {
-                auto rs = Database::open(file)->openRecordset(QStringLiteral("Coupons"));
-                addCoupon(*rs, {QStringLiteral("New"), QStringLiteral("Coupon"), QStringLiteral("Dairy")});
-            } catch (const EngineError& error) {
-                QFAIL(qPrintable(tag + QStringLiteral(": opened, then failed: ") + error.what()));
-            }
-            QVERIFY2(checkOfCopy(file, m_dir.path(), "integrity_check") == QLatin1String("ok"),
-                     qPrintable(tag));
         }
-        QVERIFY2(refused > 0, "no variant was damaged enough to be refused");
+        qInfo("%-24s %4d variants %4d refused %4d opened %4lld failures", qPrintable(damage), variants,
+              refused, variants - refused, static_cast<long long>(failures.size()));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        if (!allRefused && damage != QLatin1String("an older copy's log") &&
+            damage != QLatin1String("text in number columns"))
+            QVERIFY2(refused > 0, "no variant was damaged enough to be refused");
     }
 };
 

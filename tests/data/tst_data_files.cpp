@@ -2,6 +2,7 @@
 #include "app/settings_keys.h"
 #include "copy_checks.h"
 #include "data/engine_error.h"
+#include "data/file_system.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -91,6 +93,45 @@ QStringList folderListing(const QString& folder)
                                 : QStringLiteral("%1 %2").arg(file.fileName()).arg(file.size()));
     }
     return listing;
+}
+
+// Every folder seems to lie on a file system of the type (statfs's f_type) while it lives.
+class FileSystemScope
+{
+public:
+    explicit FileSystemScope(qint64 type)
+    {
+        fileSystem::setTypeOf([type](const QString&) { return type; });
+    }
+    ~FileSystemScope() { fileSystem::setTypeOf({}); }
+    FileSystemScope(const FileSystemScope&) = delete;
+    FileSystemScope& operator=(const FileSystemScope&) = delete;
+};
+
+constexpr qint64 nfs = 0x6969;
+
+const QString inUseOnANetworkDrive = QStringLiteral(
+    "Unable to open file.\rThe file is on a network drive, where Snipkeeper keeps no log file beside it, "
+    "and another program has it open with one. Open it once that program has closed it.");
+
+// The sqlite3 shell as another program that keeps the file open: it runs `sql` and waits, until
+// killed, once it has printed "ready".
+bool startOtherProgram(QProcess& other, const QString& file, const QString& sql)
+{
+    other.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+    other.write((sql + QStringLiteral(" SELECT 'ready';\n")).toUtf8());
+    while (!other.readAllStandardOutput().contains("ready")) {
+        if (!other.waitForReadyRead(10000))
+            return false;
+    }
+    return true;
+}
+
+void exitWindow(MainWindowFixture& f)
+{
+    f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                             QStringLiteral("Exit Snipkeeper?"), true);
+    f.window().close();
 }
 
 } // namespace
@@ -228,6 +269,133 @@ private Q_SLOTS:
         QCOMPARE(f.widget<QLineEdit>(QStringLiteral("txtAutoload"))->text(),
                  f.filePath(QStringLiteral("p.fld")));
         QVERIFY(f.action(QStringLiteral("mnuOptionsRefresh"))->isEnabled());
+    }
+
+    // A file on a network file system keeps the rollback journal, a new one and one opened: no log
+    // beside it while it is open, each record in the file once stored. Local file systems keep
+    // the log.
+    void networkDriveKeepsTheRollbackJournal_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("NFS") << qint64(0x6969) << "delete";
+        QTest::newRow("SMB") << qint64(0x517B) << "delete";
+        QTest::newRow("CIFS") << qint64(0xFF534D42) << "delete";
+        QTest::newRow("SMB2") << qint64(0xFE534D42) << "delete";
+        QTest::newRow("FUSE, as sshfs and the desktop's shares") << qint64(0x65735546) << "delete";
+        QTest::newRow("9P") << qint64(0x01021997) << "delete";
+        QTest::newRow("ext4") << qint64(0xEF53) << "wal";
+        QTest::newRow("tmpfs") << qint64(0x01021994) << "wal";
+        QTest::newRow("btrfs") << qint64(0x9123683E) << "wal";
+        QTest::newRow("unknown") << qint64(0) << "wal";
+    }
+
+    void networkDriveKeepsTheRollbackJournal()
+    {
+        QFETCH(qint64, type);
+        QFETCH(QString, journal);
+        const FileSystemScope fileSystem(type);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        writeCoupons(f.filePath(QStringLiteral("old.cpn")), {QStringLiteral("Acme"), QStringLiteral("ACME")});
+        f.createFile(QStringLiteral("new.cpn"), QStringLiteral("Coupon Database Created"));
+        for (const char* name : {"new.cpn", "old.cpn"}) {
+            if (QLatin1String(name) == QLatin1String("old.cpn"))
+                f.openFile(QStringLiteral("old.cpn"), QStringLiteral("Coupon Database opened"));
+            addCoupon(w.data().datcoupons.records(),
+                      {QStringLiteral("Brite"), QStringLiteral("Soap"), QStringLiteral("Soap")});
+            const QString file = f.filePath(QLatin1String(name));
+            QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), journal);
+            QCOMPARE(QFile::exists(file + QStringLiteral("-wal")), journal == QLatin1String("wal"));
+        }
+        exitWindow(f);
+        const QString old = f.filePath(QStringLiteral("old.cpn"));
+        QCOMPARE(sqliteShell(old, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(old, QStringLiteral("SELECT group_concat(Brand) FROM Coupons")),
+                 QStringLiteral("Acme,ACME,Brite"));
+    }
+
+    // A file in WAL mode on a network drive, with the log a program stopped before closing left
+    // beside it, is checked with its log, switched to the rollback journal and keeps the change.
+    // One that another program has open is refused and left as it was.
+    void walFileOnANetworkDrive_data()
+    {
+        QTest::addColumn<bool>("openElsewhere");
+        QTest::newRow("left with its log") << false;
+        QTest::newRow("open in another program") << true;
+    }
+
+    void walFileOnANetworkDrive()
+    {
+        QFETCH(bool, openElsewhere);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString file = f.filePath(QStringLiteral("c.cpn"));
+        writeCoupons(file, {QStringLiteral("Acme")});
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QCOMPARE(sqlite3_exec(db,
+                              "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration) "
+                              "VALUES ('Kept', 'Soap', 'Soap', 5000, '2027-06-30 00:00:00')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QProcess other;
+        if (openElsewhere)
+            QVERIFY(startOtherProgram(other, file, QStringLiteral("SELECT count(*) FROM Coupons;")));
+        const QByteArrayList before = filesOf(file);
+        QVERIFY(before[1] != "<missing>");
+
+        const FileSystemScope fileSystem(nfs);
+        f.openFile(QStringLiteral("c.cpn"),
+                   openElsewhere ? inUseOnANetworkDrive : QStringLiteral("Coupon Database opened"));
+        if (openElsewhere) {
+            QVERIFY(!w.state().GotCFile);
+            QCOMPARE(filesOf(file), before);
+            ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
+            other.waitForFinished();
+            return;
+        }
+        QCOMPARE(w.state().numcoupons, 2);
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        exitWindow(f);
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Brand = 'Kept'")),
+                 QStringLiteral("1"));
+    }
+
+    // A program stopped while it wrote a file in the rollback journal leaves the journal beside
+    // it and the file half written: opening rolls the unfinished change back, then checks it.
+    void unfinishedChangeIsRolledBack()
+    {
+        const FileSystemScope fileSystem(nfs);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString file = f.filePath(QStringLiteral("c.cpn"));
+        QStringList brands;
+        for (int i = 0; i < 3000; ++i)
+            brands.append(QStringLiteral("Brand %1").arg(i % 7));
+        writeCoupons(file, brands);
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        QProcess writer;
+        // A cache of a few pages makes SQLite write the change into the file before its commit.
+        QVERIFY(startOtherProgram(writer, file,
+                                  QStringLiteral("PRAGMA cache_size = 2; BEGIN; UPDATE Coupons SET "
+                                                 "Brand = 'Half ' || Brand, Product = 'Half';")));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+        QVERIFY(QFileInfo(file + QStringLiteral("-journal")).size() > 0);
+
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        QCOMPARE(w.state().numcoupons, 3000);
+        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+        exitWindow(f);
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Product = 'Half'")),
+                 QStringLiteral("0"));
     }
 
     void openReplacesSameKind()

@@ -32,4 +32,8 @@ public:
     }
     void advanceProgress() override { ++position; }
     void keepAlive() override { ++keptAlive; }
+    // What a command set to commit its changes before its lines show; lines here are kept as they
+    // are added, so a test runs it where it wants to look at the file.
+    std::function<void()> commitChanges;
+    void commitBeforeShowing(std::function<void()> commit) override { commitChanges = std::move(commit); }
 };
