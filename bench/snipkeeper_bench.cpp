@@ -25,7 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
@@ -389,7 +389,7 @@ struct QueryWindow
 
     QWidget window;
     QTabWidget* tabs = new QTabWidget;
-    QListWidget* lstQuery = new QListWidget;
+    QListView* lstQuery = new QListView;
     QProgressBar* progress = new QProgressBar;
     ListQueryOutput output{tabs, 0, lstQuery, progress, &window};
 };

@@ -1,20 +1,31 @@
 #include "app/list_query_output.h"
 
+#include "app/query_lines_model.h"
 #include "app/widest_line_delegate.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <algorithm>
-#include <utility>
 
-ListQueryOutput::ListQueryOutput(QTabWidget* tabs, int tabIndex, QListWidget* lstQuery,
+namespace {
+
+QueryLinesModel* showLinesIn(QListView* list)
+{
+    auto* lines = new QueryLinesModel(list);
+    list->setModel(lines);
+    return lines;
+}
+
+} // namespace
+
+ListQueryOutput::ListQueryOutput(QTabWidget* tabs, int tabIndex, QListView* lstQuery,
                                  QProgressBar* ProgressBar1, QWidget* window,
                                  std::chrono::milliseconds keepAliveInterval)
     : QObject(window), m_tabs(tabs), m_tabIndex(tabIndex), m_keepAliveInterval(keepAliveInterval),
-      m_list(lstQuery), m_lineWidths(new WidestLineDelegate(lstQuery)), m_progress(ProgressBar1),
-      m_window(window)
+      m_lines(showLinesIn(lstQuery)), m_lineWidths(new WidestLineDelegate(lstQuery)),
+      m_progress(ProgressBar1), m_window(window)
 {
     m_sinceShown.start();
 }
@@ -28,13 +39,13 @@ void ListQueryOutput::present()
 
 void ListQueryOutput::clear()
 {
-    m_lines.clear();
-    m_list->clear();
+    m_lines->clear();
 }
 
 void ListQueryOutput::addLine(const QString& line)
 {
-    m_lines.append(line);
+    m_lineWidths->consider(line);
+    m_lines->append(line);
     showLater();
 }
 
@@ -62,12 +73,7 @@ void ListQueryOutput::keepAlive()
 
 void ListQueryOutput::showGathered()
 {
-    if (!m_lines.isEmpty()) {
-        for (const QString& line : std::as_const(m_lines))
-            m_lineWidths->consider(line);
-        m_list->addItems(m_lines);
-        m_lines.clear();
-    }
+    m_lines->showAppended();
     m_progress->setValue(std::min(m_position, m_progress->maximum()));
 }
 

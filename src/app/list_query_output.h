@@ -4,28 +4,32 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QStringList>
 #include <chrono>
 
-class QListWidget;
+class QListView;
 class QProgressBar;
+class QueryLinesModel;
 class QTabWidget;
 class QWidget;
 class WidestLineDelegate;
 
-// The query output over the list box and the progress bar of the " Query Output" tab. Lines and
-// progress are gathered and shown in one go: during a long command whenever keepAlive() finds
-// the last showing a keep-alive interval ago, and at the latest once the command returns to the event loop,
-// so a walk over 100,000 records does not repaint 100,000 times. Every line is as wide as the
-// widest, so the list scrolls sideways to the end of each.
+// The query output over the list box and the progress bar of the " Query Output" tab. The list
+// shows a QueryLinesModel, which keeps the lines compactly. Lines and progress are gathered and
+// shown in one go: during a long command whenever keepAlive() finds the last showing a keep-alive
+// interval ago, and at the latest once the command returns to the event loop, so a walk over
+// 100,000 records does not repaint 100,000 times. Every line is as wide as the widest, so the list
+// scrolls sideways to the end of each.
 class ListQueryOutput final : public QObject, public QueryOutput
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultKeepAliveInterval{50};
 
-    ListQueryOutput(QTabWidget* tabs, int tabIndex, QListWidget* lstQuery, QProgressBar* ProgressBar1,
+    ListQueryOutput(QTabWidget* tabs, int tabIndex, QListView* lstQuery, QProgressBar* ProgressBar1,
                     QWidget* window, std::chrono::milliseconds keepAliveInterval = defaultKeepAliveInterval);
+
+    // The lines the list holds.
+    const QueryLinesModel& lines() const { return *m_lines; }
 
     void present() override;
     void clear() override;
@@ -41,11 +45,10 @@ private:
     QTabWidget* m_tabs;
     int m_tabIndex;
     std::chrono::milliseconds m_keepAliveInterval;
-    QListWidget* m_list;
+    QueryLinesModel* m_lines;
     WidestLineDelegate* m_lineWidths;
     QProgressBar* m_progress;
     QWidget* m_window;
-    QStringList m_lines;
     qint32 m_position = 0;
     bool m_showQueued = false;
     QElapsedTimer m_sinceShown;

@@ -1,5 +1,6 @@
 #include "app/report_commands.h"
 
+#include "app/query_lines_model.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -14,7 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
 
 namespace {
@@ -205,9 +206,5 @@ QStringList ReportCommands::shoppingReportLines()
 QStringList ReportCommands::queryReportLines()
 {
     m_w.lstQuery->setFocus();
-    QStringList lines;
-    lines.reserve(m_w.lstQuery->count());
-    for (int row = 0; row < m_w.lstQuery->count(); ++row)
-        lines.append(m_w.lstQuery->item(row)->text());
-    return queryReport(appClock().today(), lines);
+    return queryReport(appClock().today(), m_w.queryLines->lines().toStringList());
 }

@@ -10,7 +10,8 @@ struct AppState;
 struct DataSources;
 class PrintOutput;
 struct PrintJob;
-class QListWidget;
+class QListView;
+class QueryLinesModel;
 class QTabWidget;
 class Shell;
 
@@ -30,7 +31,8 @@ public:
     struct Widgets
     {
         QTabWidget* SSTabMain;
-        QListWidget* lstQuery;
+        QListView* lstQuery;
+        const QueryLinesModel* queryLines; // what lstQuery shows
     };
 
     ReportCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,

@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -526,14 +525,12 @@ private Q_SLOTS:
         const QString couponFile = f.filePath(QStringLiteral("coupons.cpn"));
         const QStringList milk{QStringLiteral("Milk 0"), QStringLiteral("Milk 1"), QStringLiteral("Milk 2")};
         QCOMPARE(productsInUse(couponFile), milk);
-        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QCOMPARE(lstQuery->item(lstQuery->count() - 2)->text(), QStringLiteral("Total coupons located: 3"));
+        QCOMPARE(f.queryLines().value(f.queryLines().size() - 2), QStringLiteral("Total coupons located: 3"));
         QVERIFY(w.state().GotQuery);
         QVERIFY(f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
 
         f.trigger(QStringLiteral("mnuOptionsClearUsed"));
-        QCOMPARE(lstQuery->item(lstQuery->count() - 1)->text(),
-                 QStringLiteral("3 In-use coupons were cleared."));
+        QCOMPARE(f.queryLines().last(), QStringLiteral("3 In-use coupons were cleared."));
         QCOMPARE(productsInUse(couponFile), QStringList());
     }
 

@@ -1,7 +1,9 @@
 #include "app/list_query_output.h"
+#include "app/query_lines_model.h"
 #include "support/test_environment.h"
 
-#include <QListWidget>
+#include <QAbstractItemModelTester>
+#include <QListView>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -11,12 +13,17 @@
 
 namespace {
 
-QStringList listLines(const QListWidget& list)
+QStringList listLines(const QListView& list)
 {
     QStringList lines;
-    for (int i = 0; i < list.count(); ++i)
-        lines.append(list.item(i)->text());
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        lines.append(list.model()->index(row, 0).data().toString());
     return lines;
+}
+
+QRect lineRect(const QListView& list, int row)
+{
+    return list.visualRect(list.model()->index(row, 0));
 }
 
 // A window with the tab control, the list and the progress bar.
@@ -36,9 +43,25 @@ struct OutputWindow
     }
     QWidget window;
     QTabWidget* tabs = new QTabWidget;
-    QListWidget* list = new QListWidget;
+    QListView* list = new QListView;
     QProgressBar* bar = new QProgressBar;
 };
+
+// Lines of every kind a list shows: empty ones, repeated ones, accents, other scripts and
+// characters beyond the Basic Multilingual Plane, past any block size.
+QStringList mixedLines(int count)
+{
+    const QStringList kinds{QString(),
+                            QStringLiteral("  ACME........SOAP...............$0.50"),
+                            QStringLiteral("Crème brûlée  Straße  n/a"),
+                            QStringLiteral("日本の食品  札幌"),
+                            QStringLiteral("\U0001F600 smile"),
+                            QStringLiteral(" ")};
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(i % 7 == 6 ? QStringLiteral("line %1").arg(i) : kinds[i % kinds.size()]);
+    return lines;
+}
 
 } // namespace
 
@@ -59,8 +82,9 @@ private Q_SLOTS:
     void linesAndProgressShowAfterTheCommand()
     {
         OutputWindow w;
-        w.list->addItem(QStringLiteral("earlier"));
         ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::hours(1));
+        output.addLine(QStringLiteral("earlier"));
+        settle();
         output.clear();
         output.setProgressMaximum(4);
         QSignalSpy barMoves(w.bar, &QProgressBar::valueChanged);
@@ -69,7 +93,7 @@ private Q_SLOTS:
             output.advanceProgress();
             output.keepAlive();
         }
-        QCOMPARE(w.list->count(), 0);
+        QCOMPARE(w.list->model()->rowCount(), 0);
         settle();
         QCOMPARE(listLines(*w.list), (QStringList{"line 0", "line 1", "line 2"}));
         QCOMPARE(w.bar->maximum(), 4);
@@ -110,14 +134,60 @@ private Q_SLOTS:
         settle();
         const int wideWidth = w.list->fontMetrics().horizontalAdvance(wide);
         for (int row = 0; row < 3; ++row)
-            QVERIFY(w.list->visualItemRect(w.list->item(row)).width() >= wideWidth);
+            QVERIFY(lineRect(*w.list, row).width() >= wideWidth);
         QVERIFY(w.list->horizontalScrollBar()->isVisible());
 
         output.clear();
         output.addLine(QStringLiteral("short"));
         settle();
-        QVERIFY(w.list->visualItemRect(w.list->item(0)).width() < wideWidth);
+        QVERIFY(lineRect(*w.list, 0).width() < wideWidth);
         QVERIFY(!w.list->horizontalScrollBar()->isVisible());
+    }
+
+    void compactLinesKeepEachLine()
+    {
+        const QStringList written = mixedLines(5000);
+        CompactLines lines;
+        for (const QString& line : written)
+            lines.append(line);
+        QCOMPARE(lines.size(), written.size());
+        QCOMPARE(lines.toStringList(), written);
+        QCOMPARE(lines.at(3), written[3]);
+        QCOMPARE(lines.at(4999), written[4999]);
+        const CompactLines copy = lines;
+        lines.append(QStringLiteral("one more"));
+        QCOMPARE(copy.toStringList(), written);
+        QVERIFY(copy != lines);
+        QCOMPARE(CompactLines(written), copy);
+        lines.clear();
+        QVERIFY(lines.isEmpty());
+        QCOMPARE(lines, CompactLines());
+    }
+
+    // The list shows the lines through a model of its own, which the model tester checks as the
+    // lines arrive and go, past a block of lines.
+    void listShowsTheLinesThroughItsModel()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::milliseconds(0));
+        QAbstractItemModelTester tester(w.list->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList written = mixedLines(5000);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            output.addLine(written[i]);
+            if (i % 1000 == 999)
+                output.keepAlive(); // shows the lines a batch at a time
+        }
+        settle();
+        QCOMPARE(listLines(*w.list), written);
+        QCOMPARE(output.lines().lines().toStringList(), written);
+        QCOMPARE(w.list->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(), written[2]);
+        output.clear();
+        settle();
+        QCOMPARE(w.list->model()->rowCount(), 0);
+        output.addLine(written[3]);
+        settle();
+        QCOMPARE(listLines(*w.list), QStringList{written[3]});
     }
 
     void clearDropsLinesNotYetShown()

@@ -12,7 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,11 +95,7 @@ void executeElsewhere(const QString& path, const char* sql)
 
 QStringList listLines(MainWindowFixture& f)
 {
-    auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->item(i)->text());
-    return lines;
+    return f.queryLines();
 }
 
 const QString header =
@@ -220,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         MainWindowFixture f;
         openCoupons(f, {coupon(QStringLiteral("Acme"), expiration, 1)});
-        f.widget<QListWidget>(QStringLiteral("lstQuery"))->addItem(QStringLiteral("earlier output"));
+        f.showQueryLine(QStringLiteral("earlier output"));
         f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(listLines(f), (QStringList{"EXPIRATION DATE CHECK", " ", header, " ", line}));
@@ -260,16 +256,16 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         settle();
-        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QListWidgetItem* wide = list->item(list->count() - 2);
-        QVERIFY(wide->text().endsWith(QLatin1String("Expires this week!")));
-        QVERIFY(list->item(list->count() - 1)->text().endsWith(QLatin1String("EXPIRED!")));
-        const int textWidth = list->fontMetrics().horizontalAdvance(wide->text());
+        auto* list = f.widget<QListView>(QStringLiteral("lstQuery"));
+        const QModelIndex wide = list->model()->index(list->model()->rowCount() - 2, 0);
+        QVERIFY(wide.data().toString().endsWith(QLatin1String("Expires this week!")));
+        QVERIFY(f.queryLines().last().endsWith(QLatin1String("EXPIRED!")));
+        const int textWidth = list->fontMetrics().horizontalAdvance(wide.data().toString());
         QVERIFY2(textWidth > list->viewport()->width(), "the line must be wider than the list");
         QScrollBar* bar = list->horizontalScrollBar();
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QRect shown = list->visualItemRect(wide);
+        const QRect shown = list->visualRect(wide);
         QVERIFY2(shown.width() >= textWidth,
                  qPrintable(QStringLiteral("%1 < %2").arg(shown.width()).arg(textWidth)));
         QVERIFY2(shown.left() + textWidth <= list->viewport()->width(),

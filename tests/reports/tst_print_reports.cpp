@@ -6,7 +6,7 @@
 #include "support/test_environment.h"
 
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
@@ -212,10 +212,8 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
                                 Dialogs::Icon::Information);
         f.trigger(QStringLiteral("mnuFileGoShopping"));
-        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QStringList listed;
-        for (int row = 0; row < lstQuery->count(); ++row)
-            listed.append(lstQuery->item(row)->text());
+        auto* lstQuery = f.widget<QListView>(QStringLiteral("lstQuery"));
+        const QStringList listed = f.queryLines();
         QVERIFY(listed.size() > 3);
         f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(0);
         w.widgets().coupons.dbcBrand->setFocus();

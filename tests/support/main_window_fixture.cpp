@@ -1,9 +1,11 @@
 #include "support/main_window_fixture.h"
 
+#include "app/query_lines_model.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QListView>
 #include <QTest>
 
 MainWindowFixture::MainWindowFixture() = default;
@@ -73,4 +75,20 @@ void MainWindowFixture::openFile(const QString& name, const QString& message)
     if (!message.isEmpty())
         dialogs.expectMessage(message);
     trigger(QStringLiteral("mnuFileOpen"));
+}
+
+QStringList MainWindowFixture::queryLines()
+{
+    const QAbstractItemModel* model = widget<QListView>(QStringLiteral("lstQuery"))->model();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines.append(model->index(row, 0).data().toString());
+    return lines;
+}
+
+void MainWindowFixture::showQueryLine(const QString& line)
+{
+    auto* lines = qobject_cast<QueryLinesModel*>(widget<QListView>(QStringLiteral("lstQuery"))->model());
+    lines->append(line);
+    lines->showAppended();
 }

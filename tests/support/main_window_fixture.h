@@ -35,6 +35,11 @@ public:
     QAction* action(const QString& name);
     template <typename W> W* widget(const QString& name) { return m_window->findChild<W*>(name); }
 
+    // The lines lstQuery shows, read through its model.
+    QStringList queryLines();
+    // Shows `line` in lstQuery as an earlier command's output would.
+    void showQueryLine(const QString& line);
+
     // File > New / File > Open with the given name, expecting `message` (none when empty).
     void createFile(const QString& name, const QString& message);
     void openFile(const QString& name, const QString& message);
