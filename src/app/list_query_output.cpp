@@ -56,9 +56,9 @@ void ListQueryOutput::setProgressMaximum(qint32 maximum)
     m_progress->setValue(0);
 }
 
-void ListQueryOutput::advanceProgress()
+void ListQueryOutput::advanceProgress(qint32 steps)
 {
-    ++m_position;
+    m_position += steps;
     showLater();
 }
 

@@ -35,7 +35,7 @@ public:
     void clear() override;
     void addLine(const QString& line) override;
     void setProgressMaximum(qint32 maximum) override;
-    void advanceProgress() override;
+    void advanceProgress(qint32 steps) override;
     void keepAlive() override;
 
 private:

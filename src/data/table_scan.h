@@ -3,6 +3,7 @@
 #include "data/cell_values.h"
 #include "data/schema.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -46,6 +47,28 @@ private:
     QStringList m_names;
 };
 
+// Which records a scan delivers. SQLite tests them as it walks the table, so the records left out
+// are never read into the program; a record whose stored value the test cannot judge is
+// delivered, so the caller meets it as a walk over every record would.
+class ScanFilter
+{
+public:
+    // Records whose boolean field holds `value`; a field without a value holds false.
+    static ScanFilter holds(const QString& field, bool value);
+    // Records whose date field holds a day before `day`, and every record whose stored value is
+    // not a date in the engine's own form.
+    static ScanFilter dateBefore(const QString& field, const QDate& day);
+    // Records that pass either filter.
+    ScanFilter operator||(const ScanFilter& other) const;
+
+private:
+    friend class TableScan;
+    ScanFilter(QString condition, QVariantList values);
+
+    QString m_condition; // over the quoted field names, a ? for each of m_values in order
+    QVariantList m_values;
+};
+
 // A walk over a whole table in record order (the order of the row key) that reads chosen fields
 // a block of records per statement, for commands that visit every record once: the search,
 // the clearing of in-use marks, the expiration check, the purge and the reports. A recordset's
@@ -75,20 +98,37 @@ public:
 
     // EngineError 3265 for a field the table does not have.
     TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields);
+    // Delivers only the records that pass `filter`.
+    TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields,
+              const ScanFilter& filter);
     ~TableScan();
     TableScan(const TableScan&) = delete;
     TableScan& operator=(const TableScan&) = delete;
 
-    // The next records after those already read, at most `count`; empty after the last.
+    // The records among the next `count` records of the table that the filter passes (all of
+    // them without one). Without a filter a block is empty only after the last record; with one,
+    // a block may be empty before it too: atEnd() tells.
     std::vector<Record> nextBlock(int count = 4096);
+    // Whether the blocks read so far have walked the whole table.
+    bool atEnd() const { return m_atEnd; }
+    // Records of the table the last block walked, those the filter left out included.
+    qsizetype lastBlockWalked() const { return m_lastBlockWalked; }
 
 private:
     QVariant valueAt(qsizetype row, int field) const;
+    // The key of the `count`th record after the last read, and how many records that reaches.
+    std::pair<qint64, qsizetype> blockEnd(int count);
 
     std::shared_ptr<Database> m_database;
     std::vector<FieldDef> m_fields;
+    QVariantList m_filterValues;
     std::unique_ptr<Statement> m_select;
+    // With a filter: the key that ends the next block, and the records left after the last read.
+    std::unique_ptr<Statement> m_blockEnd;
+    std::unique_ptr<Statement> m_recordsLeft;
     std::unique_ptr<RawRows> m_block; // rowid first, then the fields
     qint64 m_lastKey;
+    bool m_atEnd = false;
+    qsizetype m_lastBlockWalked = 0;
     mutable CellValues m_values;
 };

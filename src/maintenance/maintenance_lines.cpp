@@ -34,7 +34,7 @@ std::optional<QString> expirationStatus(qint64 daysLeft)
         return QStringLiteral("EXPIRED!");
     if (daysLeft == 0)
         return QStringLiteral("Expires today!!!");
-    if (daysLeft <= 7)
+    if (daysLeft <= daysListedBeforeExpiry)
         return QStringLiteral("Expires this week!");
     return std::nullopt;
 }

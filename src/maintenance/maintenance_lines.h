@@ -13,6 +13,8 @@
 QString expirationTitleLine();
 // "BRAND...........PRODUCT.........LOCATION........EXP-DATE........STATUS"
 QString expirationHeaderLine();
+// Coupons are listed from their expiry until this many days before it.
+constexpr qint64 daysListedBeforeExpiry = 7;
 // "EXPIRED!", "Expires today!!!" or "Expires this week!"; none from 8 days on.
 std::optional<QString> expirationStatus(qint64 daysLeft);
 QString noExpiredLine();

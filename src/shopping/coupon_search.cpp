@@ -173,7 +173,7 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
         }
         for (size_t first = 0; first < found.size(); first += marksPerStore)
             listing.add(std::span(found).subspan(first, std::min(marksPerStore, found.size() - first)));
-        m_output.advanceProgress();
+        m_output.advanceProgress(1);
         m_output.keepAlive();
     }
     m_output.addLine(QString());

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QSignalSpy barMoves(w.bar, &QProgressBar::valueChanged);
         for (int i = 0; i < 3; ++i) {
             output.addLine(QStringLiteral("line %1").arg(i));
-            output.advanceProgress();
+            output.advanceProgress(1);
             output.keepAlive();
         }
         QCOMPARE(w.list->model()->rowCount(), 0);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         bool queuedWorkRan = false;
         output.setProgressMaximum(2);
         output.addLine(QStringLiteral("first"));
-        output.advanceProgress();
+        output.advanceProgress(1);
         QMetaObject::invokeMethod(
             &w.window, [&] { queuedWorkRan = true; }, Qt::QueuedConnection);
         output.keepAlive();

@@ -98,6 +98,16 @@ QStringList listLines(MainWindowFixture& f)
     return f.queryLines();
 }
 
+// Expirations stored by another program that are no dates; the last two sort after any day a check
+// or a purge looks for.
+void addExpirationsThatAreNoDates()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("a word") << QByteArray("soon");
+    QTest::newRow("no such month") << QByteArray("2027-13-01 00:00:00");
+    QTest::newRow("no such day") << QByteArray("2999-02-30 00:00:00");
+}
+
 const QString header =
     QStringLiteral("BRAND...........PRODUCT.........LOCATION........EXP-DATE........STATUS");
 
@@ -274,16 +284,19 @@ private Q_SLOTS:
                                 .arg(list->viewport()->width())));
     }
 
+    void expirationCheckError_data() { addExpirationsThatAreNoDates(); }
+
     void expirationCheckError()
     {
+        QFETCH(QByteArray, stored);
         MainWindowFixture f;
         openCoupons(
             f, {coupon(QStringLiteral("Acme"), yesterday, 1), coupon(QStringLiteral("Brite"), today, 1)});
-        setExpirationText(path(f), 2, "soon");
+        setExpirationText(path(f), 2, stored.constData());
         f.dialogs.expectMessage(errorReportText(
             QStringLiteral("Error Processing Coupon File:"),
             EngineError(EngineError::ConversionFailed,
-                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+                        QStringLiteral("The expiration \"%1\" of a coupon is not a date.").arg(stored))));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(listLines(f).size(), 5); // the first coupon's line stays
         QVERIFY(!f.window().state().GotQuery);
@@ -394,17 +407,20 @@ private Q_SLOTS:
         QCOMPARE(storedCoupons(path(f)), QStringList{"D 2 0"});
     }
 
+    void purgeErrorKeepsWhatWasWritten_data() { addExpirationsThatAreNoDates(); }
+
     // An expiration that is no date stops the purge; what was purged before it stays purged.
     void purgeErrorKeepsWhatWasWritten()
     {
+        QFETCH(QByteArray, stored);
         MainWindowFixture f;
         openCoupons(f, {coupon("A", yesterday, 1), coupon("B", yesterday, 1), coupon("C", yesterday, 1)});
-        setExpirationText(path(f), 2, "soon");
+        setExpirationText(path(f), 2, stored.constData());
         choosePurge(f, 0, 2);
         f.dialogs.expectMessage(errorReportText(
             QStringLiteral("Error processing coupon file:"),
             EngineError(EngineError::ConversionFailed,
-                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+                        QStringLiteral("The expiration \"%1\" of a coupon is not a date.").arg(stored))));
         f.trigger(QStringLiteral("mnuFilePurge"));
         QCOMPARE(listLines(f),
                  (QStringList{"Coupon File Purge:  Expired ", " ", "A  A product  Drawer  ALL EXPIRED"}));

@@ -30,6 +30,6 @@ public:
         maximum = max;
         position = 0;
     }
-    void advanceProgress() override { ++position; }
+    void advanceProgress(qint32 steps) override { position += steps; }
     void keepAlive() override { ++keptAlive; }
 };
