@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,27 +31,36 @@ ListQueryOutput::ListQueryOutput(QTabWidget* tabs, int tabIndex, QListView* lstQ
     m_sinceShown.start();
 }
 
+// A command may present the output twice before it begins; the window is painted once, until
+// the event loop runs again or something is written.
 void ListQueryOutput::present()
 {
+    if (m_painted && m_tabs->currentIndex() == m_tabIndex)
+        return;
     m_tabs->setCurrentIndex(m_tabIndex);
     m_window->repaint();
     m_sinceShown.restart();
+    m_painted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_painted = false; }, Qt::QueuedConnection);
 }
 
 void ListQueryOutput::clear()
 {
+    m_painted = false;
     m_lines->clear();
 }
 
 void ListQueryOutput::addLine(const QString& line)
 {
-    m_lineWidths->consider(line);
-    m_lines->append(line);
+    m_painted = false;
+    m_lineWidths->consider(line, m_lines->append(line));
     showLater();
 }
 
 void ListQueryOutput::setProgressMaximum(qint32 maximum)
 {
+    m_painted = false;
     m_position = 0;
     m_progress->setRange(0, maximum);
     m_progress->setValue(0);
@@ -58,6 +68,7 @@ void ListQueryOutput::setProgressMaximum(qint32 maximum)
 
 void ListQueryOutput::advanceProgress(qint32 steps)
 {
+    m_painted = false;
     m_position += steps;
     showLater();
 }
@@ -66,14 +77,24 @@ void ListQueryOutput::keepAlive()
 {
     if (m_sinceShown.elapsed() < m_keepAliveInterval.count())
         return;
-    showGathered();
+    showGathered(Show::Growing);
+    m_keepingAlive = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_keepingAlive = false;
+    if (std::exchange(m_showDeferred, false))
+        showLater();
     m_sinceShown.restart();
 }
 
-void ListQueryOutput::showGathered()
+// The list view lays out every row again whenever rows join it. While a command runs, the lines
+// gathered join once they are as many as those shown, so a list of a million lines is laid out a
+// few times over rather than once for every keep-alive; the lines below the first few are out of
+// sight meanwhile. The rest join when the command has ended.
+void ListQueryOutput::showGathered(Show show)
 {
-    m_lines->showAppended();
+    const qsizetype shown = m_lines->rowCount();
+    if (show == Show::All || m_lines->lines().size() - shown >= std::max<qsizetype>(shown, 1))
+        m_lines->showAppended();
     m_progress->setValue(std::min(m_position, m_progress->maximum()));
 }
 
@@ -86,7 +107,10 @@ void ListQueryOutput::showLater()
         this,
         [this] {
             m_showQueued = false;
-            showGathered();
+            if (m_keepingAlive)
+                m_showDeferred = true; // the command still runs: after the keep-alive
+            else
+                showGathered(Show::All);
         },
         Qt::QueuedConnection);
 }

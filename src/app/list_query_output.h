@@ -39,7 +39,12 @@ public:
     void keepAlive() override;
 
 private:
-    void showGathered();
+    enum class Show
+    {
+        All,
+        Growing // only once the lines gathered are as many as those shown
+    };
+    void showGathered(Show show);
     void showLater();
 
     QTabWidget* m_tabs;
@@ -51,5 +56,8 @@ private:
     QWidget* m_window;
     qint32 m_position = 0;
     bool m_showQueued = false;
+    bool m_keepingAlive = false;
+    bool m_showDeferred = false; // the show queued for the end of the command ran during a keep-alive
+    bool m_painted = false;      // by present(), with nothing written since
     QElapsedTimer m_sinceShown;
 };

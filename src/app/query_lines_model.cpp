@@ -12,9 +12,9 @@ void QueryLinesModel::clear()
     endResetModel();
 }
 
-void QueryLinesModel::append(QStringView line)
+bool QueryLinesModel::append(QStringView line)
 {
-    m_lines.append(line);
+    return m_lines.append(line);
 }
 
 void QueryLinesModel::showAppended()

@@ -14,7 +14,8 @@ public:
 
     // Drops every line, shown or not.
     void clear();
-    void append(QStringView line);
+    // Returns whether the line is all ASCII.
+    bool append(QStringView line);
     // Brings the lines appended since the last call into the model.
     void showAppended();
     // Every line appended, shown or not.

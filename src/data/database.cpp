@@ -39,9 +39,7 @@ void isDateFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     bool date = false;
     if (sqlite3_value_type(arguments[0]) == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-        const int bytes = sqlite3_value_bytes(arguments[0]);
-        // The form is ASCII of 10 or 19 characters; other texts need no closer look.
-        date = (bytes == 10 || bytes == 19) && !isoDateValue(QString::fromLatin1(text, bytes)).isNull();
+        date = !isoDateValue(QByteArrayView(text, sqlite3_value_bytes(arguments[0]))).isNull();
     }
     sqlite3_result_int(context, date ? 1 : 0);
 }

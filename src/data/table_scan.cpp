@@ -54,6 +54,85 @@ ScanFilter ScanFilter::operator||(const ScanFilter& other) const
     return {QStringLiteral("(%1) OR (%2)").arg(m_condition, other.m_condition), m_values + other.m_values};
 }
 
+ScanBlock::ScanBlock(std::vector<FieldDef> fields, bool groupColumn)
+    : m_fields(std::move(fields)), m_firstField(groupColumn ? 2 : 1), m_rows(std::make_unique<RawRows>())
+{
+}
+
+ScanBlock::~ScanBlock() = default;
+
+RawRows& ScanBlock::startBlock(int count)
+{
+    m_rows->clear();
+    m_rows->reserve(count, m_firstField + static_cast<int>(m_fields.size()));
+    return *m_rows;
+}
+
+std::vector<ScanRecord> ScanBlock::records() const
+{
+    std::vector<ScanRecord> records;
+    records.reserve(static_cast<size_t>(m_rows->size()));
+    for (qsizetype row = 0; row < m_rows->size(); ++row)
+        records.push_back(ScanRecord(this, row));
+    return records;
+}
+
+qint64 ScanRecord::key() const
+{
+    return m_block->m_rows->integer(m_row, 0);
+}
+
+qsizetype ScanRecord::group() const
+{
+    return m_block->m_firstField == 2 ? m_block->m_rows->integer(m_row, 1) : -1;
+}
+
+QVariant ScanRecord::value(ScanFields::Field field) const
+{
+    return m_block->m_values.value(m_block->m_fields[static_cast<size_t>(field.m_index)], *m_block->m_rows,
+                                   m_row, m_block->m_firstField + field.m_index);
+}
+
+QString ScanRecord::text(ScanFields::Field field) const
+{
+    const auto stored = m_block->m_rows->text(m_row, m_block->m_firstField + field.m_index);
+    if (stored && m_block->m_fields[static_cast<size_t>(field.m_index)].type == FieldType::Text)
+        return QString::fromUtf8(*stored);
+    return value(field).toString();
+}
+
+QAnyStringView ScanRecord::textView(ScanFields::Field field, QString& converted) const
+{
+    const auto stored = m_block->m_rows->text(m_row, m_block->m_firstField + field.m_index);
+    if (stored && m_block->m_fields[static_cast<size_t>(field.m_index)].type == FieldType::Text)
+        return QUtf8StringView(stored->data(), stored->size());
+    converted = value(field).toString();
+    return converted;
+}
+
+bool ScanRecord::isNull(ScanFields::Field field) const
+{
+    return m_block->m_rows->isNull(m_row, m_block->m_firstField + field.m_index);
+}
+
+std::vector<FieldDef> scannedFields(const TableDef& table, const ScanFields& fields, QStringList& columns)
+{
+    std::vector<FieldDef> defs;
+    for (const QString& name : fields.names()) {
+        const FieldDef* field = table.field(name);
+        if (!field)
+            throw EngineError::fieldNotFound(name, table.name);
+        defs.push_back(*field);
+        columns.append(quotedIdentifier(field->name));
+    }
+    return defs;
+}
+
+void appendAllRows(Statement& statement, RawRows& rows)
+{
+    runToEnd(statement, [&] { statement.appendRow(rows); });
+}
+
 TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields)
     : TableScan(std::move(database), table, fields, ScanFilter(QString(), {}))
 {
@@ -61,17 +140,11 @@ TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, 
 
 TableScan::TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields,
                      const ScanFilter& filter)
-    : m_database(std::move(database)), m_filterValues(filter.m_values), m_block(std::make_unique<RawRows>()),
+    : m_database(std::move(database)), m_filterValues(filter.m_values),
       m_lastKey(std::numeric_limits<qint64>::min())
 {
     QStringList columns;
-    for (const QString& name : fields.names()) {
-        const FieldDef* field = table.field(name);
-        if (!field)
-            throw EngineError::fieldNotFound(name, table.name);
-        m_fields.push_back(*field);
-        columns.append(quotedIdentifier(field->name));
-    }
+    m_block = std::make_unique<ScanBlock>(scannedFields(table, fields, columns), false);
     const QString selected =
         columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
     const QString tableName = quotedIdentifier(table.name);
@@ -113,51 +186,23 @@ std::pair<qint64, qsizetype> TableScan::blockEnd(int count)
 
 std::vector<TableScan::Record> TableScan::nextBlock(int count)
 {
-    m_block->clear();
+    RawRows& rows = m_block->startBlock(count);
     m_select->reset();
     if (m_blockEnd) {
         const auto [endKey, walked] = blockEnd(count);
         m_select->bind(1, m_lastKey).bind(2, endKey);
         for (int i = 0; i < m_filterValues.size(); ++i)
             m_select->bind(i + 3, m_filterValues[i]);
-        runToEnd(*m_select, [&] { m_select->appendRow(*m_block); });
+        appendAllRows(*m_select, rows);
         m_lastKey = endKey;
         m_lastBlockWalked = walked;
-        m_atEnd = walked < count;
     } else {
         m_select->bind(1, m_lastKey).bind(2, count);
-        runToEnd(*m_select, [&] { m_select->appendRow(*m_block); });
-        m_lastBlockWalked = m_block->size();
-        m_atEnd = m_lastBlockWalked < count;
-        if (m_block->size() > 0)
-            m_lastKey = m_block->integer(m_block->size() - 1, 0);
+        appendAllRows(*m_select, rows);
+        m_lastBlockWalked = rows.size();
+        if (rows.size() > 0)
+            m_lastKey = rows.integer(rows.size() - 1, 0);
     }
-    std::vector<Record> block;
-    block.reserve(static_cast<size_t>(m_block->size()));
-    for (qsizetype row = 0; row < m_block->size(); ++row)
-        block.push_back(Record(this, row));
-    return block;
-}
-
-QVariant TableScan::valueAt(qsizetype row, int field) const
-{
-    return m_values.value(m_fields[static_cast<size_t>(field)], *m_block, row, field + 1);
-}
-
-qint64 TableScan::Record::key() const
-{
-    return m_scan->m_block->integer(m_row, 0);
-}
-
-QVariant TableScan::Record::value(ScanFields::Field field) const
-{
-    return m_scan->valueAt(m_row, field.m_index);
-}
-
-QString TableScan::Record::text(ScanFields::Field field) const
-{
-    const auto stored = m_scan->m_block->text(m_row, field.m_index + 1);
-    if (stored && m_scan->m_fields[static_cast<size_t>(field.m_index)].type == FieldType::Text)
-        return QString::fromUtf8(*stored);
-    return value(field).toString();
+    m_atEnd = m_lastBlockWalked < count;
+    return m_block->records();
 }

@@ -3,6 +3,7 @@
 #include "data/cell_values.h"
 #include "data/schema.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
@@ -31,7 +32,7 @@ public:
     {
     private:
         friend class ScanFields;
-        friend class TableScan;
+        friend class ScanRecord;
         explicit Field(int index) : m_index(index) {}
         int m_index;
     };
@@ -63,10 +64,59 @@ public:
 
 private:
     friend class TableScan;
+    friend class GroupedScan;
     ScanFilter(QString condition, QVariantList values);
 
     QString m_condition; // over the quoted field names, a ? for each of m_values in order
     QVariantList m_values;
+};
+
+class ScanRecord;
+
+// The records a scan read last, as SQLite delivered them: the row key first, then the fields.
+class ScanBlock
+{
+public:
+    // `groupColumn`: the column of a GroupedScan's group before the fields; none for a TableScan.
+    ScanBlock(std::vector<FieldDef> fields, bool groupColumn);
+    ~ScanBlock();
+    ScanBlock(const ScanBlock&) = delete;
+    ScanBlock& operator=(const ScanBlock&) = delete;
+
+    // The rows, emptied for a block of up to `count` records.
+    RawRows& startBlock(int count);
+    std::vector<ScanRecord> records() const;
+
+private:
+    friend class ScanRecord;
+    std::vector<FieldDef> m_fields;
+    int m_firstField;
+    std::unique_ptr<RawRows> m_rows;
+    mutable CellValues m_values;
+};
+
+// A record of the block a scan read last, valid until the scan reads the next block. Its fields
+// are read by the handles of the scan's ScanFields.
+class ScanRecord
+{
+public:
+    qint64 key() const;
+    // The value callers see (as Recordset::value gives it).
+    QVariant value(ScanFields::Field field) const;
+    // value(field).toString(), read straight from the stored text.
+    QString text(ScanFields::Field field) const;
+    // The same text without a copy: the stored UTF-8 text of a text field, valid with the record;
+    // a value stored as another type (by another program) is converted into `converted`.
+    QAnyStringView textView(ScanFields::Field field, QString& converted) const;
+    bool isNull(ScanFields::Field field) const;
+    // Of a record of a GroupedScan: the index of the value it equals.
+    qsizetype group() const;
+
+private:
+    friend class ScanBlock;
+    ScanRecord(const ScanBlock* block, qsizetype row) : m_block(block), m_row(row) {}
+    const ScanBlock* m_block;
+    qsizetype m_row;
 };
 
 // A walk over a whole table in record order (the order of the row key) that reads chosen fields
@@ -78,23 +128,7 @@ private:
 class TableScan
 {
 public:
-    // A record of the block last read, valid until the next block is read. Its fields are read by
-    // the handles of the scan's ScanFields.
-    class Record
-    {
-    public:
-        qint64 key() const;
-        // The value callers see (as Recordset::value gives it).
-        QVariant value(ScanFields::Field field) const;
-        // value(field).toString(), read straight from the stored text.
-        QString text(ScanFields::Field field) const;
-
-    private:
-        friend class TableScan;
-        Record(const TableScan* scan, qsizetype row) : m_scan(scan), m_row(row) {}
-        const TableScan* m_scan;
-        qsizetype m_row;
-    };
+    using Record = ScanRecord;
 
     // EngineError 3265 for a field the table does not have.
     TableScan(std::shared_ptr<Database> database, const TableDef& table, const ScanFields& fields);
@@ -115,20 +149,24 @@ public:
     qsizetype lastBlockWalked() const { return m_lastBlockWalked; }
 
 private:
-    QVariant valueAt(qsizetype row, int field) const;
     // The key of the `count`th record after the last read, and how many records that reaches.
     std::pair<qint64, qsizetype> blockEnd(int count);
 
     std::shared_ptr<Database> m_database;
-    std::vector<FieldDef> m_fields;
     QVariantList m_filterValues;
     std::unique_ptr<Statement> m_select;
     // With a filter: the key that ends the next block, and the records left after the last read.
     std::unique_ptr<Statement> m_blockEnd;
     std::unique_ptr<Statement> m_recordsLeft;
-    std::unique_ptr<RawRows> m_block; // rowid first, then the fields
+    std::unique_ptr<ScanBlock> m_block;
     qint64 m_lastKey;
     bool m_atEnd = false;
     qsizetype m_lastBlockWalked = 0;
-    mutable CellValues m_values;
 };
+
+// The fields `fields` names, as the table defines them, quoted for SQL in `columns`: EngineError
+// 3265 for a field the table does not have.
+std::vector<FieldDef> scannedFields(const TableDef& table, const ScanFields& fields, QStringList& columns);
+
+// Runs `statement` from its first row, appending each to `rows`; no read stays open after it.
+void appendAllRows(Statement& statement, RawRows& rows);

@@ -40,12 +40,17 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
         ScanFilter::dateBefore(QStringLiteral("Expiration"), today.addDays(daysListedBeforeExpiry + 1)));
     ExpirationLineWriter lines;
     bool listed = false;
+    QString brand, product, location; // for values stored as other types
     while (!scan.atEnd()) {
         for (const TableScan::Record& record : scan.nextBlock()) {
             const QDate expiration = expirationDate(record.value(fields.expiration));
             if (const auto status = expirationStatus(daysLeft(today, expiration))) {
-                m_output.addLine(lines.line(record.text(fields.brand), record.text(fields.product),
-                                            record.value(fields.location), expiration, *status));
+                m_output.addLine(lines.line(record.textView(fields.brand, brand),
+                                            record.textView(fields.product, product),
+                                            record.isNull(fields.location)
+                                                ? std::nullopt
+                                                : std::optional(record.textView(fields.location, location)),
+                                            expiration, *status));
                 listed = true;
             }
         }

@@ -1,7 +1,6 @@
 #include "platform/compact_lines.h"
 
 #include <QStringEncoder>
-#include <algorithm>
 
 CompactLines::CompactLines(std::initializer_list<QString> lines)
 {
@@ -15,22 +14,26 @@ CompactLines::CompactLines(const QStringList& lines)
         append(line);
 }
 
-void CompactLines::append(QStringView line)
+bool CompactLines::append(QStringView line)
 {
     const qsizetype start = m_text.size();
-    const bool ascii = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        m_text.resize(start + line.size());
-        char* out = m_text.data() + start;
-        for (QChar c : line)
-            *out++ = static_cast<char>(c.unicode());
-    } else {
+    // Most lines are ASCII, a byte a character: copied in one pass that notes any other.
+    m_text.resize(start + line.size());
+    char* out = m_text.data() + start;
+    char16_t seen = 0;
+    for (QChar c : line) {
+        seen |= c.unicode();
+        *out++ = static_cast<char>(c.unicode());
+    }
+    const bool ascii = seen < 0x80;
+    if (!ascii) {
         QStringEncoder utf8(QStringEncoder::Utf8);
         m_text.resize(start + utf8.requiredSpace(line.size()));
         char* end = utf8.appendToBuffer(m_text.data() + start, line);
         m_text.resize(end - m_text.constData());
     }
     m_ends.append(m_text.size());
+    return ascii;
 }
 
 void CompactLines::clear()

@@ -16,7 +16,8 @@ public:
     CompactLines(std::initializer_list<QString> lines);
     CompactLines(const QStringList& lines);
 
-    void append(QStringView line);
+    // Returns whether the line is all ASCII.
+    bool append(QStringView line);
     void clear();
     qsizetype size() const { return m_ends.size(); }
     bool isEmpty() const { return m_ends.isEmpty(); }

@@ -66,15 +66,13 @@ QString CouponColumnWriter::line(const CouponColumns& coupon, QStringView lead)
     const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
                                  [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
     const QString location = locationText(coupon.location);
-    QString brand = coupon.brand.toUpper();
-    QString product = coupon.product.toUpper();
     QString line;
     line.reserve(lead.size() + 2 * (m_textWidth + 2) + valueColumnWidth + quantity.size() + date.size() +
                  location.size() + 13);
     const auto appendDots = [&line](qsizetype count) { line.resize(line.size() + count, QLatin1Char('.')); };
     line.append(lead);
-    line.append(PadStr(brand, m_textWidth));
-    line.append(PadStr(product, m_textWidth));
+    appendPadStr(line, coupon.brand.toUpper(), m_textWidth);
+    appendPadStr(line, coupon.product.toUpper(), m_textWidth);
     appendDots(valueColumnWidth - value.size());
     line.append(value);
     appendDots(3);
