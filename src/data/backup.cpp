@@ -3,11 +3,11 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/sqlite_handles.h"
+#include "platform/part_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -55,19 +55,6 @@ void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
     }
 }
 
-// An empty file of a name of its own beside the target, for the copy to be written into.
-QString makeTemporaryFile(const QString& targetFileName)
-{
-    QTemporaryFile file(targetFileName + QStringLiteral(".XXXXXX.part"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw EngineError(
-            EngineError::CannotOpen,
-            QStringLiteral("The folder %1 cannot be written to (%2).")
-                .arg(QDir::toNativeSeparators(QFileInfo(targetFileName).absolutePath()), file.errorString()));
-    return file.fileName();
-}
-
 // Copies every page in one step, so the copy is the file as it stood at one moment: a read of the
 // live file, log included, that writers in this program or others do not disturb.
 void copyPages(const QString& sourceFileName, const QString& copyFileName)
@@ -100,19 +87,9 @@ void checkCopy(const QString& copyFileName)
     }
 }
 
-void putInPlace(const QString& copyFileName, const QString& targetFileName)
+// The logs SQLite may have left beside a copy it was checking when that failed.
+void removeSideFiles(const QString& fileName)
 {
-    std::error_code error;
-    std::filesystem::rename(nativePath(copyFileName), nativePath(targetFileName), error);
-    if (error)
-        throw EngineError(EngineError::CannotOpen, QStringLiteral("The copy could not be saved as %1 (%2).")
-                                                       .arg(QDir::toNativeSeparators(targetFileName),
-                                                            QString::fromStdString(error.message())));
-}
-
-void removeWithSideFiles(const QString& fileName)
-{
-    QFile::remove(fileName);
     for (const QString& ending : sideFileEndings)
         QFile::remove(fileName + ending);
 }
@@ -134,16 +111,24 @@ bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName)
 void saveCopy(const Database& database, const QString& targetFileName)
 {
     refuseTarget(database.fileName(), targetFileName);
-    const QString copyFileName = makeTemporaryFile(targetFileName);
+    PartFile copy(targetFileName);
+    if (copy.fileName().isEmpty())
+        throw EngineError(
+            EngineError::CannotOpen,
+            QStringLiteral("The folder %1 cannot be written to (%2).")
+                .arg(QDir::toNativeSeparators(QFileInfo(targetFileName).absolutePath()), copy.error()));
     try {
-        copyPages(database.fileName(), copyFileName);
+        copyPages(database.fileName(), copy.fileName());
         // The source's permissions, but always writable by its owner, who must be able to open it.
-        QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions() | QFile::ReadOwner |
-                                                QFile::WriteOwner);
-        checkCopy(copyFileName);
-        putInPlace(copyFileName, targetFileName);
+        QFile::setPermissions(copy.fileName(), QFileInfo(database.fileName()).permissions() |
+                                                   QFile::ReadOwner | QFile::WriteOwner);
+        checkCopy(copy.fileName());
+        if (!copy.putInPlace())
+            throw EngineError(EngineError::CannotOpen,
+                              QStringLiteral("The copy could not be saved as %1 (%2).")
+                                  .arg(QDir::toNativeSeparators(targetFileName), copy.error()));
     } catch (...) {
-        removeWithSideFiles(copyFileName);
+        removeSideFiles(copy.fileName());
         throw;
     }
 }

@@ -501,9 +501,10 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
         f.trigger(QStringLiteral("mnuWindowAbout"));
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(RecordingPrintOutput::Destination::Printer, QStringLiteral("the coupons"));
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QCOMPARE(f.printOutput.deliveries().first().job.lines.last(),
+        QCOMPARE(f.printOutput.deliveries().first().job.lines.toStringList().last(),
                  QStringLiteral("Total number of coupons:  3"));
     }
 
@@ -610,11 +611,14 @@ private Q_SLOTS:
                      action == QLatin1String(report) ? QKeySequence(QKeySequence::Print) : QKeySequence());
         f.printOutput.installed = true;
         f.dialogs.expectFont(Dialogs::FontChoice{QStringLiteral("Liberation Mono"), 10, false});
+        const QStringList reports{QStringLiteral("the coupons"), QStringLiteral("the list items"),
+                                  QStringLiteral("the query output")};
+        f.expectReportProgress(RecordingPrintOutput::Destination::Printer, reports[reportTab]);
         QTest::keySequence(&w, QKeySequence::Print);
         settle();
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QVERIFY2(f.printOutput.deliveries().first().job.lines.value(1).startsWith(title),
-                 qPrintable(f.printOutput.deliveries().first().job.lines.value(1)));
+        QVERIFY2(f.printOutput.deliveries().first().job.lines.toStringList().value(1).startsWith(title),
+                 qPrintable(f.printOutput.deliveries().first().job.lines.toStringList().value(1)));
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), reportTab);
     }
 

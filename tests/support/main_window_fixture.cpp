@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QListView>
 #include <QTest>
 
@@ -91,4 +92,25 @@ void MainWindowFixture::showQueryLine(const QString& line)
     auto* lines = qobject_cast<QueryLinesModel*>(widget<QListView>(QStringLiteral("lstQuery"))->model());
     lines->append(line);
     lines->showAppended();
+}
+
+void MainWindowFixture::expectReportProgress(RecordingPrintOutput::Destination destination,
+                                             const QString& report, const QString& pdfFile,
+                                             std::optional<qint64> cancelAt)
+{
+    switch (destination) {
+    case RecordingPrintOutput::Destination::Printer:
+        dialogs.expectProgress(QStringLiteral("Printing %1...").arg(report), QStringLiteral("Print"),
+                               cancelAt);
+        return;
+    case RecordingPrintOutput::Destination::Preview:
+        dialogs.expectProgress(QStringLiteral("Preparing the preview of %1...").arg(report),
+                               QStringLiteral("Preview"), cancelAt);
+        return;
+    case RecordingPrintOutput::Destination::Pdf:
+        dialogs.expectProgress(
+            QStringLiteral("Writing %1 into %2...").arg(report, QFileInfo(pdfFile).fileName()),
+            QStringLiteral("Export to PDF"), cancelAt);
+        return;
+    }
 }
