@@ -30,11 +30,15 @@ QString PadStr(QString& astr, int spclen)
     return padded;
 }
 
-void appendPadStr(QString& line, QAnyStringView text, int spclen)
+void appendPadStr(QString& line, QAnyStringView text, int spclen, bool upper)
 {
     spclen = std::max(spclen, 0);
     text.visit([&](auto view) {
         if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            if (upper) {
+                appendPadStr(line, view.toString().toUpper(), spclen);
+                return;
+            }
             int characters = 0;
             const qsizetype end = endOfCharacters(view, spclen, characters);
             line.append(view.first(end));
@@ -44,11 +48,18 @@ void appendPadStr(QString& line, QAnyStringView text, int spclen)
             const QByteArrayView bytes(view.data(), view.size());
             if (!std::all_of(bytes.begin(), bytes.end(),
                              [](char c) { return static_cast<signed char>(c) >= 0; })) {
-                appendPadStr(line, view.toString(), spclen);
+                appendPadStr(line, view.toString(), spclen, upper);
                 return;
             }
             const qsizetype end = std::min<qsizetype>(bytes.size(), spclen);
+            const qsizetype start = line.size();
             line.append(QLatin1StringView(bytes.first(end)));
+            if (upper) {
+                for (QChar* c = line.data() + start; c != line.data() + line.size(); ++c) {
+                    if (c->unicode() >= u'a' && c->unicode() <= u'z')
+                        *c = QChar(c->unicode() - u'a' + u'A');
+                }
+            }
             line.resize(line.size() + (end == 0 ? spclen : spclen - end + 1), QLatin1Char('.'));
         }
     });

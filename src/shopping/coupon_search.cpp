@@ -47,9 +47,8 @@ struct Listing
         std::exception_ptr failure;
         try {
             for (const ScanRecord& coupon : coupons) {
-                const CouponLineFields line = fields.columns(coupon);
-                texts.append(lines.line(line));
-                values.push_back(line.value);
+                texts.append(lines.line(coupon, fields));
+                values.push_back(coupon.value(fields.value).toDouble());
             }
         } catch (...) {
             failure = std::current_exception();
