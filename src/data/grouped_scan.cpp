@@ -53,62 +53,23 @@ GroupedScan::GroupedScan(std::shared_ptr<Database> database, const TableDef& tab
     if (!text)
         throw EngineError::fieldNotFound(textField, table.name);
     try {
-        std::vector<QVariantList> ascii;
-        std::vector<QVariantList> folded;
-        for (qsizetype group = 0; group < values.size(); ++group) {
-            const QString& value = values[group];
-            if (text::isAscii(value))
-                ascii.push_back({group, value});
-            else
-                folded.push_back(
-                    {group, static_cast<qlonglong>(value.toUcs4().size()), value.toCaseFolded()});
-        }
-        m_database->execute(QStringLiteral("CREATE TEMP TABLE %1 (snip_group INTEGER PRIMARY KEY, "
-                                           "snip_text TEXT COLLATE NOCASE)")
-                                .arg(m_valuesTable));
-        m_database->execute(QStringLiteral("CREATE TEMP TABLE %1 (snip_group INTEGER PRIMARY KEY, "
-                                           "snip_length INTEGER, snip_fold TEXT)")
-                                .arg(m_foldsTable));
-        insertAll(*m_database, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2)").arg(m_valuesTable), ascii);
-        insertAll(*m_database, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3)").arg(m_foldsTable),
-                  folded);
-
-        // The table is the outer loop, read once; the values are looked up through the index
-        // SQLite makes for the join. A fold is worked out only for a text of a value's length.
-        const QString field = QStringLiteral("r.") + quotedIdentifier(text->name);
-        QStringList selected{QStringLiteral("v.snip_group AS snip_group"),
-                             QStringLiteral("r.rowid AS snip_key")};
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            selected.append(QStringLiteral("r.%1 AS snip_%2").arg(columns[i]).arg(i));
-        const QString from = QStringLiteral("SELECT %1 FROM %2 AS r CROSS JOIN %3 AS v ON %4 WHERE (%5)")
-                                 .arg(selected.join(QStringLiteral(", ")), quotedIdentifier(table.name));
-        QString matches =
-            from.arg(m_valuesTable, field + QStringLiteral(" = v.snip_text"), filter.m_condition);
-        QVariantList filterValues = filter.m_values;
-        if (!folded.empty()) {
-            matches +=
-                QStringLiteral(" UNION ALL ") +
-                from.arg(
-                    m_foldsTable,
-                    QStringLiteral("length(%1) = v.snip_length AND snip_fold(%1) = +v.snip_fold").arg(field),
-                    filter.m_condition);
-            filterValues += filter.m_values;
-        }
+        const bool folded = storeValues(values);
         QStringList copied;
         for (qsizetype i = 0; i < columns.size(); ++i)
             copied.append(QStringLiteral(", snip_%1").arg(i));
         const QString found = QStringLiteral("snip_key, snip_group") + copied.join(QString());
-        const QString sorted =
-            foldsCollide(values)
-                ? QStringLiteral(
-                      "SELECT snip_key, min(snip_group) AS snip_group%1 FROM (%2) GROUP BY snip_key")
-                      .arg(copied.join(QString()), matches)
-                : matches;
+        QString matches = matchingSql(table, *text, columns, filter, folded);
+        // A record that equals several values, which then share a case fold, comes under the first.
+        if (foldsCollide(values))
+            matches =
+                QStringLiteral("SELECT snip_key, min(snip_group) AS snip_group%1 FROM (%2) GROUP BY snip_key")
+                    .arg(copied.join(QString()), matches);
         m_database->execute(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM (%3) LIMIT 0")
-                                .arg(m_foundTable, found, sorted));
+                                .arg(m_foundTable, found, matches));
         Statement fill(m_database->connection(),
                        QStringLiteral("INSERT INTO %1 SELECT %2 FROM (%3) ORDER BY snip_group, snip_key")
-                           .arg(m_foundTable, found, sorted));
+                           .arg(m_foundTable, found, matches));
+        const QVariantList filterValues = folded ? filter.m_values + filter.m_values : filter.m_values;
         for (int i = 0; i < filterValues.size(); ++i)
             fill.bind(i + 1, filterValues[i]);
         fill.step();
@@ -120,6 +81,49 @@ GroupedScan::GroupedScan(std::shared_ptr<Database> database, const TableDef& tab
         dropTables();
         throw;
     }
+}
+
+bool GroupedScan::storeValues(const QStringList& values)
+{
+    std::vector<QVariantList> ascii;
+    std::vector<QVariantList> folded;
+    for (qsizetype group = 0; group < values.size(); ++group) {
+        const QString& value = values[group];
+        if (text::isAscii(value))
+            ascii.push_back({group, value});
+        else
+            folded.push_back({group, static_cast<qlonglong>(value.toUcs4().size()), value.toCaseFolded()});
+    }
+    m_database->execute(
+        QStringLiteral("CREATE TEMP TABLE %1 (snip_group INTEGER PRIMARY KEY, snip_text TEXT COLLATE NOCASE)")
+            .arg(m_valuesTable));
+    m_database->execute(QStringLiteral("CREATE TEMP TABLE %1 (snip_group INTEGER PRIMARY KEY, "
+                                       "snip_length INTEGER, snip_fold TEXT)")
+                            .arg(m_foldsTable));
+    insertAll(*m_database, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2)").arg(m_valuesTable), ascii);
+    insertAll(*m_database, QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3)").arg(m_foldsTable), folded);
+    return !folded.empty();
+}
+
+// The table is the outer loop, read once; the values are looked up through the index SQLite makes
+// for the join. A fold is worked out only for a text of a value's length.
+QString GroupedScan::matchingSql(const TableDef& table, const FieldDef& text, const QStringList& columns,
+                                 const ScanFilter& filter, bool folded) const
+{
+    const QString field = QStringLiteral("r.") + quotedIdentifier(text.name);
+    QStringList selected{QStringLiteral("v.snip_group AS snip_group"), QStringLiteral("r.rowid AS snip_key")};
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        selected.append(QStringLiteral("r.%1 AS snip_%2").arg(columns[i]).arg(i));
+    const QString select = QStringLiteral("SELECT %1 FROM %2 AS r CROSS JOIN %3 AS v ON %4 WHERE (%5)")
+                               .arg(selected.join(QStringLiteral(", ")), quotedIdentifier(table.name));
+    QString sql = select.arg(m_valuesTable, field + QStringLiteral(" = v.snip_text"), filter.m_condition);
+    if (folded)
+        sql += QStringLiteral(" UNION ALL ") +
+               select.arg(
+                   m_foldsTable,
+                   QStringLiteral("length(%1) = v.snip_length AND snip_fold(%1) = +v.snip_fold").arg(field),
+                   filter.m_condition);
+    return sql;
 }
 
 GroupedScan::~GroupedScan()

@@ -34,6 +34,11 @@ public:
     std::vector<ScanRecord> nextBlock(int count = 4096);
 
 private:
+    // Stores the values in the temporary tables; true when one of them is beyond ASCII.
+    bool storeValues(const QStringList& values);
+    // The records that equal a value, with the value's index, each field read as snip_0, snip_1 ...
+    QString matchingSql(const TableDef& table, const FieldDef& text, const QStringList& columns,
+                        const ScanFilter& filter, bool folded) const;
     void dropTables() noexcept;
 
     std::shared_ptr<Database> m_database;

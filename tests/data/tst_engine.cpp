@@ -4,8 +4,10 @@
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/engine_error.h"
+#include "data/grouped_scan.h"
 #include "data/recordset.h"
 #include "data/recordset_model.h"
+#include "data/sqlite_handles.h"
 #include "data/table_scan.h"
 #include "engine_fixture.h"
 #include "support/full_disk.h"
@@ -606,6 +608,51 @@ private Q_SLOTS:
         QCOMPARE(walked, records);
         QCOMPARE(blocks, static_cast<int>(records / 4096 + 1));
         QVERIFY(scan.nextBlock().empty());
+    }
+
+    // Grouped by value in the order of the values, each group in record order, over more than two
+    // blocks; a record equal to two values (the same case fold) comes under the first; the filter
+    // holds; nothing of the scan stays on the connection.
+    void groupedScanSortsByValueThenRecord()
+    {
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'B' || i, 'P', CASE i % 4 WHEN 0 THEN 'tea' WHEN 1 THEN 'Crème' WHEN 2 THEN "
+            "'CRÈME' ELSE 'Soap' END, 5000, '2027-01-01 00:00:00', 1, i % 5 = 0 FROM n"));
+        database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID % 7 = 3"));
+        struct Fields : ScanFields
+        {
+            const Field brand = field(QStringLiteral("Brand"));
+        };
+        const Fields fields;
+        const QStringList values{QStringLiteral("crème"), QStringLiteral("Tea"), QStringLiteral("CRÈME"),
+                                 QStringLiteral("Milk")};
+        QList<qint64> expected[4];
+        for (qint64 key = 1; key <= 20000; ++key) {
+            if (key % 7 == 3 || key % 5 == 0 || key % 4 == 3) // deleted, in use, Soap
+                continue;
+            expected[key % 4 == 0 ? 1 : 0].append(key); // both crèmes under the first; no Milk
+        }
+        QList<qint64> found[4];
+        {
+            GroupedScan scan(database, couponsTable(), fields, QStringLiteral("Category"), values,
+                             ScanFilter::holds(inUseField, false));
+            int blocks = 0;
+            for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock(), ++blocks) {
+                for (const ScanRecord& record : block) {
+                    found[record.group()].append(record.key());
+                    QCOMPARE(record.text(fields.brand), QStringLiteral("B%1").arg(record.key()));
+                }
+            }
+            QVERIFY(blocks > 2);
+        }
+        for (int group = 0; group < 4; ++group)
+            QCOMPARE(found[group], expected[group]);
+        Statement left(database->connection(), QStringLiteral("SELECT count(*) FROM sqlite_temp_master"));
+        QVERIFY(left.step());
+        QCOMPARE(left.integer(0), 0);
     }
 
     // Each field a scan reads is read by its own handle, the handles declared in an order other
