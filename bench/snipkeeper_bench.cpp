@@ -962,6 +962,7 @@ QString loadAverage()
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured, also into a file
     QApplication app(argc, argv);
     g_records = argc > 1 ? std::atoi(argv[1]) : 100000;
     QStringList parts;

@@ -63,6 +63,24 @@ QStringList mixedLines(int count)
     return lines;
 }
 
+// Counts the paint events of a widget.
+class PaintCounter final : public QObject
+{
+public:
+    PaintCounter(QWidget& widget, int& paints) : m_paints(paints) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int& m_paints;
+};
+
 } // namespace
 
 class TestQueryOutput : public QObject
@@ -76,6 +94,29 @@ private Q_SLOTS:
         ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window);
         output.present();
         QCOMPARE(w.tabs->currentIndex(), 1);
+    }
+
+    // A command that presents the output twice before it begins paints the window once; after the
+    // event loop has run, or a line was written, presenting paints it again.
+    void presentPaintsOnce()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window);
+        settle();
+        int paints = 0;
+        PaintCounter counter(w.window, paints);
+        output.present();
+        const int first = paints;
+        QVERIFY(first > 0);
+        output.present();
+        QCOMPARE(paints, first);
+        output.addLine(QStringLiteral("line"));
+        output.present();
+        QVERIFY(paints > first);
+        const int second = paints;
+        settle();
+        output.present();
+        QVERIFY(paints > second);
     }
 
     // A walk's lines and steps are shown together once the command returns to the event loop.
@@ -188,6 +229,24 @@ private Q_SLOTS:
         output.addLine(written[3]);
         settle();
         QCOMPARE(listLines(*w.list), QStringList{written[3]});
+    }
+
+    // While a command runs, the lines join the list once they are as many as those it shows, so
+    // the list is laid out a few times over rather than at every keep-alive; the rest join once the
+    // command has ended.
+    void linesJoinAsTheirNumberDoubles()
+    {
+        OutputWindow w;
+        ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::milliseconds(0));
+        QList<int> shown;
+        for (int i = 0; i < 11; ++i) {
+            output.addLine(QStringLiteral("line %1").arg(i));
+            output.keepAlive();
+            shown.append(w.list->model()->rowCount());
+        }
+        QCOMPARE(shown, (QList<int>{1, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8}));
+        settle();
+        QCOMPARE(w.list->model()->rowCount(), 11);
     }
 
     void clearDropsLinesNotYetShown()
