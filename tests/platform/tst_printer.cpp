@@ -331,6 +331,29 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"stopped.pdf"});
     }
 
+    // Stopped while its pages are drawn, the preview closes by itself.
+    void stoppedPreviewCloses()
+    {
+        const PrintJob job{courier, numberedLines(3 * PdfPage(courier).linesPerPage())};
+        bool leftOpen = false;
+        QTimer guard; // closes a preview left open, so the test ends either way
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                leftOpen = true;
+                dialog->reject();
+            }
+        });
+        guard.start(5000);
+        int drawn = 0;
+        QVERIFY(!QtPrinter().preview(job, [&](int page, int) {
+            drawn = page;
+            return false;
+        }));
+        QVERIFY(!leftOpen);
+        QCOMPARE(drawn, 1);
+    }
+
     // The preview draws the same pages as the PDF file.
     void previewShowsThePages()
     {
