@@ -105,14 +105,21 @@ public:
             throw ReportCancelled();
     }
 
+    // The window closes with the last page: the preview then shows the pages until the user closes
+    // it, and draws them again as it needs without a progress window.
     bool pageDrawn(int page, int pageCount)
     {
-        return show(m_lines + m_lines * page / std::max(pageCount, 1));
+        const bool goOn = show(m_lines + m_lines * page / std::max(pageCount, 1));
+        if (page >= pageCount)
+            m_progress.reset();
+        return goOn;
     }
 
 private:
     bool show(qint64 value)
     {
+        if (!m_progress)
+            return m_goOn;
         if (m_sinceEvents.elapsed() >= ListQueryOutput::defaultKeepAliveInterval.count()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_sinceEvents.restart();
