@@ -77,7 +77,7 @@ void ListQueryOutput::keepAlive()
 {
     if (m_sinceShown.elapsed() < m_keepAliveInterval.count())
         return;
-    showGathered(Show::Growing);
+    showGathered(Show::First);
     m_keepingAlive = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_keepingAlive = false;
@@ -87,13 +87,12 @@ void ListQueryOutput::keepAlive()
 }
 
 // The list view lays out every row again whenever rows join it. While a command runs, the lines
-// gathered join once they are as many as those shown, so a list of a million lines is laid out a
-// few times over rather than once for every keep-alive; the lines below the first few are out of
-// sight meanwhile. The rest join when the command has ended.
+// gathered join only until the list shows its first lines, more than a screen holds, so a list of a
+// million lines is not laid out again for every keep-alive; the lines below are out of sight
+// meanwhile. They join when the command has ended.
 void ListQueryOutput::showGathered(Show show)
 {
-    const qsizetype shown = m_lines->rowCount();
-    if (show == Show::All || m_lines->lines().size() - shown >= std::max<qsizetype>(shown, 1))
+    if (show == Show::All || m_lines->rowCount() < firstLinesShown)
         m_lines->showAppended();
     m_progress->setValue(std::min(m_position, m_progress->maximum()));
 }

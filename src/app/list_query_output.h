@@ -24,6 +24,8 @@ class ListQueryOutput final : public QObject, public QueryOutput
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultKeepAliveInterval{50};
+    // The lines shown while a command runs, at least; the rest follow once it has ended.
+    static constexpr int firstLinesShown = 4096;
 
     ListQueryOutput(QTabWidget* tabs, int tabIndex, QListView* lstQuery, QProgressBar* ProgressBar1,
                     QWidget* window, std::chrono::milliseconds keepAliveInterval = defaultKeepAliveInterval);
@@ -42,7 +44,7 @@ private:
     enum class Show
     {
         All,
-        Growing // only once the lines gathered are as many as those shown
+        First // only while the list shows fewer than its first lines
     };
     void showGathered(Show show);
     void showLater();

@@ -41,11 +41,13 @@ ScanFilter ScanFilter::holds(const QString& field, bool value)
 }
 
 // The engine stores a date as ISO text, which sorts as the dates do: a text comparison with the
-// day's date tells a stored date before it. snip_is_date() passes what the engine would not read
-// as such a date, which the caller then reads and judges.
+// day's date tells a stored date before it. The unary + takes the column's numeric affinity off
+// the comparison, which would otherwise try the day's text as a number for every record.
+// snip_is_date() passes what the engine would not read as such a date, which the caller then reads
+// and judges.
 ScanFilter ScanFilter::dateBefore(const QString& field, const QDate& day)
 {
-    return {QStringLiteral("%1 < ? OR NOT snip_is_date(%1)").arg(quotedIdentifier(field)),
+    return {QStringLiteral("+%1 < ? OR NOT snip_is_date(%1)").arg(quotedIdentifier(field)),
             {day.toString(Qt::ISODate)}};
 }
 

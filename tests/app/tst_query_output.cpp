@@ -231,22 +231,24 @@ private Q_SLOTS:
         QCOMPARE(listLines(*w.list), QStringList{written[3]});
     }
 
-    // While a command runs, the lines join the list once they are as many as those it shows, so
-    // the list is laid out a few times over rather than at every keep-alive; the rest join once the
-    // command has ended.
-    void linesJoinAsTheirNumberDoubles()
+    // While a command runs, the lines join the list until it shows its first lines; the rest join
+    // once the command has ended, so a long list is not laid out again at every keep-alive.
+    void firstLinesShowWhileTheCommandRuns()
     {
         OutputWindow w;
         ListQueryOutput output(w.tabs, 1, w.list, w.bar, &w.window, std::chrono::milliseconds(0));
-        QList<int> shown;
-        for (int i = 0; i < 11; ++i) {
-            output.addLine(QStringLiteral("line %1").arg(i));
+        const auto addLines = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                output.addLine(QStringLiteral("line"));
             output.keepAlive();
-            shown.append(w.list->model()->rowCount());
-        }
-        QCOMPARE(shown, (QList<int>{1, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8}));
+            return w.list->model()->rowCount();
+        };
+        QCOMPARE(addLines(1), 1);
+        QCOMPARE(addLines(ListQueryOutput::firstLinesShown - 2), ListQueryOutput::firstLinesShown - 1);
+        QCOMPARE(addLines(10), ListQueryOutput::firstLinesShown + 9);
+        QCOMPARE(addLines(10), ListQueryOutput::firstLinesShown + 9);
         settle();
-        QCOMPARE(w.list->model()->rowCount(), 11);
+        QCOMPARE(w.list->model()->rowCount(), ListQueryOutput::firstLinesShown + 19);
     }
 
     void clearDropsLinesNotYetShown()
