@@ -768,41 +768,39 @@ void benchMaintenance(const QTemporaryDir& dir, SilentDialogs& dialogs)
 // ---------------------------------------------------------------------------------------------
 // Reports
 
-// A report of `count` lines as the coupon report lays them out.
-QStringList reportLines(int count)
+// Line `i` of a report laid out as the coupon report lays out its lines.
+QString reportLine(int i)
 {
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        lines.append(QStringLiteral("BRAND %1..........PRODUCT %2.......$0.50...02.....06/12/98.....Drawer")
-                         .arg(i % 500, 3, 10, QLatin1Char('0'))
-                         .arg(i, 7, 10, QLatin1Char('0')));
-    return lines;
+    return QStringLiteral("BRAND %1..........PRODUCT %2.......$0.50...02.....06/12/98.....Drawer")
+        .arg(i % 500, 3, 10, QLatin1Char('0'))
+        .arg(i, 7, 10, QLatin1Char('0'));
 }
 
-// A document printed through the Printer interface into a PDF file, beside the plain QPainter loop.
+// A document printed through the Printer interface into a PDF file, beside the plain QPainter loop
+// drawing the same lines.
 void benchPdfLines(const QTemporaryDir& dir)
 {
-    const QStringList lines = reportLines(g_records);
     const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
     int pagesSeen = 0;
-    const Timing ours = measure(3, [&] {
-        QtPrinter output;
-        output.setPageProgress([&](int page, int) { pagesSeen = page; });
-        CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
-        printer.setFont(reportFont);
-        for (const QString& line : lines)
-            printer.printLine(line);
-        printer.endDocument();
-    });
-    const double plain = medianMs(3, [&] {
-        PlainPdf pdf(dir.filePath(QStringLiteral("plain.pdf")), reportFont);
-        for (const QString& line : lines)
-            pdf.line(line);
-    });
+    const std::vector<Timing> t = measureEach(
+        3, {{{},
+             [&] {
+                 QtPrinter output;
+                 output.setPageProgress([&](int page, int) { pagesSeen = page; });
+                 CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
+                 printer.setFont(reportFont);
+                 for (int i = 1; i <= g_records; ++i)
+                     printer.printLine(reportLine(i));
+                 printer.endDocument();
+             }},
+            {{}, [&] {
+                 PlainPdf pdf(dir.filePath(QStringLiteral("plain.pdf")), reportFont);
+                 for (int i = 1; i <= g_records; ++i)
+                     pdf.line(reportLine(i));
+             }}});
     header("QPainter");
-    report(QStringLiteral("PDF of %1 lines (%2 pages)").arg(g_records).arg(pagesSeen), ours.ms, plain,
-           ours.peakMB);
+    report(QStringLiteral("PDF of %1 lines (%2 pages)").arg(g_records).arg(pagesSeen), t[0].ms, t[1].ms,
+           t[0].peakMB);
 }
 
 // The least a coupon report needs: SQLite's rows of the coupons, each drawn as one line of its
