@@ -14,8 +14,9 @@ struct PrintJob
     bool operator==(const PrintJob&) const = default;
 };
 
-// Hears of each page of a document drawn, with its number (from 1) and the document's page count;
-// false stops the drawing, and nothing of the document goes out then.
+// Hears of each page of a document drawn, with its number (from 1) and the document's page count,
+// and of page 0 of 1 now and then while a long document is laid out before its first page; false
+// stops the drawing, and nothing of the document goes out then.
 using PageDrawn = std::function<bool(int page, int pageCount)>;
 
 // A printer that collects each document as a PrintJob and hands it to `deliver` when the document

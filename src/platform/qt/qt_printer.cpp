@@ -14,6 +14,8 @@ namespace {
 
 // Half an inch on every side, on paper, in the PDF file and in the preview alike.
 constexpr qreal marginPoints = 36;
+// The lines measured between two looks at whether the drawing goes on.
+constexpr qsizetype linesBetweenLooks = 4096;
 
 QFont printFont(const Printer::Font& choice)
 {
@@ -65,11 +67,17 @@ void appendFitted(QStringList& out, const QString& line, const QFontMetricsF& me
 class PrintedLines
 {
 public:
-    PrintedLines(const CompactLines& lines, const QFontMetricsF& metrics, qreal width)
+    // `goOn` hears every few thousand lines measured; false stops the measuring (stopped() then).
+    PrintedLines(const CompactLines& lines, const QFontMetricsF& metrics, qreal width,
+                 const std::function<bool()>& goOn)
         : m_lines(lines), m_metrics(metrics), m_width(width), m_wide(static_cast<size_t>(lines.size()))
     {
         // Each line is measured once here; only a wide one is measured again when it is cut.
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i % linesBetweenLooks == linesBetweenLooks - 1 && !goOn()) {
+                m_stopped = true;
+                return;
+            }
             const QString line = lines.at(i);
             if (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
                 QStringList pieces;
@@ -83,6 +91,7 @@ public:
     }
 
     qsizetype size() const { return m_count; }
+    bool stopped() const { return m_stopped; }
 
     // The next `count` lines, fewer at the end.
     QStringList next(qsizetype count)
@@ -110,6 +119,7 @@ private:
     qsizetype m_count = 0;
     qsizetype m_next = 0;
     QStringList m_pieces; // of the wide line being handed out
+    bool m_stopped = false;
 };
 
 // Draws the pages on a painter that has begun on `printer`; false when `pageDone` stopped it, or
@@ -122,7 +132,10 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job,
     const QFontMetricsF metrics(painter.font(), &printer);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
 
-    PrintedLines lines(job.lines, metrics, page.width());
+    // Measuring a long document takes a while before its first page: page 0 says it goes on.
+    PrintedLines lines(job.lines, metrics, page.width(), [&pageDone] { return pageDone(0, 1); });
+    if (lines.stopped())
+        return false;
     const qsizetype perPage =
         std::max<qsizetype>(1, static_cast<qsizetype>(page.height() / metrics.lineSpacing()));
     const int pageCount = static_cast<int>(std::max<qsizetype>(1, (lines.size() + perPage - 1) / perPage));
@@ -168,7 +181,7 @@ QtPrinter::QtPrinter(QWidget* parent) : m_parent(parent) {}
 
 bool QtPrinter::pageDone(int page, int pageCount, const PageDrawn& pageDrawn) const
 {
-    if (m_progress)
+    if (m_progress && page > 0)
         m_progress(page, pageCount);
     return !pageDrawn || pageDrawn(page, pageCount);
 }
