@@ -14,26 +14,17 @@ CompactLines::CompactLines(const QStringList& lines)
         append(line);
 }
 
+// A line of ASCII characters takes a byte for each, and only such a line does: any other
+// character takes two bytes or more.
 bool CompactLines::append(QStringView line)
 {
     const qsizetype start = m_text.size();
-    // Most lines are ASCII, a byte a character: copied in one pass that notes any other.
-    m_text.resize(start + line.size());
-    char* out = m_text.data() + start;
-    char16_t seen = 0;
-    for (QChar c : line) {
-        seen |= c.unicode();
-        *out++ = static_cast<char>(c.unicode());
-    }
-    const bool ascii = seen < 0x80;
-    if (!ascii) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        m_text.resize(start + utf8.requiredSpace(line.size()));
-        char* end = utf8.appendToBuffer(m_text.data() + start, line);
-        m_text.resize(end - m_text.constData());
-    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    m_text.resize(start + utf8.requiredSpace(line.size()));
+    const char* end = utf8.appendToBuffer(m_text.data() + start, line);
+    m_text.resize(end - m_text.constData());
     m_ends.append(m_text.size());
-    return ascii;
+    return m_text.size() - start == line.size();
 }
 
 void CompactLines::clear()

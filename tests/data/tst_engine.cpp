@@ -522,11 +522,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("filter"); // 0 before the day, 1 in use, 2 not in use, 3 either of 0 and 1
         QTest::addColumn<int>("stored");
-        QTest::newRow("before the day") << 0 << 2 * 4096 + 11;
-        QTest::newRow("in use") << 1 << 2 * 4096 + 11;
-        QTest::newRow("not in use") << 2 << 2 * 4096 + 11;
-        QTest::newRow("expired or in use") << 3 << 2 * 4096 + 11;
-        QTest::newRow("one block exactly") << 3 << 4551; // 4,096 left
+        QTest::addColumn<bool>("farApart"); // the later half of the keys moved far on
+        QTest::newRow("before the day") << 0 << 2 * 4096 + 11 << false;
+        QTest::newRow("in use") << 1 << 2 * 4096 + 11 << false;
+        QTest::newRow("not in use") << 2 << 2 * 4096 + 11 << false;
+        QTest::newRow("expired or in use") << 3 << 2 * 4096 + 11 << false;
+        QTest::newRow("one block exactly") << 3 << 4551 << false; // 4,096 left
+        QTest::newRow("keys far apart") << 3 << 2 * 4096 + 11 << true;
     }
 
     // SQLite leaves out only records it can judge: a stored expiration that is not a date of the
@@ -537,6 +539,7 @@ private Q_SLOTS:
     {
         QFETCH(int, filter);
         QFETCH(int, stored);
+        QFETCH(bool, farApart);
         const QDate day(2026, 12, 20);
         const QStringList expirations{"'2026-12-19 00:00:00'",
                                       "'2026-12-20 00:00:00'",
@@ -567,6 +570,9 @@ private Q_SLOTS:
                     return cases;
                 }()));
         database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID % 10 = 4"));
+        if (farApart)
+            database->execute(
+                QStringLiteral("UPDATE Coupons SET ID = ID + 1000000000000 WHERE ID > %1").arg(stored / 2));
         struct Fields : ScanFields
         {
             const Field expiration = field(QStringLiteral("Expiration"));
@@ -598,7 +604,9 @@ private Q_SLOTS:
         qsizetype walked = 0;
         int blocks = 0;
         while (!scan.atEnd()) {
-            for (const TableScan::Record& record : scan.nextBlock())
+            const auto block = scan.nextBlock();
+            QVERIFY(block.size() <= 4096);
+            for (const TableScan::Record& record : block)
                 delivered.append(record.key());
             walked += scan.lastBlockWalked();
             ++blocks;
