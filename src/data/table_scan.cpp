@@ -70,6 +70,11 @@ RawRows& ScanBlock::startBlock(int count)
     return *m_rows;
 }
 
+ScanRecord ScanBlock::record(qsizetype row) const
+{
+    return ScanRecord(this, row);
+}
+
 std::vector<ScanRecord> ScanBlock::records() const
 {
     std::vector<ScanRecord> records;
@@ -189,22 +194,45 @@ std::pair<qint64, qsizetype> TableScan::blockEnd(int count)
 std::vector<TableScan::Record> TableScan::nextBlock(int count)
 {
     RawRows& rows = m_block->startBlock(count);
+    readBlock(count, [&] { m_select->appendRow(rows); });
+    m_lastBlockWalked = m_blockEnd ? m_lastBlockWalked : rows.size();
+    if (!m_blockEnd && rows.size() > 0)
+        m_lastKey = rows.integer(rows.size() - 1, 0);
+    m_atEnd = m_lastBlockWalked < count;
+    return m_block->records();
+}
+
+void TableScan::visitNextBlock(const std::function<void(const Record&)>& record, int count)
+{
+    RawRows& rows = m_block->startBlock(1);
+    qsizetype read = 0;
+    readBlock(count, [&] {
+        rows.clear();
+        m_select->appendRow(rows);
+        ++read;
+        if (!m_blockEnd)
+            m_lastKey = rows.integer(0, 0);
+        record(m_block->record(0));
+    });
+    m_lastBlockWalked = m_blockEnd ? m_lastBlockWalked : read;
+    m_atEnd = m_lastBlockWalked < count;
+}
+
+// Runs the block's statement, handing each row to `row`; with a filter, notes the block's end
+// and how many records it walked.
+void TableScan::readBlock(int count, const std::function<void()>& row)
+{
     m_select->reset();
     if (m_blockEnd) {
         const auto [endKey, walked] = blockEnd(count);
         m_select->bind(1, m_lastKey).bind(2, endKey);
         for (int i = 0; i < m_filterValues.size(); ++i)
             m_select->bind(i + 3, m_filterValues[i]);
-        appendAllRows(*m_select, rows);
+        runToEnd(*m_select, row);
         m_lastKey = endKey;
         m_lastBlockWalked = walked;
     } else {
         m_select->bind(1, m_lastKey).bind(2, count);
-        appendAllRows(*m_select, rows);
-        m_lastBlockWalked = rows.size();
-        if (rows.size() > 0)
-            m_lastKey = rows.integer(rows.size() - 1, 0);
+        runToEnd(*m_select, row);
     }
-    m_atEnd = m_lastBlockWalked < count;
-    return m_block->records();
 }

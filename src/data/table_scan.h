@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,7 @@ public:
     // The rows, emptied for a block of up to `count` records.
     RawRows& startBlock(int count);
     std::vector<ScanRecord> records() const;
+    ScanRecord record(qsizetype row) const;
 
 private:
     friend class ScanRecord;
@@ -143,6 +145,9 @@ public:
     // them without one). Without a filter a block is empty only after the last record; with one,
     // a block may be empty before it too: atEnd() tells.
     std::vector<Record> nextBlock(int count = 4096);
+    // The same records, each handed to `record` as it is read instead of gathered into a block:
+    // for a walk that writes nothing on the way, since the read stays open while `record` runs.
+    void visitNextBlock(const std::function<void(const Record&)>& record, int count = 4096);
     // Whether the blocks read so far have walked the whole table.
     bool atEnd() const { return m_atEnd; }
     // Records of the table the last block walked, those the filter left out included.
@@ -151,6 +156,7 @@ public:
 private:
     // The key of the `count`th record after the last read, and how many records that reaches.
     std::pair<qint64, qsizetype> blockEnd(int count);
+    void readBlock(int count, const std::function<void()>& row);
 
     std::shared_ptr<Database> m_database;
     QVariantList m_filterValues;

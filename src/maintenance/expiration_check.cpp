@@ -42,7 +42,8 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
     bool listed = false;
     QString brand, product, location; // for values stored as other types
     while (!scan.atEnd()) {
-        for (const TableScan::Record& record : scan.nextBlock()) {
+        // Nothing is written on the way, so each record is handled as SQLite reads it.
+        scan.visitNextBlock([&](const TableScan::Record& record) {
             const QDate expiration = expirationDate(record.value(fields.expiration));
             if (const auto status = expirationStatus(daysLeft(today, expiration))) {
                 m_output.addLine(lines.line(record.textView(fields.brand, brand),
@@ -53,7 +54,7 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
                                             expiration, *status));
                 listed = true;
             }
-        }
+        });
         m_output.advanceProgress(static_cast<qint32>(scan.lastBlockWalked()));
         m_output.keepAlive();
     }
