@@ -1,28 +1,27 @@
-// Times the engine layer and the main window on a large coupon file, each figure beside the least
-// SQLite itself needs for the same work, and prints the ratios.
+// Times the engine layer and the main window's commands on large files, each figure beside the
+// least SQLite itself needs for the same work, and prints the ratios, "MISS" beside a ratio over its
+// target, and the peak memory of each command.
+//
+// A command is timed from its menu item's trigger, as the menu calls it, to the end of its handler
+// (its last message box) and the showing of its output. Its SQLite baseline is the same work as
+// plain statements through SQLite's C API on a file in the same state: one transaction, prepared
+// statements, every result column read, nothing of the program's own code.
 
-#include "app/file_commands.h"
 #include "app/frm_main.h"
-#include "app/list_query_output.h"
-#include "data/change_log.h"
-#include "data/change_recorder.h"
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schema.h"
-#include "maintenance/expiration_check.h"
-#include "maintenance/maintenance_lines.h"
-#include "maintenance/purge.h"
+#include "platform/clock.h"
 #include "platform/collecting_printer.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
 #include "platform/text_helpers.h"
-#include "reports/report_lines.h"
-#include "shopping/clear_in_use.h"
-#include "shopping/coupon_search.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,33 +31,36 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <mdbtools.h>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 namespace {
 
+constexpr double ratioTarget = 3.0;
+
 class SilentDialogs final : public Dialogs
 {
 public:
-    void message(const QString&, const QString&, Icon) override {}
+    void message(const QString& text, const QString&, Icon) override { lastMessage = text; }
     bool askYesNo(const QString&, const QString&) override { return true; }
     std::optional<QString> openFileName(const QString&, int) override { return openName; }
     std::optional<QString> saveFileName(const QString&, const QString&) override { return saveName; }
@@ -83,6 +85,7 @@ public:
     std::optional<QString> saveName; // the save dialog's answer; Cancel when empty
     std::optional<int> choice;       // the answer to a choice with details; Cancel when empty
     std::optional<QString> openName; // the open dialog's answer; Cancel when empty
+    QString lastMessage;
 
 private:
     class RunningProgress final : public Progress
@@ -92,30 +95,134 @@ private:
     };
 };
 
-// The median of `runs` timings of `work`, each after an untimed `setup`.
-double medianMsAfter(int runs, const std::function<void()>& setup, const std::function<void()>& work)
+class FixedClock final : public Clock
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+public:
+    QDate today() const override { return {2026, 12, 20}; }
+    QTime now() const override { return {12, 0}; }
+};
+
+// The peak resident memory of the process since the last reset: the kernel's high-water mark,
+// reset to what is resident now once the allocator has handed back what it holds free.
+namespace peak {
+
+void reset()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double megabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return 0;
+}
+
+} // namespace peak
+
+// Limits on a command's peak memory: 150 MB for a file of 100,000 coupons, 300 MB up to 1,000,000.
+double memoryLimit(int records)
+{
+    return records <= 100000 ? 150 : 300;
+}
+
+int g_records = 100000;
+
+struct Timing
+{
+    double ms = 0;
+    double peakMB = 0;
+};
+
+// A piece of work to time, after an untimed setup.
+struct Work
+{
+    std::function<void()> setup;
+    std::function<void()> run;
+};
+
+// The medians of `runs` timings of each of `works`, taken in turn so that each sees the same load
+// of the machine, and the highest peak of memory during any run of each.
+std::vector<Timing> measureEach(int runs, const std::vector<Work>& works)
+{
+    std::vector<std::vector<double>> times(works.size());
+    std::vector<Timing> timings(works.size());
+    for (int i = 0; i < runs; ++i) {
+        for (size_t w = 0; w < works.size(); ++w) {
+            if (works[w].setup)
+                works[w].setup();
+            peak::reset();
+            QElapsedTimer timer;
+            timer.start();
+            works[w].run();
+            times[w].push_back(timer.nsecsElapsed() / 1e6);
+            timings[w].peakMB = std::max(timings[w].peakMB, peak::megabytes());
+        }
+    }
+    for (size_t w = 0; w < works.size(); ++w) {
+        std::sort(times[w].begin(), times[w].end());
+        timings[w].ms = times[w][times[w].size() / 2];
+    }
+    return timings;
+}
+
+Timing measure(int runs, const std::function<void()>& setup, const std::function<void()>& work)
+{
+    return measureEach(runs, {{setup, work}}).front();
+}
+
+Timing measure(int runs, const std::function<void()>& work)
+{
+    return measure(runs, {}, work);
 }
 
 double medianMs(int runs, const std::function<void()>& work)
 {
-    return medianMsAfter(
-        runs, [] {}, work);
+    return measure(runs, work).ms;
 }
 
-void report(const char* what, double ours, double sqlite)
+void header(const char* baseline)
 {
-    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx\n", what, ours, sqlite, sqlite > 0 ? ours / sqlite : 0.0);
+    std::printf("\n%-58s %13s %13s %10s %9s\n", "work", "Snipkeeper", baseline, "ratio", "peak");
+}
+
+// A line of the table: "MISS" beside a ratio over `target` and a peak over the limit; a peak of
+// 0 is left out, and a line without a target has none to miss.
+void report(const QString& what, double ours, double baseline, double peakMB = 0,
+            std::optional<double> target = ratioTarget)
+{
+    const double ratio = baseline > 0 ? ours / baseline : 0;
+    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s", qPrintable(what), ours, baseline, ratio,
+                target && ratio > *target ? " MISS" : "");
+    if (peakMB > 0)
+        std::printf(" %6.0f MB%s", peakMB, peakMB > memoryLimit(g_records) ? " MISS" : "");
+    std::printf("\n");
+}
+
+// A line that compares figures no target is set for.
+void inform(const QString& what, double ours, double baseline)
+{
+    report(what, ours, baseline, 0, std::nullopt);
+}
+
+// A command of the main window beside its SQLite baseline, timed in turn.
+void compare(const QString& what, int runs, const Work& ours, const Work& sqlite)
+{
+    const std::vector<Timing> t = measureEach(runs, {ours, sqlite});
+    report(what, t[0].ms, t[1].ms, t[0].peakMB);
+}
+
+void note(const QString& text)
+{
+    std::printf("%-58s (%s)\n", "", qPrintable(text));
 }
 
 void exec(sqlite3* db, const char* sql)
@@ -127,18 +234,96 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
-void buildCouponFile(const QString& path, int records)
+sqlite3* openRaw(const QString& path)
 {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    exec(db, "PRAGMA synchronous=NORMAL");
+    return db;
+}
+
+// Steps `statement` to its end, reading every column of every row.
+void readAll(sqlite3_stmt* statement)
+{
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            (void)sqlite3_column_text(statement, c);
+    }
+    sqlite3_finalize(statement);
+}
+
+void selectAll(sqlite3* db, const char* sql, const QByteArray& text = {})
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (!text.isNull())
+        sqlite3_bind_text(s, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    readAll(s);
+}
+
+int countOf(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    sqlite3_step(s);
+    const int count = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return count;
+}
+
+// A coupon file of `records` coupons: brands, categories, values and dates as `columns` gives them.
+void buildCoupons(const QString& path, const QString& columns)
+{
+    QFile::remove(path);
     auto database = Database::create(path);
     database->createTable(couponsTable());
     database->execute(
         QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
-            "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
-            "(i % 40), '', 5000 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, 'Drawer', '', 0 FROM n")
-            .arg(records));
+            "Location, Comments, \"In Use\") SELECT %2 FROM n")
+            .arg(g_records)
+            .arg(columns));
 }
+
+void buildCouponFile(const QString& path)
+{
+    buildCoupons(path, QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % 40), '', "
+                                      "5000 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, 'Drawer', "
+                                      "'', 0"));
+}
+
+// The main window on the offscreen platform, with silent dialogs and the files it works on.
+struct Window
+{
+    explicit Window(SilentDialogs& d) : dialogs(d), frm(d, settings) { frm.show(); }
+
+    QAction* action(const char* name) { return frm.findChild<QAction*>(QLatin1String(name)); }
+
+    // File > Open, as the menu opens a file.
+    void open(const QString& path)
+    {
+        dialogs.openName = path;
+        action("mnuFileOpen")->trigger();
+        QCoreApplication::processEvents();
+        dialogs.openName.reset();
+    }
+
+    // A command from its menu item to the end of its handler and the showing of its output.
+    void run(const char* name)
+    {
+        action(name)->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    SilentDialogs& dialogs;
+    SettingsStore settings;
+    frmMain frm;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The engine and File Open
 
 // Opening as the least a careful program does: check the file as the program's opening does (every
 // page and every index against its table, on a connection that writes nothing beside the file), then
@@ -146,20 +331,13 @@ void buildCouponFile(const QString& path, int records)
 void rawOpenAndCount(const QString& path)
 {
     sqlite3* db = nullptr;
-    sqlite3_stmt* s = nullptr;
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
     sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-    sqlite3_step(s);
-    sqlite3_finalize(s);
+    selectAll(db, "PRAGMA integrity_check");
     sqlite3_close(db);
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
-    sqlite3_step(s);
-    sqlite3_finalize(s);
-    sqlite3_prepare_v2(db, "SELECT * FROM Coupons ORDER BY rowid DESC LIMIT 1", -1, &s, nullptr);
-    sqlite3_step(s);
-    sqlite3_finalize(s);
+    selectAll(db, "SELECT count(*) FROM Coupons");
+    selectAll(db, "SELECT * FROM Coupons ORDER BY rowid DESC LIMIT 1");
     sqlite3_close(db);
 }
 
@@ -206,18 +384,6 @@ void engineWalk(Recordset& rs)
     }
 }
 
-void rawWalk(sqlite3* db)
-{
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Brand, Value, Expiration FROM Coupons ORDER BY rowid", -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        (void)sqlite3_column_text(s, 0);
-        (void)sqlite3_column_int64(s, 1);
-        (void)sqlite3_column_text(s, 2);
-    }
-    sqlite3_finalize(s);
-}
-
 // Deletes every tenth coupon (the first of each ten) in one walk, inside one transaction.
 void engineDeleteEveryTenth(const QString& path)
 {
@@ -234,8 +400,7 @@ void engineDeleteEveryTenth(const QString& path)
 
 void rawDeleteEveryTenth(const QString& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* db = openRaw(path);
     exec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* keys = nullptr;
     sqlite3_stmt* remove = nullptr;
@@ -287,534 +452,59 @@ double windowSaveMs(frmMain& window, int runs)
     return times[times.size() / 2];
 }
 
-void rawInsertOne(sqlite3* db)
-{
-    exec(db, "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
-             "VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
-}
-
-// A report of `count` lines as the coupon report lays them out.
-QStringList reportLines(int count)
-{
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        lines.append(QStringLiteral("BRAND %1..........PRODUCT %2.......$0.50...02.....06/12/98.....Drawer")
-                         .arg(i % 500, 3, 10, QLatin1Char('0'))
-                         .arg(i, 6, 10, QLatin1Char('0')));
-    return lines;
-}
-
-// The same text written straight with QPainter: a line after the other, a new page when one is full.
-void plainPdfLoop(const QStringList& lines, const QFont& font, const QString& fileName)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    QPainter painter(&printer);
-    painter.setFont(font);
-    const QFontMetricsF metrics(painter.font(), &printer);
-    const qreal bottom = printer.pageRect(QPrinter::DevicePixel).height();
-    qreal y = 0;
-    for (const QString& line : lines) {
-        if (y + metrics.lineSpacing() > bottom) {
-            printer.newPage();
-            y = 0;
-        }
-        painter.drawText(QPointF(0, y + metrics.ascent()), line);
-        y += metrics.lineSpacing();
-    }
-}
-
-// A report printed through the Printer interface into a PDF file, beside the plain QPainter loop.
-void benchPdfExport(const QTemporaryDir& dir)
-{
-    const QStringList lines = reportLines(100000);
-    const Printer::Font font{QStringLiteral("Courier New"), 10};
-    const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
-    int pagesSeen = 0;
-    const double ours = medianMs(3, [&] {
-        QtPrinter output;
-        output.setPageProgress([&](int page, int) { pagesSeen = page; });
-        CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
-        printer.setFont(font);
-        for (const QString& line : lines)
-            printer.printLine(line);
-        printer.endDocument();
-    });
-    QFont plainFont(font.name);
-    plainFont.setPointSizeF(font.size);
-    const QString plainFileName = dir.filePath(QStringLiteral("plain.pdf"));
-    const double plain = medianMs(3, [&] { plainPdfLoop(lines, plainFont, plainFileName); });
-    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "QPainter", "ratio");
-    report("PDF of 100,000 lines", ours, plain);
-    std::printf("%-48s (%d pages, progress reported for each)\n", "", pagesSeen);
-}
-
-// File > Print > Export Coupons to PDF in the main window, beside building the same lines from rows
-// already read plus the plain QPainter loop writing them.
-void benchCouponReportPdf(frmMain& window, SilentDialogs& dialogs, const QTemporaryDir& dir, int records)
-{
-    const Printer::Font font{QStringLiteral("Courier New"), 10};
-    dialogs.font = font;
-    dialogs.saveName = dir.filePath(QStringLiteral("coupons.pdf"));
-    auto* export_ = window.findChild<QAction*>(QStringLiteral("mnuFileExportCoupons"));
-    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-    const double ours = medianMs(3, [&] {
-        export_->trigger();
-        QCoreApplication::processEvents();
-    });
-    const int pages = bar->maximum();
-    dialogs.font.reset();
-    dialogs.saveName.reset();
-
-    std::vector<ReportCoupon> rows;
-    Recordset& coupons = window.data().datcoupons.records();
-    for (const QVariantList& row : coupons.rows(0, coupons.size())) {
-        auto field = [&](const char* name) { return row[coupons.table().fieldIndex(QLatin1String(name))]; };
-        rows.push_back({field("Brand").toString(), field("Product").toString(), field("Value").toDouble(),
-                        field("Quantity").toInt(), field("Expiration").toDate(),
-                        field("Location").toString()});
-    }
-    QStringList lines;
-    const double building =
-        medianMs(3, [&] { lines = couponReport(QStringLiteral("large.cpn"), QDate::currentDate(), rows); });
-    QFont plainFont(font.name);
-    plainFont.setPointSizeF(font.size);
-    const double plain = medianMs(
-        3, [&] { plainPdfLoop(lines, plainFont, dir.filePath(QStringLiteral("plain-coupons.pdf"))); });
-    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "lines+QPainter", "ratio");
-    report(qPrintable(QStringLiteral("PDF export of the coupon report (%1 coupons)").arg(records)), ours,
-           building + plain);
-    std::printf("%-48s (%d pages, the progress bar at page %d at the end; building the lines %.0f ms)\n", "",
-                pages, bar->value(), building);
-}
-
-// A shown window with a query output list and its progress bar, as the commands write into.
-struct QueryWindow
-{
-    QueryWindow()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        lstQuery->setUniformItemSizes(true);
-        tabs->addTab(lstQuery, QStringLiteral(" Query Output"));
-        layout->addWidget(tabs);
-        layout->addWidget(progress);
-        window.show();
-    }
-
-    QWidget window;
-    QTabWidget* tabs = new QTabWidget;
-    QListWidget* lstQuery = new QListWidget;
-    QProgressBar* progress = new QProgressBar;
-    ListQueryOutput output{tabs, 0, lstQuery, progress, &window};
-};
-
-void runAll(sqlite3* db, sqlite3_stmt* statement)
-{
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            (void)sqlite3_column_text(statement, c);
-    }
-    sqlite3_finalize(statement);
-    (void)db;
-}
-
-void rawSearch(sqlite3* db)
-{
-    exec(db, "BEGIN IMMEDIATE");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT c.rowid, s.Item, c.Brand, c.Product, c.Value, c.Quantity, c.Expiration, "
-                       "c.Location FROM list.\"Shopping List\" s JOIN Coupons c ON c.Category = s.Item "
-                       "COLLATE NOCASE WHERE c.\"In Use\" = 0 ORDER BY s.rowid, c.rowid",
-                       -1, &s, nullptr);
-    runAll(db, s);
-    exec(db, "UPDATE Coupons SET \"In Use\" = 1 WHERE \"In Use\" = 0 AND Category IN (SELECT Item FROM "
-             "list.\"Shopping List\")");
-    exec(db, "COMMIT");
-}
-
-void rawClearInUse(sqlite3* db)
-{
-    exec(db, "BEGIN IMMEDIATE");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Brand, Product, Location FROM Coupons WHERE \"In Use\" = 1 ORDER BY rowid",
-                       -1, &s, nullptr);
-    runAll(db, s);
-    exec(db, "UPDATE Coupons SET \"In Use\" = 0 WHERE \"In Use\" = 1");
-    exec(db, "COMMIT");
-}
-
-// The search over `records` coupons in 1,000 categories with a list of those 1,000 items, every
-// coupon found and marked, and the clearing of all those marks, written into a real list box.
-void benchShopping(const QTemporaryDir& dir, int records)
-{
-    constexpr int categories = 1000;
-    const QString couponPath = dir.filePath(QStringLiteral("shopping.cpn"));
-    const QString listPath = dir.filePath(QStringLiteral("shopping.shl"));
-    {
-        auto coupons = Database::create(couponPath);
-        coupons->createTable(couponsTable());
-        coupons->execute(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, "
-                "Quantity, Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, "
-                "'Category ' || (i % %2), '', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
-                "'Drawer', '', 0 FROM n")
-                .arg(records)
-                .arg(categories));
-        auto list = Database::create(listPath);
-        list->createTable(shoppingListTable());
-        list->execute(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
-                .arg(categories - 1));
-    }
-    QueryWindow window;
-    ListQueryOutput& output = window.output;
-
-    DataSource datcoupons(QStringLiteral("datcoupons"));
-    datcoupons.setRecordset(Database::open(couponPath)->openRecordset(QStringLiteral("Coupons")));
-    auto items = Database::open(listPath)->openRecordset(QStringLiteral("Shopping List"));
-    sqlite3* raw = nullptr;
-    sqlite3_open(couponPath.toUtf8().constData(), &raw);
-    sqlite3_busy_timeout(raw, 5000);
-    exec(raw, ("ATTACH '" + listPath.toStdString() + "' AS list").c_str());
-    auto markNone = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 0"); };
-    auto markAll = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 1"); };
-    const SavingsLimits limits{0.35f, 0.50f};
-
-    int located = 0;
-    const double ours = medianMsAfter(3, markNone, [&] {
-        located = CouponSearch(datcoupons.records(), *items, output).run(limits, categories).located;
-        QCoreApplication::processEvents();
-    });
-    const double rawMs = medianMsAfter(3, markNone, [&] { rawSearch(raw); });
-    std::printf("\n");
-    report(qPrintable(QStringLiteral("coupon search, %1 items, %2 found").arg(categories).arg(located)), ours,
-           rawMs);
-    const double clearOurs = medianMsAfter(3, markAll, [&] {
-        ClearInUse(datcoupons, output).run(records);
-        QCoreApplication::processEvents();
-    });
-    report("clear in-use marks, all in use", clearOurs,
-           medianMsAfter(3, markAll, [&] { rawClearInUse(raw); }));
-    report("clear in-use marks, none in use",
-           medianMsAfter(3, markNone,
-                         [&] {
-                             ClearInUse(datcoupons, output).run(records);
-                             QCoreApplication::processEvents();
-                         }),
-           medianMsAfter(3, markNone, [&] { rawClearInUse(raw); }));
-    std::printf("%-48s (SQLite: one SELECT of what the lines show and one UPDATE, in one transaction)\n", "");
-    sqlite3_close(raw);
-}
-
-// Half the coupons expired or in use, quantities 1 to 5, so an automatic purge of both removing
-// one coupon each deletes some and lowers the rest.
-void buildMaintenanceFile(const QString& path, int records)
-{
-    QFile::remove(path);
-    auto database = Database::create(path);
-    database->createTable(couponsTable());
-    database->execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO Coupons (Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, "
-            "Location, Comments, \"In Use\") SELECT 'Brand ' || (i % 500), 'Product ' || i, 'Category ' || "
-            "(i % 40), '', 5000 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' WHEN 1 THEN "
-            "'2026-12-24 00:00:00' ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', i % 4 = 1 FROM n")
-            .arg(records));
-}
-
-class NoManualPurge final : public ManualPurge
-{
-public:
-    ManualPurgeAnswer ask(const PurgeCoupon&) override { return {}; }
-};
-
-// The least the expiration check needs: one SELECT of the coupons due within a week, and the same
-// lines built from them.
-void rawExpirationCheck(sqlite3* db, const QDate& today, QStringList& lines)
-{
-    lines.clear();
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT Brand, Product, Location, Expiration FROM Coupons WHERE julianday(Expiration) "
-                       "<= julianday(?1) + 7 ORDER BY rowid",
-                       -1, &s, nullptr);
-    const QByteArray day = today.toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_text(s, 1, day.constData(), -1, SQLITE_TRANSIENT);
-    ExpirationLineWriter writer;
-    auto text = [s](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)));
-    };
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const QDate expiration = QDate::fromString(text(3).left(10), Qt::ISODate);
-        lines.append(
-            writer.line(text(0), text(1), text(2), expiration, *expirationStatus(today.daysTo(expiration))));
-    }
-    sqlite3_finalize(s);
-}
-
-void rawPurgeRemoveOne(sqlite3* db, const QDate& today)
-{
-    const QByteArray day = "'" + today.toString(Qt::ISODate).toUtf8() + " 00:00:00'";
-    exec(db, "BEGIN IMMEDIATE");
-    exec(db, ("DELETE FROM Coupons WHERE (\"In Use\" = 1 OR Expiration < " + day + ") AND Quantity <= 1")
-                 .constData());
-    exec(
-        db,
-        ("UPDATE Coupons SET Quantity = Quantity - 1, \"In Use\" = 0 WHERE (\"In Use\" = 1 OR Expiration < " +
-         day + ") AND Quantity > 1")
-            .constData());
-    exec(db, "COMMIT");
-}
-
-// The expiration check and an automatic purge of expired and used coupons, one removed from each,
-// over `records` coupons written into a real list box.
-void benchMaintenance(const QTemporaryDir& dir, int records)
-{
-    const QDate today(2026, 12, 20);
-    const QString path = dir.filePath(QStringLiteral("maintenance.cpn"));
-    buildMaintenanceFile(path, records);
-    QueryWindow window;
-    ListQueryOutput& output = window.output;
-
-    std::printf("\n");
-    {
-        auto coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
-        sqlite3* raw = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &raw);
-        QStringList rawLines;
-        const double ours = medianMs(5, [&] {
-            ExpirationCheck(*coupons, output).run(today, records);
-            QCoreApplication::processEvents();
-        });
-        const double rawMs = medianMs(5, [&] { rawExpirationCheck(raw, today, rawLines); });
-        report(qPrintable(QStringLiteral("expiration check, %1 listed").arg(rawLines.size())), ours, rawMs);
-        sqlite3_close(raw);
-    }
-    NoManualPurge noManual;
-    std::unique_ptr<Recordset> coupons;
-    const double ours = medianMsAfter(
-        3,
-        [&] {
-            coupons.reset();
-            buildMaintenanceFile(path, records);
-            coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
-        },
-        [&] {
-            Purge(*coupons, output, noManual)
-                .run(PurgeItem::ExpiredAndUsed, PurgeMode::RemoveOne, today, records);
-            QCoreApplication::processEvents();
-        });
-    coupons.reset();
-    sqlite3* raw = nullptr;
-    const double rawMs = medianMsAfter(
-        3,
-        [&] {
-            if (raw)
-                sqlite3_close(raw);
-            buildMaintenanceFile(path, records);
-            sqlite3_open(path.toUtf8().constData(), &raw);
-        },
-        [&] { rawPurgeRemoveOne(raw, today); });
-    const int left = [&] {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT count(*) FROM Coupons", -1, &s, nullptr);
-        sqlite3_step(s);
-        const int count = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-        return count;
-    }();
-    sqlite3_close(raw);
-    report(qPrintable(QStringLiteral("purge all, remove one (%1 deleted, %2 lowered)")
-                          .arg(records - left)
-                          .arg(records / 2 - (records - left))),
-           ours, rawMs);
-    std::printf("%-48s (SQLite: the check's SELECT and its lines; the purge's DELETE and UPDATE in one "
-                "transaction)\n",
-                "");
-}
-
-// The least the engine needs to take a purge back: the records as they were, from a copy of the
-// file made before it, stored again and set again in one transaction.
-void rawUndoPurge(sqlite3* db, const QString& savedPath)
-{
-    exec(db, ("ATTACH '" + savedPath.toStdString() + "' AS saved").c_str());
-    exec(db, "BEGIN IMMEDIATE");
-    exec(db, "INSERT INTO Coupons SELECT * FROM saved.Coupons s WHERE s.rowid NOT IN (SELECT rowid FROM "
-             "Coupons)");
-    exec(db, "UPDATE Coupons SET Quantity = s.Quantity, \"In Use\" = s.\"In Use\" FROM saved.Coupons s WHERE "
-             "s.rowid = Coupons.rowid AND (s.Quantity <> Coupons.Quantity OR s.\"In Use\" <> Coupons.\"In "
-             "Use\")");
-    exec(db, "COMMIT");
-    exec(db, "DETACH saved");
-}
-
-// The purge of benchMaintenance noted for undo, and its undo, over `records` coupons.
-void benchUndo(const QTemporaryDir& dir, int records)
-{
-    const QDate today(2026, 12, 20);
-    const QString path = dir.filePath(QStringLiteral("undo.cpn"));
-    const QString savedPath = dir.filePath(QStringLiteral("undo-saved.cpn"));
-    QueryWindow window;
-    NoManualPurge noManual;
-    std::unique_ptr<Recordset> coupons;
-    std::unique_ptr<ChangeLog> log;
-    const auto purge = [&] {
-        Purge(*coupons, window.output, noManual)
-            .run(PurgeItem::ExpiredAndUsed, PurgeMode::RemoveOne, today, records);
-        QCoreApplication::processEvents();
-    };
-    const auto reopen = [&] {
-        log.reset();
-        coupons.reset();
-        buildMaintenanceFile(path, records);
-        coupons = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
-        log = std::make_unique<ChangeLog>(coupons->table());
-    };
-    const auto notedPurge = [&] {
-        {
-            const ChangeRecorder recorder(*coupons->database(), *log);
-            purge();
-        }
-        log->seal();
-    };
-    sqlite3* raw = nullptr;
-    const auto rawReopen = [&] {
-        if (raw)
-            sqlite3_close(raw);
-        buildMaintenanceFile(path, records);
-        sqlite3_open(path.toUtf8().constData(), &raw);
-    };
-    const double rawPurge = medianMsAfter(3, rawReopen, [&] { rawPurgeRemoveOne(raw, today); });
-    std::printf("\n");
-    report("purge all, remove one (not noted)", medianMsAfter(3, reopen, purge), rawPurge);
-    const double ours = medianMsAfter(3, reopen, notedPurge);
-    report(qPrintable(QStringLiteral("purge all, remove one, noted for Undo (%1 records)").arg(log->size())),
-           ours, rawPurge);
-    std::printf("%-48s %10.1f bytes a record, %.1f MB in all\n", "  what Undo keeps of it",
-                double(log->memoryBytes()) / log->size(), log->memoryBytes() / 1e6);
-    report("Undo's check that those records stand as left",
-           medianMs(5, [&] { (void)log->standsAsLeft(*coupons->database()); }), medianMs(5, [&] {
-               sqlite3_stmt* s = nullptr;
-               sqlite3_prepare_v2(raw, "SELECT rowid, Quantity, \"In Use\" FROM Coupons", -1, &s, nullptr);
-               runAll(raw, s);
-           }));
-    const double undo = medianMsAfter(
-        3,
-        [&] {
-            reopen();
-            notedPurge();
-        },
-        [&] { log->undo(*coupons->database()); });
-    buildMaintenanceFile(savedPath, records);
-    report("Undo of that purge", undo,
-           medianMsAfter(
-               3,
-               [&] {
-                   rawReopen();
-                   rawPurgeRemoveOne(raw, today);
-               },
-               [&] { rawUndoPurge(raw, savedPath); }));
-    sqlite3_close(raw);
-    std::printf("%-48s (SQLite: the purge's DELETE and UPDATE; the records stored and set again from a copy "
-                "made before the purge)\n",
-                "");
-}
-
-// The large coupon file the engine's lines and the coupon report work on, built on first use.
-QString largeCouponFile(const QTemporaryDir& dir, int records)
+void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
 {
     const QString path = dir.filePath(QStringLiteral("large.cpn"));
-    if (QFile::exists(path))
-        return path;
-    QElapsedTimer build;
-    build.start();
-    buildCouponFile(path, records);
-    std::printf("Coupon file of %d records built in %.0f ms\n\n", records, build.nsecsElapsed() / 1e6);
-    return path;
-}
+    buildCouponFile(path);
+    header("SQLite");
 
-// The engine and the main window on one large coupon file.
-void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
-{
-    const QString path = largeCouponFile(dir, records);
-    std::printf("%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
-
-    report("open, check, count, read the last record (engine)",
+    inform(QStringLiteral("open, check, count, read the last record (engine)"),
            medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
-    const double windowOpen = medianMs(5, [&] {
-        window.files().OpenDataFile(path, DataFileKind::Coupon);
-        QCoreApplication::processEvents();
-    });
-    report("File Open of the coupon file (main window)", windowOpen,
-           medianMs(9, [&] { rawOpenAndCount(path); }));
     {
-        const double save = windowSaveMs(window, 9);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        exec(db, "PRAGMA synchronous=NORMAL");
-        report("Save of an added coupon (main window)", save, medianMs(9, [&] { rawInsertOne(db); }));
-        std::printf("%-48s %10.3f ms   (what a Save's painting costs at most)\n",
-                    "  a full repaint of the main window alone", medianMs(9, [&] { window.repaint(); }));
+        Window window(dialogs);
+        compare(QStringLiteral("File Open of the coupon file"), 5, {{}, [&] { window.open(path); }},
+                {{}, [&] { rawOpenAndCount(path); }});
+        const double save = windowSaveMs(window.frm, 9);
+        sqlite3* db = openRaw(path);
+        inform(QStringLiteral("Save of an added coupon"), save, medianMs(9, [&] {
+                   exec(db,
+                        "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                        "\"In Use\") VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
+               }));
+        std::printf("%-58s %10.1f ms   (what a Save's painting costs at most)\n",
+                    "  a full repaint of the main window alone", medianMs(9, [&] { window.frm.repaint(); }));
         sqlite3_close(db);
     }
 
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
-    sqlite3* raw = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &raw);
-    report("grid block of 256 rows at the end", medianMs(9, [&] { (void)rs->rows(records - 256, 256); }),
-           medianMs(9, [&] {
+    sqlite3* raw = openRaw(path);
+    inform(QStringLiteral("grid block of 256 rows at the end"),
+           medianMs(9, [&] { (void)rs->rows(rs->size() - 256, 256); }), medianMs(9, [&] {
                sqlite3_stmt* s = nullptr;
                sqlite3_prepare_v2(raw,
                                   "SELECT rowid, * FROM Coupons WHERE rowid > ?1 ORDER BY rowid LIMIT 256",
                                   -1, &s, nullptr);
-               sqlite3_bind_int(s, 1, records - 256);
-               while (sqlite3_step(s) == SQLITE_ROW) {
-                   for (int c = 0; c < sqlite3_column_count(s); ++c)
-                       (void)sqlite3_column_text(s, c);
-               }
-               sqlite3_finalize(s);
+               sqlite3_bind_int(s, 1, g_records - 256);
+               readAll(s);
            }));
-    report("walk MoveFirst..EOF reading three fields", medianMs(5, [&] { engineWalk(*rs); }),
-           medianMs(5, [&] { rawWalk(raw); }));
+    inform(
+        QStringLiteral("walk MoveFirst..EOF reading three fields"), medianMs(5, [&] { engineWalk(*rs); }),
+        medianMs(5, [&] { selectAll(raw, "SELECT Brand, Value, Expiration FROM Coupons ORDER BY rowid"); }));
     auto findAll = [&](const QString& category) {
-        int found = 0;
         const Conditions conditions{{QStringLiteral("Category"), category}, {inUseField, false}};
-        rs->FindFirst(conditions);
-        while (!rs->NoMatch()) {
-            ++found;
-            rs->FindNext(conditions);
+        for (rs->FindFirst(conditions); !rs->NoMatch(); rs->FindNext(conditions)) {
         }
-        return found;
     };
-    auto rawFindAll = [&](const char* sql, const QByteArray& value) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, value.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(s);
-    };
-    report("find every coupon of a category (2.5%)",
-           medianMs(5, [&] { findAll(QStringLiteral("category 7")); }), medianMs(5, [&] {
-               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 "
-                          "ORDER BY rowid",
-                          "category 7");
-           }));
-    report("find an accented category (none stored)", medianMs(5, [&] { findAll(QStringLiteral("Crème")); }),
-           medianMs(5, [&] {
-               rawFindAll("SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 "
-                          "ORDER BY rowid",
-                          "Crème");
-           }));
+    const char* findSql =
+        "SELECT rowid FROM Coupons WHERE Category = ?1 COLLATE NOCASE AND \"In Use\" = 0 ORDER BY rowid";
+    inform(QStringLiteral("find every coupon of a category (2.5%)"),
+           medianMs(5, [&] { findAll(QStringLiteral("category 7")); }),
+           medianMs(5, [&] { selectAll(raw, findSql, "category 7"); }));
+    inform(QStringLiteral("find an accented category (none stored)"),
+           medianMs(5, [&] { findAll(QStringLiteral("Crème")); }),
+           medianMs(5, [&] { selectAll(raw, findSql, "Crème"); }));
     sqlite3_close(raw);
+    rs.reset();
 
     {
         // A unique text with letters beyond ASCII is checked against the case folds of the stored
@@ -826,7 +516,7 @@ void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
         database->execute(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO Brands (Brand) SELECT 'Brand ' || i FROM n")
-                .arg(records));
+                .arg(g_records));
         auto brands = database->openRecordset(QStringLiteral("Brands"));
         int next = 0;
         auto store = [&](const QString& prefix) {
@@ -836,24 +526,23 @@ void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
         };
         const double accented = medianMs(5, [&] { store(QStringLiteral("Café ")); });
         const double plain = medianMs(5, [&] { store(QStringLiteral("Cafe ")); });
-        std::printf("%-48s %10.3f ms %10.3f ms %8.1fx\n", "store a pick-list value with an accent", accented,
-                    plain, accented / plain);
-        std::printf("%-48s (the second column: the same value without the accent)\n", "");
+        inform(QStringLiteral("store a pick-list value with an accent"), accented, plain);
+        note(QStringLiteral("the second column: the same value without the accent"));
     }
 
     {
-        const QString ours = dir.filePath(QStringLiteral("purge-ours.cpn"));
-        const QString theirs = dir.filePath(QStringLiteral("purge-raw.cpn"));
-        buildCouponFile(ours, records);
-        buildCouponFile(theirs, records);
-        report("delete every tenth coupon in one walk", timedOnce([&] { engineDeleteEveryTenth(ours); }),
+        const QString ours = dir.filePath(QStringLiteral("delete-ours.cpn"));
+        const QString theirs = dir.filePath(QStringLiteral("delete-raw.cpn"));
+        buildCouponFile(ours);
+        buildCouponFile(theirs);
+        inform(QStringLiteral("delete every tenth coupon in one walk"),
+               timedOnce([&] { engineDeleteEveryTenth(ours); }),
                timedOnce([&] { rawDeleteEveryTenth(theirs); }));
     }
 
     const int rows = 3000;
     const double ours = [&] {
-        const QString listPath = dir.filePath(QStringLiteral("write.shl"));
-        auto database = Database::create(listPath);
+        auto database = Database::create(dir.filePath(QStringLiteral("write.shl")));
         database->createTable(shoppingListTable());
         auto list = database->openRecordset(QStringLiteral("Shopping List"));
         QElapsedTimer timer;
@@ -873,28 +562,359 @@ void benchEngine(const QTemporaryDir& dir, frmMain& window, int records)
                 rawRowCommits(dir.filePath(QStringLiteral("full.db")), "DELETE", "FULL", 1000));
 }
 
-// The stored values of every coupon, as text and numbers straight from SQLite.
-struct RawCoupons
+// ---------------------------------------------------------------------------------------------
+// Go Shopping and Clear All In-Use
+
+constexpr int categories = 1000;
+
+void rawSearch(sqlite3* db)
 {
-    std::vector<std::array<std::string, 10>> rows;
+    exec(db, "BEGIN IMMEDIATE");
+    selectAll(db, "SELECT c.rowid, s.Item, c.Brand, c.Product, c.Value, c.Quantity, c.Expiration, c.Location "
+                  "FROM list.\"Shopping List\" s JOIN Coupons c ON c.Category = s.Item COLLATE NOCASE "
+                  "WHERE c.\"In Use\" = 0 ORDER BY s.rowid, c.rowid");
+    exec(db, "UPDATE Coupons SET \"In Use\" = 1 WHERE \"In Use\" = 0 AND Category IN (SELECT Item FROM "
+             "list.\"Shopping List\")");
+    exec(db, "COMMIT");
+}
+
+void rawClearInUse(sqlite3* db)
+{
+    exec(db, "BEGIN IMMEDIATE");
+    selectAll(db, "SELECT Brand, Product, Location FROM Coupons WHERE \"In Use\" = 1 ORDER BY rowid");
+    exec(db, "UPDATE Coupons SET \"In Use\" = 0 WHERE \"In Use\" = 1");
+    exec(db, "COMMIT");
+}
+
+// Draws `lines` as the plain QPainter loop a report needs at least: a line after the other, a new
+// page when one is full.
+class PlainPdf
+{
+public:
+    PlainPdf(const QString& fileName, const Printer::Font& font)
+    {
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(fileName);
+        m_printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        m_painter.begin(&m_printer);
+        QFont qfont(font.name);
+        qfont.setPointSizeF(font.size);
+        m_painter.setFont(qfont);
+        m_metrics.emplace(m_painter.font(), &m_printer);
+        m_bottom = m_printer.pageRect(QPrinter::DevicePixel).height();
+    }
+
+    void line(const QString& text)
+    {
+        if (m_y + m_metrics->lineSpacing() > m_bottom) {
+            m_printer.newPage();
+            m_y = 0;
+        }
+        m_painter.drawText(QPointF(0, m_y + m_metrics->ascent()), text);
+        m_y += m_metrics->lineSpacing();
+    }
+
+private:
+    QPrinter m_printer{QPrinter::HighResolution};
+    QPainter m_painter;
+    std::optional<QFontMetricsF> m_metrics;
+    qreal m_bottom = 0;
+    qreal m_y = 0;
 };
 
-RawCoupons rawCoupons(const QString& path)
+const Printer::Font reportFont{QStringLiteral("Courier New"), 10};
+
+// File > Print > Export Query Output to PDF after the search, beside the same lines drawn by the
+// plain QPainter loop.
+void benchQueryPdf(Window& window, const QTemporaryDir& dir)
 {
-    RawCoupons coupons;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    window.dialogs.font = reportFont;
+    window.dialogs.saveName = dir.filePath(QStringLiteral("query.pdf"));
+    const auto* model = window.frm.findChild<QListView*>(QStringLiteral("lstQuery"))->model();
+    const int lines = model->rowCount();
+    compare(QStringLiteral("PDF export of the query output (%1 lines)").arg(lines), 3,
+            {{}, [&] { window.run("mnuFileExportQuery"); }},
+            {{}, [&] {
+                 PlainPdf pdf(dir.filePath(QStringLiteral("plain-query.pdf")), reportFont);
+                 for (int row = 0; row < lines; ++row)
+                     pdf.line(model->index(row, 0).data().toString());
+             }});
+    window.dialogs.font.reset();
+    window.dialogs.saveName.reset();
+}
+
+// The search over coupons in 1,000 categories with a list of those 1,000 items, every coupon
+// found and marked, then the clearing of all those marks, in the main window.
+void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPdf)
+{
+    const QString couponPath = dir.filePath(QStringLiteral("shopping.cpn"));
+    const QString listPath = dir.filePath(QStringLiteral("shopping.shl"));
+    buildCoupons(couponPath,
+                 QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), "
+                                "'', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
+                                "'Drawer', '', 0")
+                     .arg(categories));
+    {
+        QFile::remove(listPath);
+        auto list = Database::create(listPath);
+        list->createTable(shoppingListTable());
+        list->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
+                .arg(categories - 1));
+    }
+    Window window(dialogs);
+    window.open(couponPath);
+    window.open(listPath);
+    sqlite3* raw = openRaw(couponPath);
+    exec(raw, ("ATTACH '" + listPath.toStdString() + "' AS list").c_str());
+    auto markNone = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 0"); };
+    auto markAll = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 1"); };
+
+    header("SQLite");
+    compare(QStringLiteral("Go Shopping, %1 items, every coupon found").arg(categories), 3,
+            {markNone, [&] { window.run("mnuFileGoShopping"); }}, {markNone, [&] { rawSearch(raw); }});
+    if (window.dialogs.lastMessage != QLatin1String("Coupon search completed"))
+        std::printf("The search ended with: %s\n", qPrintable(window.dialogs.lastMessage));
+    note(QStringLiteral("SQLite: the join of the list and the coupons, every column read, and one UPDATE"));
+    if (withPdf) {
+        markNone();
+        window.run("mnuFileGoShopping");
+        benchQueryPdf(window, dir);
+    }
+    compare(QStringLiteral("Clear All In-Use, all in use"), 3,
+            {markAll, [&] { window.run("mnuOptionsClearUsed"); }}, {markAll, [&] { rawClearInUse(raw); }});
+    compare(QStringLiteral("Clear All In-Use, none in use"), 3,
+            {markNone, [&] { window.run("mnuOptionsClearUsed"); }}, {markNone, [&] { rawClearInUse(raw); }});
+    note(QStringLiteral("SQLite: one SELECT of what the lines show and one UPDATE, in one transaction"));
+    sqlite3_close(raw);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exp. Check and Purge
+
+// Half the coupons expired or in use, quantities 1 to 5, so an automatic purge of both removing
+// one coupon each deletes some and lowers the rest.
+void buildMaintenanceFile(const QString& path)
+{
+    buildCoupons(path, QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % 40), '', "
+                                      "5000 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
+                                      "WHEN 1 THEN '2026-12-24 00:00:00' ELSE '2027-06-30 00:00:00' END, "
+                                      "1 + i % 5, 'Drawer', '', i % 4 = 1"));
+}
+
+// The expiration check's SELECT: the coupons due within a week, by a comparison of the stored text.
+void rawExpirationCheck(sqlite3* db)
+{
+    selectAll(db,
+              "SELECT Brand, Product, Location, Expiration FROM Coupons WHERE Expiration < ?1 ORDER BY rowid",
+              "2026-12-28");
+}
+
+// The purge's SELECT of what its lines show, then its DELETE and UPDATE, in one transaction.
+void rawPurgeRemoveOne(sqlite3* db)
+{
+    exec(db, "BEGIN IMMEDIATE");
+    selectAll(db, "SELECT Brand, Product, Location, Quantity, \"In Use\", Expiration FROM Coupons "
+                  "WHERE \"In Use\" = 1 OR Expiration < '2026-12-20' ORDER BY rowid");
+    exec(db, "DELETE FROM Coupons WHERE (\"In Use\" = 1 OR Expiration < '2026-12-20') AND Quantity <= 1");
+    exec(db, "UPDATE Coupons SET Quantity = Quantity - 1, \"In Use\" = 0 WHERE (\"In Use\" = 1 OR Expiration "
+             "< '2026-12-20') AND Quantity > 1");
+    exec(db, "COMMIT");
+}
+
+// The least the engine needs to take a purge back: the records as they were, from a copy of the
+// file made before it, stored again and set again in one transaction.
+void rawUndoPurge(sqlite3* db, const QString& savedPath)
+{
+    exec(db, ("ATTACH '" + savedPath.toStdString() + "' AS saved").c_str());
+    exec(db, "BEGIN IMMEDIATE");
+    exec(db, "INSERT INTO Coupons SELECT * FROM saved.Coupons s WHERE s.rowid NOT IN (SELECT rowid FROM "
+             "Coupons)");
+    exec(db, "UPDATE Coupons SET Quantity = s.Quantity, \"In Use\" = s.\"In Use\" FROM saved.Coupons s WHERE "
+             "s.rowid = Coupons.rowid AND (s.Quantity <> Coupons.Quantity OR s.\"In Use\" <> Coupons.\"In "
+             "Use\")");
+    exec(db, "COMMIT");
+    exec(db, "DETACH saved");
+}
+
+void benchMaintenance(const QTemporaryDir& dir, SilentDialogs& dialogs)
+{
+    const QString path = dir.filePath(QStringLiteral("maintenance.cpn"));
+    const QString pristine = dir.filePath(QStringLiteral("maintenance-pristine.cpn"));
+    buildMaintenanceFile(pristine);
+    auto restore = [&] {
+        for (const QString& ending : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + ending);
+        QFile::copy(pristine, path);
+    };
+    restore();
+    header("SQLite");
+    {
+        Window window(dialogs);
+        window.open(path);
+        sqlite3* raw = openRaw(path);
+        const int listed = countOf(raw, "SELECT count(*) FROM Coupons WHERE Expiration < '2026-12-28'");
+        compare(QStringLiteral("Exp. Check, %1 listed").arg(listed), 5,
+                {{}, [&] { window.run("mnuFileExpCheck"); }}, {{}, [&] { rawExpirationCheck(raw); }});
+        note(QStringLiteral("SQLite: one SELECT of what the lines show, by the stored date text"));
+        sqlite3_close(raw);
+    }
+    {
+        // Opening another coupon file releases the one purged, which is then copied anew.
+        const QString other = dir.filePath(QStringLiteral("other.cpn"));
+        Database::create(other)->createTable(couponsTable());
+        Window window(dialogs);
+        window.frm.widgets().options.optPurgeItem->button(2)->click(); // expired and used
+        window.frm.widgets().options.optPurgeMode->button(1)->click(); // remove one
+        sqlite3* raw = nullptr;
+        const std::vector<Timing> t = measureEach(3, {{[&] {
+                                                           window.open(other);
+                                                           restore();
+                                                           window.open(path);
+                                                       },
+                                                       [&] { window.run("mnuFilePurge"); }},
+                                                      {[&] {
+                                                           window.open(other);
+                                                           restore();
+                                                           raw = openRaw(path);
+                                                       },
+                                                       [&] {
+                                                           rawPurgeRemoveOne(raw);
+                                                           sqlite3_close(raw);
+                                                       }}});
+        restore();
+        window.open(path);
+        window.run("mnuFilePurge");
+        const int left = window.frm.state().numcoupons;
+        report(QStringLiteral("Purge expired and used, remove one (%1 deleted, %2 lowered)")
+                   .arg(g_records - left)
+                   .arg(g_records / 2 - (g_records - left)),
+               t[0].ms, t[1].ms, t[0].peakMB);
+        note(QStringLiteral("SQLite: the SELECT of what the lines show, the DELETE and the UPDATE in one "
+                            "transaction"));
+
+        const std::vector<Timing> undo = measureEach(3, {{[&] {
+                                                              window.open(other);
+                                                              restore();
+                                                              window.open(path);
+                                                              window.run("mnuFilePurge");
+                                                          },
+                                                          [&] { window.run("mnuEditUndo"); }},
+                                                         {[&] {
+                                                              window.open(other);
+                                                              restore();
+                                                              raw = openRaw(path);
+                                                              rawPurgeRemoveOne(raw);
+                                                          },
+                                                          [&] {
+                                                              rawUndoPurge(raw, pristine);
+                                                              sqlite3_close(raw);
+                                                          }}});
+        report(QStringLiteral("Edit > Undo of that purge"), undo[0].ms, undo[1].ms, undo[0].peakMB);
+        note(QStringLiteral("SQLite: the records stored and set again from a copy made before the purge, in "
+                            "one transaction"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+// Line `i` of a report laid out as the coupon report lays out its lines.
+QString reportLine(int i)
+{
+    return QStringLiteral("BRAND %1..........PRODUCT %2.......$0.50...02.....06/12/98.....Drawer")
+        .arg(i % 500, 3, 10, QLatin1Char('0'))
+        .arg(i, 7, 10, QLatin1Char('0'));
+}
+
+// A document printed through the Printer interface into a PDF file, beside the plain QPainter loop
+// drawing the same lines.
+void benchPdfLines(const QTemporaryDir& dir)
+{
+    const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
+    int pagesSeen = 0;
+    const std::vector<Timing> t = measureEach(
+        3, {{{},
+             [&] {
+                 QtPrinter output;
+                 output.setPageProgress([&](int page, int) { pagesSeen = page; });
+                 CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
+                 printer.setFont(reportFont);
+                 for (int i = 1; i <= g_records; ++i)
+                     printer.printLine(reportLine(i));
+                 printer.endDocument();
+             }},
+            {{}, [&] {
+                 PlainPdf pdf(dir.filePath(QStringLiteral("plain.pdf")), reportFont);
+                 for (int i = 1; i <= g_records; ++i)
+                     pdf.line(reportLine(i));
+             }}});
+    header("QPainter");
+    report(QStringLiteral("PDF of %1 lines (%2 pages)").arg(g_records).arg(pagesSeen), t[0].ms, t[1].ms,
+           t[0].peakMB);
+}
+
+// The least a coupon report needs: SQLite's rows of the coupons, each drawn as one line of its
+// texts by the plain QPainter loop.
+void rawCouponReport(const QString& couponPath, const QString& pdfPath)
+{
+    sqlite3* db = openRaw(couponPath);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT Brand, Product, Value, Quantity, Expiration, Location FROM Coupons ORDER BY rowid", -1,
+        &s, nullptr);
+    PlainPdf pdf(pdfPath, reportFont);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QString line;
+        for (int c = 0; c < 6; ++c)
+            line += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) +
+                    QLatin1String("....");
+        pdf.line(line);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// File > Print > Export Coupons to PDF in the main window.
+void benchCouponReportPdf(const QTemporaryDir& dir, SilentDialogs& dialogs)
+{
+    const QString path = dir.filePath(QStringLiteral("report.cpn"));
+    buildCouponFile(path);
+    Window window(dialogs);
+    window.open(path);
+    dialogs.font = reportFont;
+    dialogs.saveName = dir.filePath(QStringLiteral("coupons.pdf"));
+    auto* bar = window.frm.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    header("SQLite+QPainter");
+    compare(QStringLiteral("PDF export of the coupon report (%1 coupons)").arg(g_records), 3,
+            {{}, [&] { window.run("mnuFileExportCoupons"); }},
+            {{}, [&] { rawCouponReport(path, dir.filePath(QStringLiteral("plain-coupons.pdf"))); }});
+    dialogs.font.reset();
+    dialogs.saveName.reset();
+    note(QStringLiteral("%1 pages; the baseline draws SQLite's texts of each coupon as one line")
+             .arg(bar->maximum()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// CSV files
+
+// The stored values of every coupon, as text and numbers straight from SQLite.
+std::vector<std::array<std::string, 10>> rawCoupons(const QString& path)
+{
+    std::vector<std::array<std::string, 10>> rows;
+    sqlite3* db = openRaw(path);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM Coupons ORDER BY rowid", -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
         std::array<std::string, 10> row;
         for (int c = 0; c < 10; ++c)
             row[static_cast<size_t>(c)] = reinterpret_cast<const char*>(sqlite3_column_text(s, c + 1));
-        coupons.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
     sqlite3_finalize(s);
     sqlite3_close(db);
-    return coupons;
+    return rows;
 }
 
 // A coupon file opened straight in SQLite as ours are (WAL, synchronous=NORMAL), the INSERT of a
@@ -942,10 +962,10 @@ struct RawCouponInserts
 };
 
 // The same records inserted straight into a new coupon file in one transaction.
-void rawInsertAll(const QString& path, const RawCoupons& coupons)
+void rawInsertAll(const QString& path, const std::vector<std::array<std::string, 10>>& coupons)
 {
     const RawCouponInserts inserts(path);
-    for (const auto& row : coupons.rows) {
+    for (const auto& row : coupons) {
         for (int c = 0; c < 10; ++c) {
             const std::string& v = row[static_cast<size_t>(c)];
             inserts.bind(c + 1, v.c_str(), static_cast<int>(v.size()));
@@ -956,16 +976,15 @@ void rawInsertAll(const QString& path, const RawCoupons& coupons)
 
 // File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
 // import beside the same inserts straight into SQLite in one transaction.
-void benchCsv(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs, int records)
+void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
 {
     const QString source = dir.filePath(QStringLiteral("csv-source.cpn"));
     const QString csvFile = dir.filePath(QStringLiteral("coupons.csv"));
-    buildCouponFile(source, records);
-    window.files().OpenDataFile(source, DataFileKind::Coupon);
-    QCoreApplication::processEvents();
+    buildCouponFile(source);
+    Window window(dialogs);
+    window.open(source);
     dialogs.saveName = csvFile;
-    auto* exportCsv = window.findChild<QAction*>(QStringLiteral("mnuFileExportCsvCoupons"));
-    const double exported = medianMs(3, [&] { exportCsv->trigger(); });
+    const Timing exported = measure(3, [&] { window.run("mnuFileExportCsvCoupons"); });
     dialogs.saveName.reset();
 
     int run = 0;
@@ -974,41 +993,38 @@ void benchCsv(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
         Database::create(path)->createTable(couponsTable());
         return path;
     };
-    dialogs.openName = csvFile;
-    dialogs.choice = 0;
-    auto* importCsv = window.findChild<QAction*>(QStringLiteral("mnuFileImportCsvCoupons"));
-    const double imported = medianMsAfter(
-        3,
+    const Timing imported = measure(
+        3, [&] { window.open(newFile("import")); },
         [&] {
-            window.files().OpenDataFile(newFile("import"), DataFileKind::Coupon);
-            QCoreApplication::processEvents();
-        },
-        [&] { importCsv->trigger(); });
-    dialogs.openName.reset();
-    dialogs.choice.reset();
-    if (window.state().numcoupons != records)
-        std::printf("The import stored %d coupons of %d\n", window.state().numcoupons, records);
+            dialogs.openName = csvFile;
+            dialogs.choice = 0;
+            window.run("mnuFileImportCsvCoupons");
+            dialogs.openName.reset();
+            dialogs.choice.reset();
+        });
+    if (window.frm.state().numcoupons != g_records)
+        std::printf("The import stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
 
-    const RawCoupons coupons = rawCoupons(source);
+    const auto coupons = rawCoupons(source);
     QString target;
-    const double raw = medianMsAfter(
-        3, [&] { target = newFile("raw"); }, [&] { rawInsertAll(target, coupons); });
-
-    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "SQLite", "ratio");
-    const double ratio = imported / raw;
-    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n",
-                qPrintable(QStringLiteral("CSV import of %1 coupons").arg(records)), imported, raw, ratio,
-                ratio > 3 ? " MISS" : "");
-    std::printf("%-48s (Snipkeeper: reading, checking and storing the file, then the recount; SQLite: the "
-                "same INSERTs in one transaction)\n",
-                "");
-    std::printf("%-48s %10.3f ms\n", qPrintable(QStringLiteral("CSV export of %1 coupons").arg(records)),
-                exported);
+    const double raw = measure(
+                           3, [&] { target = newFile("raw"); }, [&] { rawInsertAll(target, coupons); })
+                           .ms;
+    header("SQLite");
+    report(QStringLiteral("CSV import of %1 coupons").arg(g_records), imported.ms, raw, imported.peakMB);
+    note(QStringLiteral("Snipkeeper: reading, checking and storing the file, then the recount; SQLite: the "
+                        "same INSERTs in one transaction"));
+    std::printf("%-58s %10.1f ms %35.0f MB\n",
+                qPrintable(QStringLiteral("CSV export of %1 coupons").arg(g_records)), exported.ms,
+                exported.peakMB);
 }
 
-// A Jet 4 coupon file of `records` coupons, as the files of earlier versions were kept, written by
+// ---------------------------------------------------------------------------------------------
+// Jet files
+
+// A Jet 4 coupon file of g_records coupons, as the files of earlier versions were kept, written by
 // the tests' jetwrite.py.
-bool buildJetCouponFile(const QString& path, int records)
+bool buildJetCouponFile(const QString& path)
 {
     QJsonArray columns;
     for (const auto& [name, type, length] :
@@ -1028,7 +1044,7 @@ bool buildJetCouponFile(const QString& path, int records)
                                    {"length", length},
                                    {"autonum", length == 0 && !qstrcmp(name, "ID")}});
     QJsonArray rows;
-    for (int i = 1; i <= records; ++i)
+    for (int i = 1; i <= g_records; ++i)
         rows.append(QJsonArray{i, QStringLiteral("Brand %1").arg(i % 500),
                                QStringLiteral("Product %1").arg(i), QStringLiteral("Category %1").arg(i % 40),
                                "", QStringLiteral("0.%1").arg(50 + i % 100, 2, 10, QLatin1Char('0')),
@@ -1043,7 +1059,9 @@ bool buildJetCouponFile(const QString& path, int records)
     QProcess writer;
     writer.start(QStringLiteral("python3"),
                  {QStringLiteral(SNIP_JETWRITE), path, QStringLiteral("4"), tablesFile});
-    return writer.waitForFinished(-1) && writer.exitCode() == 0;
+    const bool written = writer.waitForFinished(-1) && writer.exitCode() == 0;
+    QFile::remove(tablesFile);
+    return written;
 }
 
 // The least a conversion needs: libmdb reads every record into bound text, which goes straight into
@@ -1080,10 +1098,10 @@ void rawJetConversion(const QString& jetFile, const QString& target)
 
 // File > Open of a Jet 4 coupon file, converted and opened, beside libmdb's reading of it with the
 // same inserts straight into SQLite in one transaction.
-void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs, int records)
+void benchJet(const QTemporaryDir& dir, SilentDialogs& dialogs)
 {
     const QString jetFile = dir.filePath(QStringLiteral("earlier.cpn"));
-    if (!buildJetCouponFile(jetFile, records)) {
+    if (!buildJetCouponFile(jetFile)) {
         std::printf("The Jet file could not be written (python3 and %s are needed)\n", SNIP_JETWRITE);
         return;
     }
@@ -1091,34 +1109,27 @@ void benchJet(const QTemporaryDir& dir, frmMain& window, SilentDialogs& dialogs,
     auto newName = [&](const char* prefix) {
         return dir.filePath(QStringLiteral("%1-%2.cpn").arg(QLatin1String(prefix)).arg(++run));
     };
-    dialogs.openName = jetFile;
-    auto* open = window.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
-    const double converted = medianMsAfter(
-        3, [&] { dialogs.saveName = newName("jet-converted"); }, [&] { open->trigger(); });
-    dialogs.openName.reset();
-    dialogs.saveName.reset();
-    if (window.state().numcoupons != records)
-        std::printf("The conversion stored %d coupons of %d\n", window.state().numcoupons, records);
-
+    Window window(dialogs);
     QString target;
-    const double raw = medianMsAfter(
-        3,
-        [&] {
-            target = newName("jet-raw");
-            Database::create(target)->createTable(couponsTable());
-        },
-        [&] { rawJetConversion(jetFile, target); });
-
-    std::printf("\n%-48s %13s %13s %9s\n", "work", "Snipkeeper", "libmdb+SQLite", "ratio");
-    const double ratio = converted / raw;
-    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n",
-                qPrintable(QStringLiteral("Jet 4 conversion of %1 coupons").arg(records)), converted, raw,
-                ratio, ratio > 3 ? " MISS" : "");
-    std::printf(
-        "%-48s (Snipkeeper: File > Open, reading, checking and storing every record, checking the new "
-        "file, opening it; libmdb+SQLite: bound reads and the same INSERTs in one transaction)\n",
-        "");
+    const std::vector<Timing> t =
+        measureEach(3, {{[&] { dialogs.saveName = newName("jet-converted"); }, [&] { window.open(jetFile); }},
+                        {[&] {
+                             target = newName("jet-raw");
+                             Database::create(target)->createTable(couponsTable());
+                         },
+                         [&] { rawJetConversion(jetFile, target); }}});
+    dialogs.saveName.reset();
+    if (window.frm.state().numcoupons != g_records)
+        std::printf("The conversion stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
+    header("libmdb+SQLite");
+    report(QStringLiteral("Jet 4 conversion of %1 coupons").arg(g_records), t[0].ms, t[1].ms, t[0].peakMB);
+    note(QStringLiteral(
+        "Snipkeeper: File > Open, reading, checking and storing every record, checking the new "
+        "file, opening it; libmdb+SQLite: bound reads and the same INSERTs in one transaction"));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Finding and sorting in the coupon grid
 
 // The rows a grid shows at most at the window's size, read as the grid reads them once it has its
 // keys.
@@ -1148,24 +1159,24 @@ void rawKeysAndScreenful(sqlite3* db, const char* sql, const QByteArray& text)
     sqlite3_finalize(s);
 }
 
-void reportWithin(const char* what, double ours, double sqlite, double targetMs)
+// A line whose target is a time: "MISS" beside the worst time over `targetMs`.
+void reportWithin(const QString& what, double ours, double sqlite, double targetMs)
 {
-    std::printf("%-48s %10.3f ms %10.3f ms %8.1fx%s\n", what, ours, sqlite, sqlite > 0 ? ours / sqlite : 0.0,
-                ours > targetMs ? " MISS" : "");
+    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s\n", qPrintable(what), ours, sqlite,
+                sqlite > 0 ? ours / sqlite : 0.0, ours > targetMs ? " MISS" : "");
 }
 
 // Finding and sorting in the main window's coupon grid: each key press in the Find box and each
 // click on a column header, until the grid has painted its rows; the worst of each is compared with
 // the target of 150 ms.
-void benchFinding(const QTemporaryDir& dir, frmMain& window, int records)
+void benchFinding(const QTemporaryDir& dir, SilentDialogs& dialogs)
 {
-    const QString path = largeCouponFile(dir, records);
-    if (!window.data().datcoupons.isBound()) {
-        window.files().OpenDataFile(path, DataFileKind::Coupon);
-        QCoreApplication::processEvents();
-    }
-    auto* find = window.findChild<QLineEdit*>(QStringLiteral("txtFind"));
-    auto* grid = window.findChild<QTableView*>(QStringLiteral("dbgCoupons"));
+    const QString path = dir.filePath(QStringLiteral("find.cpn"));
+    buildCouponFile(path);
+    Window window(dialogs);
+    window.open(path);
+    auto* find = window.frm.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    auto* grid = window.frm.findChild<QTableView*>(QStringLiteral("dbgCoupons"));
     const auto shown = [grid](const std::function<void()>& work) {
         return timedOnce([&] {
             work();
@@ -1173,9 +1184,8 @@ void benchFinding(const QTemporaryDir& dir, frmMain& window, int records)
             grid->viewport()->repaint();
         });
     };
-    sqlite3* raw = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &raw);
-    std::printf("\n%-48s %13s %13s %9s\n", "work (the worst of each)", "Snipkeeper", "SQLite", "ratio");
+    sqlite3* raw = openRaw(path);
+    header("SQLite");
 
     const QString typed = QStringLiteral("product 9999");
     double worstKey = 0;
@@ -1198,12 +1208,12 @@ void benchFinding(const QTemporaryDir& dir, frmMain& window, int records)
                              pattern);
                      }));
     }
-    reportWithin(qPrintable(QStringLiteral("a key press in the Find box (%1 keys)").arg(typed.size())),
-                 worstKey, worstRawKey, 150);
+    reportWithin(QStringLiteral("a key press in the Find box (the worst of %1)").arg(typed.size()), worstKey,
+                 worstRawKey, 150);
     find->clear();
     QCoreApplication::processEvents();
 
-    QHeaderView* header = grid->horizontalHeader();
+    QHeaderView* columns = grid->horizontalHeader();
     const std::vector<std::tuple<int, Qt::SortOrder, const char*>> sorts{
         {1, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE, rowid"},
         {1, Qt::DescendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE DESC, rowid DESC"},
@@ -1213,11 +1223,12 @@ void benchFinding(const QTemporaryDir& dir, frmMain& window, int records)
     double worstSort = 0;
     double worstRawSort = 0;
     for (const auto& [column, order, sql] : sorts) {
-        worstSort = std::max(worstSort, shown([&] { header->setSortIndicator(column, order); }));
+        worstSort = std::max(worstSort, shown([&] { columns->setSortIndicator(column, order); }));
         worstRawSort = std::max(worstRawSort, timedOnce([&] { rawKeysAndScreenful(raw, sql, {}); }));
     }
-    reportWithin("a click on a coupon grid header (5 sorts)", worstSort, worstRawSort, 150);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    reportWithin(QStringLiteral("a click on a coupon grid header (the worst of 5 sorts)"), worstSort,
+                 worstRawSort, 150);
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
     QCoreApplication::processEvents();
     sqlite3_close(raw);
 }
@@ -1227,44 +1238,52 @@ bool wanted(const QStringList& parts, const char* part)
     return parts.isEmpty() || parts.contains(QLatin1String(part));
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+               : QString();
+}
+
 } // namespace
 
-// snipkeeper_bench [records] [part...]: parts are engine, shopping, maintenance, print, csv, jet and
-// find; all by default.
+// snipkeeper_bench [records] [part...]: the parts are engine, shopping, maintenance, print, csv, jet
+// and find; all by default. Every line works on files of `records` coupons (100,000 by default).
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured, also into a file
     QApplication app(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    g_records = argc > 1 ? std::atoi(argv[1]) : 100000;
     QStringList parts;
     for (int i = 2; i < argc; ++i)
         parts.append(QString::fromLocal8Bit(argv[i]));
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const FixedClock clock;
+    setAppClock(&clock);
+    std::printf("Files of %d coupons; load average at the start %s; peak memory limit %.0f MB\n", g_records,
+                qPrintable(loadAverage()), memoryLimit(g_records));
 
     SilentDialogs dialogs;
-    SettingsStore settings;
-    frmMain window(dialogs, settings);
-    window.show();
     if (wanted(parts, "engine"))
-        benchEngine(dir, window, records);
+        benchEngine(dir, dialogs);
     if (wanted(parts, "shopping"))
-        benchShopping(dir, records);
+        benchShopping(dir, dialogs, wanted(parts, "print"));
     if (wanted(parts, "maintenance"))
-        benchMaintenance(dir, records);
-    if (wanted(parts, "undo"))
-        benchUndo(dir, records);
+        benchMaintenance(dir, dialogs);
     if (wanted(parts, "csv"))
-        benchCsv(dir, window, dialogs, records);
+        benchCsv(dir, dialogs);
     if (wanted(parts, "jet"))
-        benchJet(dir, window, dialogs, records);
+        benchJet(dir, dialogs);
     if (wanted(parts, "find"))
-        benchFinding(dir, window, records);
+        benchFinding(dir, dialogs);
     if (wanted(parts, "print")) {
-        if (!window.data().datcoupons.isBound())
-            window.files().OpenDataFile(largeCouponFile(dir, records), DataFileKind::Coupon);
-        benchPdfExport(dir);
-        benchCouponReportPdf(window, dialogs, dir, records);
+        benchPdfLines(dir);
+        benchCouponReportPdf(dir, dialogs);
     }
+    std::printf("\nLoad average at the end %s\n", qPrintable(loadAverage()));
+    setAppClock(nullptr);
     return 0;
 }

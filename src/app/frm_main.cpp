@@ -45,7 +45,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -114,9 +114,9 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
             bar->setValue(page);
             bar->repaint();
         });
-    m_reports =
-        std::make_unique<ReportCommands>(m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
-                                         ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery});
+    m_reports = std::make_unique<ReportCommands>(
+        m_state, *m_shell, m_dialogs, m_data, *m_qtPrintOutput,
+        ReportCommands::Widgets{m_ui.SSTabMain, m_ui.query.lstQuery, &m_queryOutput->lines()});
     m_maintenance = std::make_unique<MaintenanceCommands>(m_state, *m_shell, m_dialogs, m_data.datcoupons,
                                                           *m_queryOutput, this);
     m_csv = std::make_unique<CsvCommands>(m_state, *m_shell, m_dialogs, m_data, *m_coupons);
@@ -130,7 +130,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     // Initialisation: nothing is open yet.
     m_state.GotCFile = m_state.GotSFile = m_state.GotQuery = m_state.GotFields = false;
     m_shell->SetMenus();
-    m_ui.query.lstQuery->clear();
+    m_queryOutput->clear();
     m_state.fileindex = 0;
 
     // The load handler: placement (the window's final size is known once its layout has run),

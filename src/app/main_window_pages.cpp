@@ -7,7 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -202,7 +202,7 @@ QueryTab buildQueryTab(const FormBuilder& page)
 {
     QueryTab t;
     const QLabel* results = page.label(QStringLiteral("Coupon Results:"), 135, 480);
-    t.lstQuery = page.control<QListWidget>(QStringLiteral("lstQuery"), {120, 720, 7935, 4680});
+    t.lstQuery = page.control<QListView>(QStringLiteral("lstQuery"), {120, 720, 7935, 4680});
     t.lstQuery->setAccessibleName(spokenCaption(results->text()));
     t.lstQuery->setFont(fixedPitchFont());
     t.lstQuery->setUniformItemSizes(true);

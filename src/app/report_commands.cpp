@@ -1,5 +1,7 @@
 #include "app/report_commands.h"
 
+#include "app/list_query_output.h"
+#include "app/query_lines_model.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -12,35 +14,24 @@
 #include "state/error_report.h"
 #include "state/shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
 
 namespace {
 
 const QString errorContext = QStringLiteral("Printer Error: ");
 const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+// The lines made between two looks at the progress window.
+constexpr qsizetype linesBetweenProgress = 4096;
 
 struct ItemFields : ScanFields
 {
     const Field item = field(QStringLiteral("Item"));
 };
-
-// A row of every record, in record order, read a block at a time.
-template <typename Row>
-std::vector<Row> scanRows(const Recordset& records, const ScanFields& fields,
-                          const std::function<Row(const TableScan::Record&)>& row)
-{
-    std::vector<Row> rows;
-    rows.reserve(static_cast<size_t>(records.size()));
-    TableScan scan(records.database(), records.table(), fields);
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (const TableScan::Record& record : block)
-            rows.push_back(row(record));
-    }
-    return rows;
-}
 
 // The name the report's title shows for the file a recordset reads.
 QString sourceName(const Recordset& records)
@@ -62,6 +53,86 @@ void movePastLast(Recordset& records)
     records.MoveLast();
     records.MoveNext();
 }
+
+// Each record of `records` in record order, read a block at a time.
+void scanAll(const Recordset& records, const ScanFields& fields,
+             const std::function<void(const ScanRecord&)>& record)
+{
+    TableScan scan(records.database(), records.table(), fields);
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const ScanRecord& r : block)
+            record(r);
+    }
+}
+
+QString reportName(ReportCommands::Kind kind)
+{
+    switch (kind) {
+    case ReportCommands::CouponReport:
+        return QStringLiteral("the coupons");
+    case ReportCommands::ShoppingReport:
+        return QStringLiteral("the list items");
+    case ReportCommands::QueryReport:
+        break;
+    }
+    return QStringLiteral("the query output");
+}
+
+// The user chose Cancel in the progress window while the lines were made.
+struct ReportCancelled
+{
+};
+
+// The progress window of a report: the first half of the bar while the lines are made, the
+// second while the pages are drawn. Between its looks at the window, the window is painted
+// again and the work waiting in the event loop runs; the user's input waits, but for the progress
+// window's own Cancel once that shows.
+class ReportProgress
+{
+public:
+    ReportProgress(Dialogs& dialogs, const QString& text, const QString& title, qsizetype lines)
+        : m_progress(dialogs.showProgress(text, title, 2 * std::max<qsizetype>(lines, 1))),
+          m_lines(std::max<qsizetype>(lines, 1))
+    {
+        m_sinceEvents.start();
+        show(0);
+    }
+
+    // Throws ReportCancelled once the user has chosen Cancel.
+    void linesMade(qsizetype made)
+    {
+        if (!show(std::min(made, m_lines)))
+            throw ReportCancelled();
+    }
+
+    // The window closes with the last page: the preview then shows the pages until the user closes
+    // it, and draws them again as it needs without a progress window.
+    bool pageDrawn(int page, int pageCount)
+    {
+        const bool goOn = show(m_lines + m_lines * page / std::max(pageCount, 1));
+        if (page >= pageCount)
+            m_progress.reset();
+        return goOn;
+    }
+
+private:
+    bool show(qint64 value)
+    {
+        if (!m_progress)
+            return m_goOn;
+        if (m_sinceEvents.elapsed() >= ListQueryOutput::defaultKeepAliveInterval.count()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_sinceEvents.restart();
+        }
+        m_goOn = m_goOn && m_progress->setValue(value);
+        return m_goOn;
+    }
+
+    std::unique_ptr<Progress> m_progress;
+    qsizetype m_lines;
+    QElapsedTimer m_sinceEvents;
+    bool m_goOn = true;
+};
 
 } // namespace
 
@@ -85,12 +156,28 @@ bool ReportCommands::selectReport(Kind kind)
     return false;
 }
 
+ReportCommands::Destination ReportCommands::toPrinter()
+{
+    return {QStringLiteral("Print"), QStringLiteral("Printing %1..."),
+            [this](const PrintJob& job, const PageDrawn& pageDrawn) {
+                return m_output->printOnPrinter(job, pageDrawn);
+            }};
+}
+
+ReportCommands::Destination ReportCommands::toPreview()
+{
+    return {QStringLiteral("Preview"), QStringLiteral("Preparing the preview of %1..."),
+            [this](const PrintJob& job, const PageDrawn& pageDrawn) {
+                return m_output->preview(job, pageDrawn);
+            }};
+}
+
 void ReportCommands::print(Kind kind)
 {
     if (!selectReport(kind))
         return;
     if (m_output->printerInstalled()) {
-        printTo(kind, [this](const PrintJob& job) { m_output->printOnPrinter(job); });
+        PrintReport(kind, toPrinter());
         return;
     }
     const std::optional<int> instead = m_dialogs.askChoice(
@@ -98,7 +185,7 @@ void ReportCommands::print(Kind kind)
                        "The report can be shown in a preview or saved as a PDF file."),
         QStringLiteral("Print"), {QStringLiteral("Preview"), QStringLiteral("Export to PDF...")});
     if (instead == 0)
-        printTo(kind, [this](const PrintJob& job) { m_output->preview(job); });
+        PrintReport(kind, toPreview());
     else if (instead == 1)
         exportPdfFile(kind);
 }
@@ -106,7 +193,7 @@ void ReportCommands::print(Kind kind)
 void ReportCommands::preview(Kind kind)
 {
     if (selectReport(kind))
-        printTo(kind, [this](const PrintJob& job) { m_output->preview(job); });
+        PrintReport(kind, toPreview());
 }
 
 void ReportCommands::exportPdf(Kind kind)
@@ -135,16 +222,15 @@ void ReportCommands::exportPdfFile(Kind kind)
                               .arg(QDir::toNativeSeparators(*fileName)));
         return;
     }
-    printTo(kind, [this, name = *fileName](const PrintJob& job) { m_output->exportPdf(job, name); });
+    PrintReport(kind,
+                {QStringLiteral("Export to PDF"),
+                 QStringLiteral("Writing %1 into ") + QFileInfo(*fileName).fileName() + QStringLiteral("..."),
+                 [this, name = *fileName](const PrintJob& job, const PageDrawn& pageDrawn) {
+                     return m_output->exportPdf(job, name, pageDrawn);
+                 }});
 }
 
-void ReportCommands::printTo(Kind kind, const Send& send)
-{
-    CollectingPrinter printer(send);
-    PrintReport(kind, printer);
-}
-
-void ReportCommands::PrintReport(Kind kind, Printer& printer)
+void ReportCommands::PrintReport(Kind kind, const Destination& destination)
 {
     m_shell.repaintNow();
     const std::optional<Printer::Font> font = m_dialogs.chooseFont(m_font);
@@ -152,13 +238,27 @@ void ReportCommands::PrintReport(Kind kind, Printer& printer)
         return;
     m_font = *font;
     try {
+        ReportProgress progress(m_dialogs, destination.text.arg(reportName(kind)), destination.title,
+                                lineCount(kind));
+        bool sent = false;
+        CollectingPrinter printer([&](const PrintJob& job) {
+            sent = destination.send(
+                job, [&progress](int page, int pageCount) { return progress.pageDrawn(page, pageCount); });
+        });
         printer.printEmptyLine();
         printer.setFont(*font);
-        for (const QString& line : reportLines(kind))
+        qsizetype made = 0;
+        writeReport(kind, [&](const QString& line) {
             printer.printLine(line);
+            if (++made % linesBetweenProgress == 0)
+                progress.linesMade(made);
+        });
+        progress.linesMade(made);
         printer.endDocument();
-        if (kind == ShoppingReport)
+        if (sent && kind == ShoppingReport)
             moveFirstIfAny(m_data.datShopping.records());
+    } catch (const ReportCancelled&) {
+        // Nothing was sent.
     } catch (const EngineError& error) {
         reportThenRefresh(m_dialogs, errorContext, error, [this] { m_shell.RefreshData(); });
     } catch (const PrinterError& error) {
@@ -166,48 +266,49 @@ void ReportCommands::PrintReport(Kind kind, Printer& printer)
     }
 }
 
-QStringList ReportCommands::reportLines(Kind kind)
+qsizetype ReportCommands::lineCount(Kind kind) const
 {
+    // The report's own lines beside those of its records: the empty line before the font is set,
+    // the title, an empty line, a header, and at the end an empty line and the total.
     switch (kind) {
     case CouponReport:
-        return couponReportLines();
+        return m_data.datcoupons.records().size() + 6;
     case ShoppingReport:
-        return shoppingReportLines();
+        return m_data.datShopping.records().size() + 6;
     case QueryReport:
-        return queryReportLines();
+        break;
     }
-    return {};
+    return m_w.queryLines->lines().size() + 3;
 }
 
-QStringList ReportCommands::couponReportLines()
+void ReportCommands::writeReport(Kind kind, const ReportLine& line)
 {
-    Recordset& coupons = m_data.datcoupons.records();
-    moveFirstIfAny(coupons);
-    const CouponColumnFields f;
-    const auto rows =
-        scanRows<ReportCoupon>(coupons, f, [&f](const TableScan::Record& r) { return f.columns(r); });
-    const QStringList lines = couponReport(sourceName(coupons), appClock().today(), rows);
-    // The report walks the coupons to their end, and the recordset stays there.
-    movePastLast(coupons);
-    return lines;
-}
-
-QStringList ReportCommands::shoppingReportLines()
-{
-    Recordset& items = m_data.datShopping.records();
-    moveFirstIfAny(items);
-    const ItemFields f;
-    const auto rows =
-        scanRows<QString>(items, f, [&f](const TableScan::Record& r) { return r.text(f.item); });
-    return shoppingReport(sourceName(items), appClock().today(), QStringList(rows.begin(), rows.end()));
-}
-
-QStringList ReportCommands::queryReportLines()
-{
-    m_w.lstQuery->setFocus();
-    QStringList lines;
-    lines.reserve(m_w.lstQuery->count());
-    for (int row = 0; row < m_w.lstQuery->count(); ++row)
-        lines.append(m_w.lstQuery->item(row)->text());
-    return queryReport(appClock().today(), lines);
+    const QDate today = appClock().today();
+    switch (kind) {
+    case CouponReport: {
+        Recordset& coupons = m_data.datcoupons.records();
+        moveFirstIfAny(coupons);
+        CouponReportWriter report(sourceName(coupons), today, line);
+        const CouponColumnFields f;
+        scanAll(coupons, f, [&](const ScanRecord& r) { report.add(f.columns(r)); });
+        report.finish();
+        // The report walks the coupons to their end, and the recordset stays there.
+        movePastLast(coupons);
+        return;
+    }
+    case ShoppingReport: {
+        Recordset& items = m_data.datShopping.records();
+        moveFirstIfAny(items);
+        const ItemFields f;
+        QStringList texts;
+        scanAll(items, f, [&](const ScanRecord& r) { texts.append(r.text(f.item)); });
+        for (const QString& text : shoppingReport(sourceName(items), today, texts))
+            line(text);
+        return;
+    }
+    case QueryReport:
+        m_w.lstQuery->setFocus();
+        queryReport(today, m_w.queryLines->lines(), line);
+        return;
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/collecting_printer.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
+#include "reports/report_lines.h"
 
 #include <QStringList>
 #include <functional>
@@ -9,14 +10,16 @@
 struct AppState;
 struct DataSources;
 class PrintOutput;
-struct PrintJob;
-class QListWidget;
+class QListView;
+class QueryLinesModel;
 class QTabWidget;
 class Shell;
 
 // The File menu's Print items and their preview and PDF export: PrintReport prints the coupon
 // file, the shopping list or the query output list in a font the user picks, and the collected
-// document goes to the printer, the preview or a PDF file.
+// document goes to the printer, the preview or a PDF file. While the lines are made and the pages
+// drawn, a progress window with a Cancel button shows how far the report has come (once it takes
+// more than a moment) and the window stays painted; other input waits until the report has ended.
 class ReportCommands
 {
 public:
@@ -30,7 +33,8 @@ public:
     struct Widgets
     {
         QTabWidget* SSTabMain;
-        QListWidget* lstQuery;
+        QListView* lstQuery;
+        const QueryLinesModel* queryLines; // what lstQuery shows
     };
 
     ReportCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
@@ -53,24 +57,30 @@ public:
     void mnuFileExportShopping_Click() { exportPdf(ShoppingReport); }
     void mnuFileExportQuery_Click() { exportPdf(QueryReport); }
 
-    // Prints the report of `kind` on `printer`: the font dialog, an empty line, the chosen font,
-    // the report's lines and the end of the document. Cancel in the font dialog prints nothing; any
-    // other failure stops the report and shows the error report.
-    void PrintReport(Kind kind, Printer& printer);
-
 private:
-    using Send = std::function<void(const PrintJob&)>;
+    // Where a report goes: the progress window's title and text, and what sends the document.
+    struct Destination
+    {
+        QString title;
+        QString text; // %1 names the report
+        std::function<bool(const PrintJob&, const PageDrawn&)> send;
+    };
+
     void print(Kind kind);
     void preview(Kind kind);
     void exportPdf(Kind kind);
     // Selects the report's tab; whether its file or list is there to print.
     bool selectReport(Kind kind);
-    void printTo(Kind kind, const Send& send);
+    Destination toPrinter();
+    Destination toPreview();
     void exportPdfFile(Kind kind);
-    QStringList reportLines(Kind kind);
-    QStringList couponReportLines();
-    QStringList shoppingReportLines();
-    QStringList queryReportLines();
+    // The font dialog, an empty line, the chosen font, the report's lines and the end of the
+    // document. Cancel in the font dialog prints nothing, and so does Cancel in the progress
+    // window; any other failure stops the report and shows the error report.
+    void PrintReport(Kind kind, const Destination& destination);
+    // The lines of the report, handed one by one to `line`.
+    void writeReport(Kind kind, const ReportLine& line);
+    qsizetype lineCount(Kind kind) const;
 
     const AppState& m_state;
     Shell& m_shell;

@@ -26,9 +26,11 @@ WidestLineDelegate::WidestLineDelegate(QListView* list) : QStyledItemDelegate(li
 // Measuring every line would cost more than writing it. The list's font is fixed-pitch, so among
 // Latin-1 lines only a longer one can be wider; a line of other characters, which may come from a
 // wider fallback font, is always measured.
-void WidestLineDelegate::consider(const QString& line)
+void WidestLineDelegate::consider(const QString& line, bool ascii)
 {
-    const bool latin1 = isLatin1(line);
+    if (ascii && line.size() <= m_longestLatin1)
+        return;
+    const bool latin1 = ascii || isLatin1(line);
     if (latin1 && line.size() <= m_longestLatin1)
         return;
     if (latin1)

@@ -12,7 +12,8 @@ class WidestLineDelegate final : public QStyledItemDelegate
 public:
     explicit WidestLineDelegate(QListView* list);
 
-    void consider(const QString& line);
+    // `ascii`: whether the line is known to be all ASCII.
+    void consider(const QString& line, bool ascii = false);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

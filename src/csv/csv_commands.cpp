@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <array>
+#include <tuple>
 
 namespace {
 
@@ -85,6 +87,25 @@ QStringList storedItems(const Recordset& list)
 }
 
 } // namespace
+
+// The values of the imported coupons for each pick list, each once, in the order they come.
+struct CsvCommands::PickListValues
+{
+    std::array<QStringList, std::tuple_size_v<decltype(pickListCouponFields)>> values;
+    std::array<QSet<QString>, std::tuple_size_v<decltype(pickListCouponFields)>> folded;
+    void add(const QStringList& fields, const QVariantList& record);
+};
+
+void CsvCommands::PickListValues::add(const QStringList& fields, const QVariantList& record)
+{
+    for (size_t list = 0; list < std::tuple_size_v<decltype(pickListCouponFields)>; ++list) {
+        const QString value = record[fields.indexOf(pickListCouponFields[list])].toString();
+        if (value.isEmpty() || folded[list].contains(value.toCaseFolded()))
+            continue;
+        folded[list].insert(value.toCaseFolded());
+        values[list].append(value);
+    }
+}
 
 CsvCommands::CsvCommands(const AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
                          CouponEditor& coupons)
@@ -217,19 +238,21 @@ void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
         return;
     if (&target.source == &m_data.datcoupons && m_coupons.isEntering())
         m_coupons.cancelEntry();
-    if (!storeRows(target, *rows))
+    const bool pickLists = &target.source == &m_data.datcoupons && m_state.GotFields;
+    PickListValues offered;
+    if (!storeRows(target, text, *rows, pickLists ? &offered : nullptr))
         return;
-    if (&target.source == &m_data.datcoupons && m_state.GotFields)
-        growPickLists(*rows);
+    if (pickLists)
+        growPickLists(offered);
     refreshAfter(target);
-    m_dialogs.message(QStringLiteral("%1 imported from %2.")
-                          .arg(counted(static_cast<qsizetype>(rows->records.size()), target), shownName));
+    m_dialogs.message(
+        QStringLiteral("%1 imported from %2.").arg(counted(rows->takenCount, target), shownName));
 }
 
 // Says how many rows can be stored and lists those refused; true when the user chooses to store.
 bool CsvCommands::acceptRows(const Target& target, const QString& fileName, const CsvRows& rows)
 {
-    const qsizetype good = static_cast<qsizetype>(rows.records.size());
+    const qsizetype good = rows.takenCount;
     const qsizetype refused = rows.refusals.size();
     QString listed;
     for (qsizetype i = 0; i < qMin(refused, refusalsInText); ++i)
@@ -260,22 +283,29 @@ bool CsvCommands::acceptRows(const Target& target, const QString& fileName, cons
 }
 
 // In one transaction: true once every row is stored; false, with none stored, after a failure or
-// a Cancel.
-bool CsvCommands::storeRows(const Target& target, const CsvRows& rows)
+// a Cancel. The rows are read from `text` again as they are stored; `offered` hears of their
+// pick-list values.
+bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const CsvRows& rows,
+                            PickListValues* offered)
 {
-    const qint64 count = static_cast<qint64>(rows.records.size());
+    const qint64 count = rows.takenCount;
     try {
         Recordset& records = target.source.records();
         RecordInserter inserter(records.database(), target.table, rows.fields);
         const std::unique_ptr<Progress> progress =
             m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(counted(count, target)),
                                    QStringLiteral("Import ") + target.title, count);
-        for (qint64 i = 0; i < count; ++i) {
-            if (i % recordsBetweenProgress == 0 && !progress->setValue(i))
+        qint64 stored = 0;
+        const bool all = readTakenRecords(text, target.table, rows, [&](const QVariantList& values) {
+            if (stored % recordsBetweenProgress == 0 && !progress->setValue(stored))
                 return false;
-            inserter.insert(rows.records[static_cast<size_t>(i)]);
-        }
-        if (!progress->setValue(count))
+            inserter.insert(values);
+            if (offered)
+                offered->add(rows.fields, values);
+            ++stored;
+            return true;
+        });
+        if (!all || !progress->setValue(count))
             return false;
         inserter.commit();
     } catch (const EngineError& error) {
@@ -287,22 +317,15 @@ bool CsvCommands::storeRows(const Target& target, const CsvRows& rows)
 
 // The pick lists grow from the imported coupons as from coupons saved in the entry form, each
 // value offered once; in one transaction of the field list file.
-void CsvCommands::growPickLists(const CsvRows& rows)
+void CsvCommands::growPickLists(const PickListValues& offered)
 {
     const auto sources = m_data.pickLists();
     try {
         Transaction transaction(*m_data.datBrand.records().database());
         for (size_t list = 0; list < sources.size(); ++list) {
-            const int column = static_cast<int>(rows.fields.indexOf(pickListCouponFields[list]));
             const QString valueField = sources[list]->records().table().fields[1].name;
-            QSet<QString> offered;
-            for (const QVariantList& record : rows.records) {
-                const QString value = record[column].toString();
-                if (value.isEmpty() || offered.contains(value.toCaseFolded()))
-                    continue;
-                offered.insert(value.toCaseFolded());
+            for (const QString& value : offered.values[list])
                 addPickListValue(*sources[list], valueField, value);
-            }
         }
         transaction.commit();
     } catch (const EngineError&) {

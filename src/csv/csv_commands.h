@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class CouponEditor;
@@ -43,10 +44,12 @@ private:
     Target shoppingList();
 
     void exportTo(const Target& target);
+    struct PickListValues;
+
     void importInto(const Target& target, CsvRowRules& rules);
     bool acceptRows(const Target& target, const QString& fileName, const CsvRows& rows);
-    bool storeRows(const Target& target, const CsvRows& rows);
-    void growPickLists(const CsvRows& rows);
+    bool storeRows(const Target& target, QByteArrayView text, const CsvRows& rows, PickListValues* offered);
+    void growPickLists(const PickListValues& offered);
     QString counted(qsizetype count, const Target& target) const;
     void refreshAfter(const Target& target);
 

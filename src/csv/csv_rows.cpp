@@ -82,66 +82,123 @@ CsvFileRefused::CsvFileRefused(const QString& reason)
 {
 }
 
+namespace {
+
+// A CSV file's text read record by record for a table: the header, then the values of each
+// record as the file stores them.
+class TableRecords
+{
+public:
+    // Throws CsvFileRefused.
+    TableRecords(QByteArrayView text, const TableDef& table)
+        : m_table(table), m_reader(text), m_cellReader(m_reader.separator())
+    {
+        if (!m_reader.readRecord(m_record) || isBlank(m_record.fields))
+            throw CsvFileRefused(QStringLiteral("The file has no header line of field names."));
+        m_columns = readHeader(m_record, table);
+        for (size_t i = 0; i < table.fields.size(); ++i) {
+            if (!table.fields[i].autoIncrement) {
+                m_fields.append(table.fields[i].name);
+                m_stored.push_back(i);
+            }
+        }
+    }
+
+    const QStringList& fields() const { return m_fields; }
+    const csv::CellReader& cellReader() const { return m_cellReader; }
+    const CsvReader::Record& record() const { return m_record; }
+    const QStringList& cells() const { return m_cells; }
+    qsizetype position() const { return m_reader.position(); }
+
+    bool next() { return m_reader.readRecord(m_record); }
+
+    // Why the record cannot be read into the table's fields, or nothing; the cells by field then.
+    std::optional<QString> readCells()
+    {
+        if (m_record.unclosedQuote)
+            return QStringLiteral("A value in quotes has no closing quote.");
+        if (m_record.invalidText)
+            return QStringLiteral("The line holds characters that are not UTF-8 text.");
+        if (!cellsByField(m_record, m_columns, m_cells))
+            return QStringLiteral("The line holds a value in a column that the header does not name.");
+        return std::nullopt;
+    }
+
+    // The cells as the file stores them; throws EngineError for a cell that does not fit its field.
+    QVariantList storedValues() const
+    {
+        QVariantList values;
+        values.reserve(static_cast<qsizetype>(m_stored.size()));
+        for (const size_t i : m_stored)
+            values.append(m_cellReader.storedValue(m_table.fields[i], m_cells[static_cast<qsizetype>(i)]));
+        return values;
+    }
+
+private:
+    const TableDef& m_table;
+    CsvReader m_reader;
+    csv::CellReader m_cellReader;
+    Columns m_columns;
+    QStringList m_fields;
+    std::vector<size_t> m_stored; // the fields the records fill, by index
+    CsvReader::Record m_record;
+    QStringList m_cells;
+};
+
+} // namespace
+
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress)
 {
-    CsvReader reader(text);
-    CsvReader::Record record;
-    if (!reader.readRecord(record) || isBlank(record.fields))
-        throw CsvFileRefused(QStringLiteral("The file has no header line of field names."));
-    const Columns columns = readHeader(record, table);
-    const csv::CellReader cellReader(reader.separator());
-
+    TableRecords records(text, table);
     CsvRows rows;
-    std::vector<size_t> stored; // the fields the records fill, by index
-    for (size_t i = 0; i < table.fields.size(); ++i) {
-        if (!table.fields[i].autoIncrement) {
-            rows.fields.append(table.fields[i].name);
-            stored.push_back(i);
-        }
-    }
-    auto refuse = [&rows](const CsvReader::Record& r, const QString& reason) {
-        rows.refusals.append(QStringLiteral("Line %1: %2").arg(r.line).arg(reason));
+    rows.fields = records.fields();
+    auto refuse = [&rows, &records](const QString& reason) {
+        rows.refusals.append(QStringLiteral("Line %1: %2").arg(records.record().line).arg(reason));
     };
-    QStringList cells;
-    QVariantList values;
-    for (qint64 count = 1; reader.readRecord(record); ++count) {
-        if (count % recordsBetweenProgress == 0 && !progress(reader.position()))
+    for (qint64 count = 1; records.next(); ++count) {
+        if (count % recordsBetweenProgress == 0 && !progress(records.position()))
             return std::nullopt;
-        if (isBlank(record.fields))
+        rows.taken.push_back(false);
+        if (isBlank(records.record().fields))
             continue;
-        if (record.unclosedQuote) {
-            refuse(record, QStringLiteral("A value in quotes has no closing quote."));
-            continue;
-        }
-        if (record.invalidText) {
-            refuse(record, QStringLiteral("The line holds characters that are not UTF-8 text."));
+        if (const auto reason = records.readCells()) {
+            refuse(*reason);
             continue;
         }
-        if (!cellsByField(record, columns, cells)) {
-            refuse(record,
-                   QStringLiteral("The line holds a value in a column that the header does not name."));
+        if (const auto reason = rules.checkEntries(records.cells(), records.cellReader())) {
+            refuse(*reason);
             continue;
         }
-        if (const auto reason = rules.checkEntries(cells, cellReader)) {
-            refuse(record, *reason);
-            continue;
-        }
-        values.clear();
+        QVariantList values;
         try {
-            for (const size_t i : stored)
-                values.append(cellReader.storedValue(table.fields[i], cells[static_cast<qsizetype>(i)]));
+            values = records.storedValues();
         } catch (const EngineError& error) {
-            refuse(record, error.description());
+            refuse(error.description());
             continue;
         }
         if (const auto reason = rules.checkRecord(values)) {
-            refuse(record, *reason);
+            refuse(*reason);
             continue;
         }
-        rows.records.push_back(values);
+        rows.taken.back() = true;
+        ++rows.takenCount;
     }
     if (!progress(text.size()))
         return std::nullopt;
     return rows;
+}
+
+bool readTakenRecords(QByteArrayView text, const TableDef& table, const CsvRows& rows,
+                      const std::function<bool(const QVariantList& values)>& record)
+{
+    TableRecords records(text, table);
+    for (size_t index = 0; index < rows.taken.size() && records.next(); ++index) {
+        if (!rows.taken[index])
+            continue;
+        records.readCells();
+        if (!record(records.storedValues()))
+            return false;
+    }
+    return true;
 }

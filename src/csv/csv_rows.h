@@ -40,12 +40,15 @@ private:
     QString m_reason;
 };
 
-// The rows of a CSV file read for a table, each checked before anything is stored.
+// The rows of a CSV file read for a table, each checked before anything is stored. The records
+// taken are not kept: storing reads them from the text again (readTakenRecords), so a file of a
+// million rows costs its text, not a value object for every cell.
 struct CsvRows
 {
-    QStringList fields;                // the fields the records fill, in the table's order
-    std::vector<QVariantList> records; // the values as the file stores them
-    QStringList refusals;              // "Line 7: reason", in the order of the lines
+    QStringList fields;      // the fields the records fill, in the table's order
+    std::vector<bool> taken; // by record after the header line: whether it was taken
+    qsizetype takenCount = 0;
+    QStringList refusals; // "Line 7: reason", in the order of the lines
 };
 
 // Reads the rows of `text` (a header of field names, then one record per row) for `table`. A
@@ -56,3 +59,9 @@ struct CsvRows
 // false to cancel the reading, and then nothing is returned. Throws CsvFileRefused.
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress);
+
+// Reads the records that readCsvRows() took from the same `text` again, in their order, and hands
+// the values of each, as the file stores them in the order of `rows.fields`, to `record`, until it
+// returns false; returns whether every record was handed over.
+bool readTakenRecords(QByteArrayView text, const TableDef& table, const CsvRows& rows,
+                      const std::function<bool(const QVariantList& values)>& record);

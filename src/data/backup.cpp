@@ -3,11 +3,11 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/sqlite_handles.h"
+#include "platform/part_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -55,19 +55,6 @@ void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
     }
 }
 
-// An empty file of a name of its own beside the target, for the new file to be written into.
-QString makeTemporaryFile(const QString& targetFileName)
-{
-    QTemporaryFile file(targetFileName + QStringLiteral(".XXXXXX.part"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw EngineError(
-            EngineError::CannotOpen,
-            QStringLiteral("The folder %1 cannot be written to (%2).")
-                .arg(QDir::toNativeSeparators(QFileInfo(targetFileName).absolutePath()), file.errorString()));
-    return file.fileName();
-}
-
 // Copies every page in one step, so the copy is the file as it stood at one moment: a read of the
 // live file, log included, that writers in this program or others do not disturb.
 void copyPages(const QString& sourceFileName, const QString& copyFileName)
@@ -100,20 +87,9 @@ void checkNewFile(const QString& newFileName)
     }
 }
 
-void putInPlace(const QString& newFileName, const QString& targetFileName)
+// The logs SQLite may have left beside a new file that is not put in place.
+void removeSideFiles(const QString& fileName)
 {
-    std::error_code error;
-    std::filesystem::rename(nativePath(newFileName), nativePath(targetFileName), error);
-    if (error)
-        throw EngineError(
-            EngineError::CannotOpen,
-            QStringLiteral("The new file could not be saved as %1 (%2).")
-                .arg(QDir::toNativeSeparators(targetFileName), QString::fromStdString(error.message())));
-}
-
-void removeWithSideFiles(const QString& fileName)
-{
-    QFile::remove(fileName);
     for (const QString& ending : sideFileEndings)
         QFile::remove(fileName + ending);
 }
@@ -147,16 +123,24 @@ bool writeDataFileInPlace(const QString& sourceFileName, const QString& targetFi
                           const std::function<bool(const QString& newFileName)>& write)
 {
     refuseTarget(sourceFileName, targetFileName);
-    const QString newFileName = makeTemporaryFile(targetFileName);
+    PartFile part(targetFileName);
+    if (part.fileName().isEmpty())
+        throw EngineError(
+            EngineError::CannotOpen,
+            QStringLiteral("The folder %1 cannot be written to (%2).")
+                .arg(QDir::toNativeSeparators(QFileInfo(targetFileName).absolutePath()), part.error()));
     try {
-        if (!write(newFileName)) {
-            removeWithSideFiles(newFileName);
+        if (!write(part.fileName())) {
+            removeSideFiles(part.fileName());
             return false;
         }
-        checkNewFile(newFileName);
-        putInPlace(newFileName, targetFileName);
+        checkNewFile(part.fileName());
+        if (!part.putInPlace())
+            throw EngineError(EngineError::CannotOpen,
+                              QStringLiteral("The new file could not be saved as %1 (%2).")
+                                  .arg(QDir::toNativeSeparators(targetFileName), part.error()));
     } catch (...) {
-        removeWithSideFiles(newFileName);
+        removeSideFiles(part.fileName());
         throw;
     }
     return true;

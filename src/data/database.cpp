@@ -38,6 +38,18 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// snip_is_date(value): 1 for a text the engine reads as a date of its own ISO form, else 0. Only
+// such a text is known to sort as its date does.
+void isDateFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    bool date = false;
+    if (sqlite3_value_type(arguments[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+        date = !isoDateValue(QByteArrayView(text, sqlite3_value_bytes(arguments[0]))).isNull();
+    }
+    sqlite3_result_int(context, date ? 1 : 0);
+}
+
 qlonglong pragmaNumber(sqlite3* connection, const char* pragma)
 {
     Statement statement(connection, QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
@@ -381,7 +393,9 @@ std::shared_ptr<Database> Database::open(const QString& fileName, const CheckPro
 void Database::configure()
 {
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, isDateFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
     textmatch::registerFunctions(connection());
     execute(m_networked ? QStringLiteral("PRAGMA synchronous = FULL")

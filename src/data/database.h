@@ -12,8 +12,9 @@
 //    a Cancel, every record written before it, with no transaction to roll back;
 //  - an import is the one command that stores all of its records or none: they go in one
 //    transaction (RecordInserter), so a failure, a Cancel or a kill never leaves half a file
-//    imported; the bench imports a file of 100,000 coupons in about 0.7 s, 1.2 times what the
-//    same INSERTs take straight in SQLite;
+//    imported; the bench imports a file of 100,000 coupons in about 1.1 s, 2.2 times what the
+//    same INSERTs take straight in SQLite (the rows are read twice: checked, then stored, so that
+//    the import holds the file's text and not its values);
 //  - Edit > Undo restores what one command changed in one transaction (ChangeLog), so a kill
 //    leaves either all of it restored or none;
 //  - closing checkpoints the log into the file and removes it, so once the program has closed a

@@ -148,17 +148,31 @@ QVariant storedDate(const QString& s)
 
 } // namespace
 
-QVariant isoDateValue(QStringView s)
+namespace {
+
+char16_t codeOf(QChar c)
 {
-    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
+    return c.unicode();
+}
+
+char16_t codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// The form is ASCII throughout, so a UTF-8 text of it has a byte for each character.
+template <typename Text> QVariant isoDateOf(Text s)
+{
+    if ((s.size() != 10 && s.size() != 19) || codeOf(s[4]) != u'-' || codeOf(s[7]) != u'-')
         return {};
-    if (s.size() == 19 && ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':'))
+    if (s.size() == 19 &&
+        ((codeOf(s[10]) != u' ' && codeOf(s[10]) != u'T') || codeOf(s[13]) != u':' || codeOf(s[16]) != u':'))
         return {};
     // -1 for anything but digits, which no date or time accepts.
     auto number = [&s](int from, int length) {
         int n = 0;
         for (int i = from; i < from + length; ++i) {
-            const char16_t c = s[i].unicode();
+            const char16_t c = codeOf(s[i]);
             if (c < u'0' || c > u'9')
                 return -1;
             n = n * 10 + (c - u'0');
@@ -170,6 +184,18 @@ QVariant isoDateValue(QStringView s)
     if (!date.isValid() || !time.isValid())
         return {};
     return time == QTime(0, 0) ? QVariant(date) : QVariant(QDateTime(date, time));
+}
+
+} // namespace
+
+QVariant isoDateValue(QStringView s)
+{
+    return isoDateOf(s);
+}
+
+QVariant isoDateValue(QByteArrayView utf8)
+{
+    return isoDateOf(utf8);
 }
 
 QVariant storedValue(const FieldDef& field, const QVariant& value)

@@ -24,6 +24,8 @@ QVariant fieldValue(const FieldDef& field, const QVariant& stored);
 // slow. A QDate when the time of day is midnight or missing (a date needs no time zone), a
 // QDateTime otherwise; null when the text is none of these.
 QVariant isoDateValue(QStringView text);
+// The same reading of UTF-8 text, as SQLite hands it over.
+QVariant isoDateValue(QByteArrayView utf8);
 
 // A column default as SQLite reports it (an SQL literal), as a value.
 QVariant defaultFromSql(const QString& literal);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <cstring>
 #include <sqlite3.h>
 
 void ConnectionCloser::operator()(sqlite3* connection) const noexcept
@@ -197,7 +198,7 @@ void Statement::appendRow(RawRows& rows) const
     const int columns = sqlite3_column_count(s);
     rows.m_columns = columns;
     for (int i = 0; i < columns; ++i) {
-        RawRows::Cell cell{sqlite3_column_type(s, i), 0, 0.0, 0, 0};
+        RawRows::Cell cell{sqlite3_column_type(s, i), 0, {0}};
         switch (cell.type) {
         case SQLITE_INTEGER:
             cell.integer = sqlite3_column_int64(s, i);
@@ -212,7 +213,8 @@ void Statement::appendRow(RawRows& rows) const
                                          : sqlite3_column_blob(s, i));
             cell.bytes = sqlite3_column_bytes(s, i);
             cell.offset = rows.m_bytes.size();
-            rows.m_bytes.append(bytes, cell.bytes);
+            rows.m_bytes.resize(cell.offset + cell.bytes);
+            std::memcpy(rows.m_bytes.data() + cell.offset, bytes, static_cast<size_t>(cell.bytes));
             break;
         }
         default:
@@ -225,6 +227,11 @@ void Statement::appendRow(RawRows& rows) const
 void Statement::appendPacked(QByteArray& bytes, int index) const
 {
     packed::appendColumn(bytes, m_statement.get(), index);
+}
+
+void RawRows::reserve(qsizetype rows, int columns)
+{
+    m_cells.reserve(static_cast<size_t>(rows * columns));
 }
 
 void RawRows::clear()
@@ -252,7 +259,8 @@ QVariant RawRows::value(qsizetype row, int column) const
 
 qint64 RawRows::integer(qsizetype row, int column) const
 {
-    return cell(row, column).integer;
+    const Cell& c = cell(row, column);
+    return c.type == SQLITE_INTEGER ? c.integer : 0;
 }
 
 std::optional<QByteArrayView> RawRows::text(qsizetype row, int column) const
@@ -261,6 +269,11 @@ std::optional<QByteArrayView> RawRows::text(qsizetype row, int column) const
     if (c.type != SQLITE_TEXT)
         return std::nullopt;
     return QByteArrayView(m_bytes.constData() + c.offset, c.bytes);
+}
+
+bool RawRows::isNull(qsizetype row, int column) const
+{
+    return cell(row, column).type == SQLITE_NULL;
 }
 
 qint64 Statement::integer(int index) const

@@ -40,21 +40,26 @@ class RawRows
 {
 public:
     void clear();
+    // Makes room for `rows` rows of `columns` columns, so reading a block moves nothing.
+    void reserve(qsizetype rows, int columns);
     qsizetype size() const { return m_columns == 0 ? 0 : static_cast<qsizetype>(m_cells.size()) / m_columns; }
     QVariant value(qsizetype row, int column) const;
     qint64 integer(qsizetype row, int column) const;
     // The UTF-8 bytes of a text value; none for a value of another type.
     std::optional<QByteArrayView> text(qsizetype row, int column) const;
+    bool isNull(qsizetype row, int column) const;
 
 private:
     friend class Statement;
     struct Cell
     {
         int type;
-        qint64 integer;
-        double real;
-        qsizetype offset;
-        qsizetype bytes;
+        int bytes; // of a text or a blob
+        union {
+            qint64 integer;
+            double real;
+            qsizetype offset; // of a text or a blob in m_bytes
+        };
     };
     const Cell& cell(qsizetype row, int column) const
     {

@@ -29,5 +29,5 @@ ExpiryStanding expiryStanding(qint64 days)
         return ExpiryStanding::Expired;
     if (days == 0)
         return ExpiryStanding::Today;
-    return days <= 7 ? ExpiryStanding::ThisWeek : ExpiryStanding::Later;
+    return days <= daysListedBeforeExpiry ? ExpiryStanding::ThisWeek : ExpiryStanding::Later;
 }

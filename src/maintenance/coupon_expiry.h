@@ -19,6 +19,9 @@ inline bool isExpired(qint64 days)
     return days < 0;
 }
 
+// Coupons expiring within this many days expire this week.
+constexpr qint64 daysListedBeforeExpiry = 7;
+
 // Where a day count stands: the expiration check lists every coupon but the later ones, and the
 // coupon grid marks them.
 enum class ExpiryStanding

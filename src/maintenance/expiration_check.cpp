@@ -34,19 +34,28 @@ bool ExpirationCheck::run(const QDate& today, qint32 progressMaximum)
     m_output.addLine(QStringLiteral(" "));
 
     const CheckedFields fields;
-    TableScan scan(m_coupons.database(), m_coupons.table(), fields);
+    // SQLite passes over the coupons due later; what it cannot judge is read and judged here.
+    TableScan scan(
+        m_coupons.database(), m_coupons.table(), fields,
+        ScanFilter::dateBefore(QStringLiteral("Expiration"), today.addDays(daysListedBeforeExpiry + 1)));
     ExpirationLineWriter lines;
     bool listed = false;
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (const TableScan::Record& record : block) {
+    QString brand, product, location; // for values stored as other types
+    while (!scan.atEnd()) {
+        // Nothing is written on the way, so each record is handled as SQLite reads it.
+        scan.visitNextBlock([&](const TableScan::Record& record) {
             const QDate expiration = expirationDate(record.value(fields.expiration));
             if (const auto status = expirationStatus(daysLeft(today, expiration))) {
-                m_output.addLine(lines.line(record.text(fields.brand), record.text(fields.product),
-                                            record.value(fields.location), expiration, *status));
+                m_output.addLine(lines.line(record.textView(fields.brand, brand),
+                                            record.textView(fields.product, product),
+                                            record.isNull(fields.location)
+                                                ? std::nullopt
+                                                : std::optional(record.textView(fields.location, location)),
+                                            expiration, *status));
                 listed = true;
             }
-            m_output.advanceProgress();
-        }
+        });
+        m_output.advanceProgress(static_cast<qint32>(scan.lastBlockWalked()));
         m_output.keepAlive();
     }
     if (!listed)

@@ -6,7 +6,8 @@ class QueryOutput;
 class Recordset;
 
 // The expiration check: lists, in record order, every coupon that has expired or expires within
-// the next seven days, with its status. The coupons are read a block at a time; no record changes.
+// the next seven days, with its status. SQLite picks the coupons due within the week from a block
+// of the file at a time, and only those are read; no record changes.
 class ExpirationCheck
 {
 public:

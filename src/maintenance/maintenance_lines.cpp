@@ -51,15 +51,23 @@ QString noExpiredLine()
 
 ExpirationLineWriter::ExpirationLineWriter(const QLocale& locale) : m_locale(locale) {}
 
-QString ExpirationLineWriter::line(QString brand, QString product, const QVariant& location,
-                                   const QDate& expiration, const QString& status)
+// Written into one string: a check lists many thousands of coupons.
+QString ExpirationLineWriter::line(QAnyStringView brand, QAnyStringView product,
+                                   std::optional<QAnyStringView> location, const QDate& expiration,
+                                   const QString& status)
 {
     auto date = m_dates.constFind(expiration.toJulianDay());
     if (date == m_dates.constEnd())
         date = m_dates.insert(expiration.toJulianDay(),
                               padded(text::formatDate(expiration, u"mm/dd/yy", m_locale)));
-    return padded(std::move(brand)) + padded(std::move(product)) +
-           padded(locationText(locationOf(location))) + *date + status;
+    QString line;
+    line.reserve(4 * (columnWidth + 1) + status.size());
+    appendPadStr(line, brand, columnWidth);
+    appendPadStr(line, product, columnWidth);
+    appendPadStr(line, location.value_or(u"n/a"), columnWidth);
+    line.append(*date);
+    line.append(status);
+    return line;
 }
 
 QString purgeTitleLine(PurgeItem item)

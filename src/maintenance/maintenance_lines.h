@@ -24,8 +24,8 @@ class ExpirationLineWriter
 {
 public:
     explicit ExpirationLineWriter(const QLocale& locale = QLocale());
-    QString line(QString brand, QString product, const QVariant& location, const QDate& expiration,
-                 const QString& status);
+    QString line(QAnyStringView brand, QAnyStringView product, std::optional<QAnyStringView> location,
+                 const QDate& expiration, const QString& status);
 
 private:
     QLocale m_locale;

@@ -39,6 +39,22 @@ std::optional<QString> qualifies(PurgeItem item, const TableScan::Record& coupon
     return status;
 }
 
+// The coupons that may qualify, as SQLite picks them; qualifies() has the last word.
+ScanFilter mayQualify(PurgeItem item, const QDate& today)
+{
+    const ScanFilter used = ScanFilter::holds(inUseField, true);
+    const ScanFilter expired = ScanFilter::dateBefore(QStringLiteral("Expiration"), today);
+    switch (item) {
+    case PurgeItem::Expired:
+        return expired;
+    case PurgeItem::Used:
+        return used;
+    case PurgeItem::ExpiredAndUsed:
+        break;
+    }
+    return used || expired;
+}
+
 // How much of a coupon goes: the amount text of its line and the quantity left, none when the
 // record is deleted.
 struct Removal
@@ -74,9 +90,9 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                          m_commitInterval);
     const LinesAfterCommit reported(m_output, writes);
     const PurgeFields fields;
-    TableScan scan(m_coupons.database(), m_coupons.table(), fields);
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (const TableScan::Record& record : block) {
+    TableScan scan(m_coupons.database(), m_coupons.table(), fields, mayQualify(item, today));
+    while (!scan.atEnd()) {
+        for (const TableScan::Record& record : scan.nextBlock()) {
             if (const auto status = qualifies(item, record, fields, today)) {
                 const qint32 quantity = record.value(fields.quantity).toInt();
                 Removal removal;
@@ -114,9 +130,9 @@ Purge::Outcome Purge::run(PurgeItem item, PurgeMode mode, const QDate& today, qi
                 m_output.addLine(purgeLine(record.text(fields.brand), record.text(fields.product),
                                            record.value(fields.location), removal.amountText, *status));
             }
-            m_output.advanceProgress();
             m_output.keepAlive();
         }
+        m_output.advanceProgress(static_cast<qint32>(scan.lastBlockWalked()));
     }
     writes.commit();
     return Outcome::Completed;

@@ -52,8 +52,9 @@ enum class PurgeMode
 
 // The purge: one pass over the coupon file in record order that lowers the quantity of each
 // qualifying coupon (clearing its in-use mark in the same update) or deletes it, and reports
-// each in a line. The coupons are read a block at a time and the changes written through
-// BatchedWrites; in manual mode what was written is committed before each question.
+// each in a line. SQLite picks the coupons that may qualify from a block of the file at a time, only
+// those are read, and the changes are written through BatchedWrites; in manual mode what was
+// written is committed before each question.
 class Purge
 {
 public:

@@ -11,8 +11,10 @@ void CollectingPrinter::print(const QString& text)
 
 void CollectingPrinter::printLine(const QString& text)
 {
-    m_job.lines.append(m_openLine.value_or(QString()) + text);
-    m_openLine.reset();
+    if (m_openLine)
+        m_job.lines.append(*std::exchange(m_openLine, std::nullopt) + text);
+    else
+        m_job.lines.append(text);
 }
 
 void CollectingPrinter::setFont(const Font& font)

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "platform/compact_lines.h"
 #include "platform/printer.h"
 
-#include <QStringList>
 #include <functional>
 #include <optional>
 
-// A printed document as a value: its lines, and the font they all print in.
+// A printed document as a value: its lines, kept compactly, and the font they all print in.
 struct PrintJob
 {
     Printer::Font font;
-    QStringList lines;
+    CompactLines lines;
     bool operator==(const PrintJob&) const = default;
 };
+
+// Hears of each page of a document drawn, with its number (from 1) and the document's page count,
+// and of page 0 of 1 now and then while a long document is laid out before its first page; false
+// stops the drawing, and nothing of the document goes out then.
+using PageDrawn = std::function<bool(int page, int pageCount)>;
 
 // A printer that collects each document as a PrintJob and hands it to `deliver` when the document
 // ends, so one drawing of the whole document serves the printer, the preview and the PDF file.

@@ -11,8 +11,9 @@ public:
 
     // Whether there is a printer to print on; without one only the preview and the PDF file work.
     virtual bool printerInstalled() const = 0;
-    // Each throws PrinterError when the document cannot go out.
-    virtual void printOnPrinter(const PrintJob& job) = 0;
-    virtual void preview(const PrintJob& job) = 0;
-    virtual void exportPdf(const PrintJob& job, const QString& fileName) = 0;
+    // Each throws PrinterError when the document cannot go out, and returns false when
+    // `pageDrawn` stopped it: nothing went out then, and a PDF file of that name is as it was.
+    virtual bool printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) = 0;
+    virtual bool preview(const PrintJob& job, const PageDrawn& pageDrawn) = 0;
+    virtual bool exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn) = 0;
 };

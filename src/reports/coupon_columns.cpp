@@ -52,36 +52,56 @@ CouponColumnWriter::CouponColumnWriter(int textWidth, QString where, const QLoca
 {
 }
 
-// Written into one string: a search or a report builds many thousands of lines.
 QString CouponColumnWriter::line(const CouponColumns& coupon, QStringView lead)
 {
-    const QString& value = cached(m_values, coupon.value,
-                                  [&] { return text::formatNumber(coupon.value, u"$#,###0.00", m_locale); });
-    if (value.size() > valueColumnWidth)
+    return line(coupon.brand, coupon.product, coupon.value, coupon.quantity, coupon.expiration,
+                coupon.location ? std::optional<QAnyStringView>(*coupon.location) : std::nullopt, lead);
+}
+
+QString CouponColumnWriter::line(const TableScan::Record& coupon, const CouponColumnFields& fields,
+                                 QStringView lead)
+{
+    QString brand, product, location; // for values stored as other types
+    return line(coupon.textView(fields.brand, brand), coupon.textView(fields.product, product),
+                coupon.value(fields.value).toDouble(), coupon.value(fields.quantity).toInt(),
+                coupon.value(fields.expiration).toDate(),
+                coupon.isNull(fields.location) ? std::nullopt
+                                               : std::optional(coupon.textView(fields.location, location)),
+                lead);
+}
+
+// Written into one string: a search or a report builds many thousands of lines.
+QString CouponColumnWriter::line(QAnyStringView brand, QAnyStringView product, double value, int quantity,
+                                 const QDate& expiration, std::optional<QAnyStringView> location,
+                                 QStringView lead)
+{
+    const QString& valueText =
+        cached(m_values, value, [&] { return text::formatNumber(value, u"$#,###0.00", m_locale); });
+    if (valueText.size() > valueColumnWidth)
         throw EngineError(EngineError::Generic,
                           QStringLiteral("The coupon value %1 is too large for the value column of the %2.")
-                              .arg(value, m_where));
-    const QString& quantity = cached(m_quantities, coupon.quantity,
-                                     [&] { return text::formatNumber(coupon.quantity, u"00", m_locale); });
-    const QString& date = cached(m_dates, coupon.expiration.toJulianDay(),
-                                 [&] { return text::formatDate(coupon.expiration, u"mm/dd/yy", m_locale); });
-    const QString location = locationText(coupon.location);
-    QString brand = coupon.brand.toUpper();
-    QString product = coupon.product.toUpper();
+                              .arg(valueText, m_where));
+    const QString& quantityText =
+        cached(m_quantities, quantity, [&] { return text::formatNumber(quantity, u"00", m_locale); });
+    const QString& date = cached(m_dates, expiration.toJulianDay(),
+                                 [&] { return text::formatDate(expiration, u"mm/dd/yy", m_locale); });
     QString line;
-    line.reserve(lead.size() + 2 * (m_textWidth + 2) + valueColumnWidth + quantity.size() + date.size() +
-                 location.size() + 13);
+    line.reserve(lead.size() + 2 * (m_textWidth + 2) + valueColumnWidth + quantityText.size() + date.size() +
+                 (location ? location->size() : 3) + 13);
     const auto appendDots = [&line](qsizetype count) { line.resize(line.size() + count, QLatin1Char('.')); };
     line.append(lead);
-    line.append(PadStr(brand, m_textWidth));
-    line.append(PadStr(product, m_textWidth));
-    appendDots(valueColumnWidth - value.size());
-    line.append(value);
+    appendPadStr(line, brand, m_textWidth, true);
+    appendPadStr(line, product, m_textWidth, true);
+    appendDots(valueColumnWidth - valueText.size());
+    line.append(valueText);
     appendDots(3);
-    line.append(quantity);
+    line.append(quantityText);
     appendDots(5);
     line.append(date);
     appendDots(5);
-    line.append(location);
+    if (location)
+        line.append(location->toString());
+    else
+        line.append(u"n/a");
     return line;
 }

@@ -54,8 +54,13 @@ public:
     // The line after `lead`. EngineError when the value's text is wider than its 12 characters
     // (one million or more).
     QString line(const CouponColumns& coupon, QStringView lead = {});
+    // The same line straight from a scanned coupon's stored texts.
+    QString line(const TableScan::Record& coupon, const CouponColumnFields& fields, QStringView lead = {});
 
 private:
+    QString line(QAnyStringView brand, QAnyStringView product, double value, int quantity,
+                 const QDate& expiration, std::optional<QAnyStringView> location, QStringView lead);
+
     int m_textWidth;
     QString m_where;
     QLocale m_locale;

@@ -59,16 +59,36 @@ QString CouponReportLineWriter::line(const ReportCoupon& coupon)
     return m_columns.line(printed);
 }
 
+CouponReportWriter::CouponReportWriter(const QString& source, const QDate& today, ReportLine line,
+                                       const QLocale& locale)
+    : m_line(std::move(line)), m_writer(locale)
+{
+    m_line(couponReportTitle(source, today, locale));
+    m_line(QString());
+    m_line(couponReportHeader());
+}
+
+void CouponReportWriter::add(const ReportCoupon& coupon)
+{
+    m_line(m_writer.line(coupon));
+    ++m_count;
+}
+
+void CouponReportWriter::finish()
+{
+    m_line(QString());
+    m_line(couponReportTotal(m_count));
+}
+
 QStringList couponReport(const QString& source, const QDate& today, const std::vector<ReportCoupon>& coupons,
                          const QLocale& locale)
 {
-    QStringList lines{couponReportTitle(source, today, locale), QString(), couponReportHeader()};
-    lines.reserve(static_cast<qsizetype>(coupons.size()) + 5);
-    CouponReportLineWriter writer(locale);
+    QStringList lines;
+    CouponReportWriter writer(
+        source, today, [&lines](const QString& line) { lines.append(line); }, locale);
     for (const ReportCoupon& coupon : coupons)
-        lines.append(writer.line(coupon));
-    lines.append(QString());
-    lines.append(couponReportTotal(static_cast<qint32>(coupons.size())));
+        writer.add(coupon);
+    writer.finish();
     return lines;
 }
 
@@ -109,7 +129,19 @@ QString queryReportTitle(const QDate& today, const QLocale& locale)
     return QStringLiteral("SHOPPING LIST - ") + text::shortDate(today, locale);
 }
 
+void queryReport(const QDate& today, const CompactLines& listLines, const ReportLine& line,
+                 const QLocale& locale)
+{
+    line(queryReportTitle(today, locale));
+    line(QString());
+    for (qsizetype i = 0; i < listLines.size(); ++i)
+        line(listLines.at(i));
+}
+
 QStringList queryReport(const QDate& today, const QStringList& listLines, const QLocale& locale)
 {
-    return QStringList{queryReportTitle(today, locale), QString()} + listLines;
+    QStringList lines;
+    queryReport(
+        today, CompactLines(listLines), [&lines](const QString& line) { lines.append(line); }, locale);
+    return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/compact_lines.h"
 #include "reports/coupon_columns.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,26 @@ private:
     CouponColumnWriter m_columns;
 };
 
+// Where a report writes its lines, one by one.
+using ReportLine = std::function<void(const QString& line)>;
+
+// The coupon report written a line at a time as the coupons come: title, empty line and header
+// first, a line per coupon added, then an empty line and the total.
+class CouponReportWriter
+{
+public:
+    CouponReportWriter(const QString& source, const QDate& today, ReportLine line,
+                       const QLocale& locale = QLocale());
+    // EngineError for a value of one million or more.
+    void add(const ReportCoupon& coupon);
+    void finish();
+
+private:
+    ReportLine m_line;
+    CouponReportLineWriter m_writer;
+    qint32 m_count = 0;
+};
+
 // The coupon report: title, empty line, header, a line per coupon, empty line, total.
 QStringList couponReport(const QString& source, const QDate& today, const std::vector<ReportCoupon>& coupons,
                          const QLocale& locale = QLocale());
@@ -57,4 +79,6 @@ QStringList shoppingReport(const QString& source, const QDate& today, const QStr
 QString queryReportTitle(const QDate& today, const QLocale& locale = QLocale());
 
 // The query output report: title, empty line, the list's lines unchanged.
+void queryReport(const QDate& today, const CompactLines& listLines, const ReportLine& line,
+                 const QLocale& locale = QLocale());
 QStringList queryReport(const QDate& today, const QStringList& listLines, const QLocale& locale = QLocale());

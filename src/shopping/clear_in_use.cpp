@@ -10,7 +10,6 @@ namespace {
 // What the clearing reads of each coupon.
 struct ClearedFields : ScanFields
 {
-    const Field inUse = field(inUseField);
     const Field brand = field(QStringLiteral("Brand"));
     const Field product = field(QStringLiteral("Product"));
     const Field location = field(QStringLiteral("Location"));
@@ -38,18 +37,19 @@ std::optional<qint32> ClearInUse::run(qint32 progressMaximum)
     BatchedWrites marks(coupons.database(), coupons.table(), inUseField, m_commitInterval);
     const LinesAfterCommit reported(m_output, marks);
     const ClearedFields fields;
-    TableScan scan(coupons.database(), coupons.table(), fields);
+    // Only the coupons in use are read.
+    TableScan scan(coupons.database(), coupons.table(), fields, ScanFilter::holds(inUseField, true));
     qint32 cleared = 0;
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        marks.replaceInRange(block.front().key(), block.back().key(), true, false);
+    while (!scan.atEnd()) {
+        const auto block = scan.nextBlock();
+        if (!block.empty())
+            marks.replaceInRange(block.front().key(), block.back().key(), true, false);
         for (const TableScan::Record& record : block) {
-            if (record.value(fields.inUse).toBool()) {
-                ++cleared;
-                m_output.addLine(clearedCouponLine(record.text(fields.brand), record.text(fields.product),
-                                                   locationOf(record.value(fields.location))));
-            }
-            m_output.advanceProgress();
+            ++cleared;
+            m_output.addLine(clearedCouponLine(record.text(fields.brand), record.text(fields.product),
+                                               locationOf(record.value(fields.location))));
         }
+        m_output.advanceProgress(static_cast<qint32>(scan.lastBlockWalked()));
         m_output.keepAlive();
     }
     m_output.addLine(QString());

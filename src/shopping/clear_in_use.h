@@ -8,8 +8,9 @@
 class DataSource;
 class QueryOutput;
 
-// Clears the in-use mark of every coupon, listing the coupons it cleared. The coupons are read
-// a block at a time and the marks of a block cleared with one statement, through BatchedWrites.
+// Clears the in-use mark of every coupon, listing the coupons it cleared. SQLite picks the coupons
+// in use from a block of the file at a time, only those are read, and the marks of a block are
+// cleared with one statement, through BatchedWrites.
 class ClearInUse
 {
 public:

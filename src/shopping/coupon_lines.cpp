@@ -33,6 +33,11 @@ QString CouponLineWriter::line(const CouponLineFields& coupon)
     return m_columns.line(coupon, u"  ");
 }
 
+QString CouponLineWriter::line(const TableScan::Record& coupon, const CouponColumnFields& fields)
+{
+    return m_columns.line(coupon, fields, u"  ");
+}
+
 QString locatedLine(qint32 located)
 {
     return QStringLiteral("Total coupons located: ") + QString::number(located);

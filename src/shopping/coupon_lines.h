@@ -29,6 +29,8 @@ class CouponLineWriter
 public:
     explicit CouponLineWriter(const QLocale& locale = QLocale());
     QString line(const CouponLineFields& coupon);
+    // The same line straight from a scanned coupon's stored texts.
+    QString line(const TableScan::Record& coupon, const CouponColumnFields& fields);
 
 private:
     CouponColumnWriter m_columns;

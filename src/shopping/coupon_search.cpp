@@ -1,13 +1,10 @@
 #include "shopping/coupon_search.h"
 
+#include "data/grouped_scan.h"
 #include "data/recordset.h"
-#include "data/table_scan.h"
-#include "platform/text_helpers.h"
 #include "shopping/coupon_lines.h"
 #include "state/query_output.h"
 
-#include <QHash>
-#include <algorithm>
 #include <exception>
 #include <span>
 #include <vector>
@@ -17,23 +14,6 @@ namespace {
 // The marks of an item's coupons are stored together, at most this many at a time so that the window
 // stays alive when one item finds very many.
 constexpr size_t marksPerStore = 1024;
-
-struct Candidate
-{
-    qint64 key = 0;
-    CouponLineFields line;
-    bool asciiCategory = true;
-    qsizetype categoryLength = 0; // in characters
-    bool listed = false;
-};
-
-// The file's text comparison, as a find condition makes it: a text of ASCII characters equals
-// by the built-in NOCASE collation (which folds ASCII letters only); any other text equals a
-// category of as many characters with the same Unicode case fold.
-bool matchesItem(const Candidate& coupon, bool asciiItem, qsizetype itemLength)
-{
-    return asciiItem ? coupon.asciiCategory : coupon.categoryLength == itemLength;
-}
 
 // The items of the list in the order the recordset delivers them. A record another program has
 // deleted meanwhile is no longer in the list.
@@ -48,96 +28,75 @@ QStringList listItems(Recordset& items)
     return texts;
 }
 
-using Groups = QHash<QString, std::vector<Candidate>>;
-
-// What the search reads of each coupon: what it lists, and what it selects by.
-struct SearchFields : CouponColumnFields
-{
-    const Field category = field(QStringLiteral("Category"));
-    const Field inUse = field(inUseField);
-};
-
-// The coupons not in use whose category folds like one of the items, by folded category, each
-// group in record order.
-Groups candidatesFor(const QStringList& items, Recordset& coupons)
-{
-    Groups groups;
-    for (const QString& item : items)
-        groups.insert(item.toCaseFolded(), {});
-    const SearchFields fields;
-    TableScan scan(coupons.database(), coupons.table(), fields);
-    // What a category's stored text tells, worked out once for each distinct text.
-    struct CategoryText
-    {
-        std::vector<Candidate>* group; // none when no item asks for it
-        bool ascii;
-        qsizetype length;
-    };
-    QHash<QString, CategoryText> categories;
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (const TableScan::Record& record : block) {
-            if (record.value(fields.inUse).toBool())
-                continue;
-            const QString text = record.text(fields.category);
-            auto category = categories.constFind(text);
-            if (category == categories.constEnd()) {
-                const auto group = groups.find(text.toCaseFolded());
-                const bool ascii = text::isAscii(text);
-                category = categories.insert(text, {group == groups.end() ? nullptr : &group.value(), ascii,
-                                                    ascii ? text.size() : text.toUcs4().size()});
-            }
-            if (!category->group)
-                continue;
-            Candidate c;
-            c.key = record.key();
-            c.line = fields.columns(record);
-            c.asciiCategory = category->ascii;
-            c.categoryLength = category->length;
-            category->group->push_back(std::move(c));
-        }
-    }
-    return groups;
-}
-
 // Lists coupons of an item, marks them and counts their savings, with the outcome of listing and
 // marking each in turn: a coupon whose line cannot be written stops the search, the coupons
 // before it listed and marked.
 struct Listing
 {
+    const CouponColumnFields& fields;
     CouponLineWriter& lines;
     BatchedWrites& marks;
     QueryOutput& output;
     const SavingsLimits& limits;
     CouponSearch::Totals& totals;
 
-    void add(std::span<Candidate*> coupons)
+    void add(std::span<const ScanRecord> coupons)
     {
         QStringList texts;
+        std::vector<double> values;
         std::exception_ptr failure;
         try {
-            for (const Candidate* coupon : coupons)
-                texts.append(lines.line(coupon->line));
+            for (const ScanRecord& coupon : coupons) {
+                texts.append(lines.line(coupon, fields));
+                values.push_back(coupon.value(fields.value).toDouble());
+            }
         } catch (...) {
             failure = std::current_exception();
         }
-        const auto listed = coupons.first(static_cast<size_t>(texts.size()));
+        const auto listed = coupons.first(values.size());
         std::vector<qint64> keys;
-        for (const Candidate* coupon : listed)
-            keys.push_back(coupon->key);
+        for (const ScanRecord& coupon : listed)
+            keys.push_back(coupon.key());
         const bool marked = marks.trySetValuesOfKeys(keys, {true});
         for (size_t i = 0; i < listed.size(); ++i) {
-            Candidate& coupon = *listed[i];
             output.addLine(texts[static_cast<qsizetype>(i)]);
             if (!marked)
-                marks.setValue(coupon.key, true);
-            coupon.listed = true;
-            totals.savings += couponSavings(coupon.line.value, limits);
+                marks.setValue(keys[i], true);
+            totals.savings += couponSavings(values[i], limits);
             ++totals.located;
             output.keepAlive();
         }
         if (failure)
             std::rethrow_exception(failure);
     }
+};
+
+// The coupons of the search, item after item, as SQLite found them, a block at a time.
+class FoundCoupons
+{
+public:
+    explicit FoundCoupons(GroupedScan& scan) : m_scan(scan) { m_block = m_scan.nextBlock(); }
+
+    // The next coupons of the item at `group`, at most `count` and all from one block; empty once
+    // the item has no more.
+    std::span<const ScanRecord> next(qsizetype group, size_t count)
+    {
+        if (m_next == m_block.size() && !m_block.empty()) {
+            m_block = m_scan.nextBlock();
+            m_next = 0;
+        }
+        size_t end = m_next;
+        while (end < m_block.size() && end - m_next < count && m_block[end].group() == group)
+            ++end;
+        const auto coupons = std::span<const ScanRecord>(m_block).subspan(m_next, end - m_next);
+        m_next = end;
+        return coupons;
+    }
+
+private:
+    GroupedScan& m_scan;
+    std::vector<ScanRecord> m_block;
+    size_t m_next = 0;
 };
 
 } // namespace
@@ -160,21 +119,18 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
     BatchedWrites marks(m_coupons.database(), m_coupons.table(), inUseField, m_commitInterval);
     const LinesAfterCommit reported(m_output, marks);
     const QStringList items = listItems(m_items);
-    Groups groups = candidatesFor(items, m_coupons);
+    const CouponColumnFields fields;
+    GroupedScan scan(m_coupons.database(), m_coupons.table(), fields, QStringLiteral("Category"), items,
+                     ScanFilter::holds(inUseField, false));
+    FoundCoupons found(scan);
     Totals totals;
-    Listing listing{lines, marks, m_output, limits, totals};
-    for (const QString& item : items) {
-        m_output.addLine(itemLine(item));
-        const bool asciiItem = text::isAscii(item);
-        const qsizetype itemLength = asciiItem ? item.size() : item.toUcs4().size();
-        std::vector<Candidate*> found;
-        for (Candidate& coupon : groups[item.toCaseFolded()]) {
-            if (!coupon.listed && matchesItem(coupon, asciiItem, itemLength))
-                found.push_back(&coupon);
-        }
-        for (size_t first = 0; first < found.size(); first += marksPerStore)
-            listing.add(std::span(found).subspan(first, std::min(marksPerStore, found.size() - first)));
-        m_output.advanceProgress();
+    Listing listing{fields, lines, marks, m_output, limits, totals};
+    for (qsizetype item = 0; item < items.size(); ++item) {
+        m_output.addLine(itemLine(items[item]));
+        for (auto coupons = found.next(item, marksPerStore); !coupons.empty();
+             coupons = found.next(item, marksPerStore))
+            listing.add(coupons);
+        m_output.advanceProgress(1);
         m_output.keepAlive();
     }
     m_output.addLine(QString());

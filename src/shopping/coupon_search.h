@@ -12,12 +12,13 @@ class Recordset;
 // whose category equals the item without regard to letter case, in record order, marks them in
 // use and totals their savings under the limits.
 //
-// One pass over the coupon file reads the coupons not in use that some item asks for, grouped
-// by the case fold of their category; the list is then walked against those groups. The marks
-// of an item's coupons are stored together through BatchedWrites, so a search over 100,000
-// coupons needs neither a statement per find nor one per mark nor a commit per mark; should that
-// store fail, the item's coupons are listed and marked one by one, and the search stops where
-// the failure is, as it would marking each in turn.
+// SQLite finds the coupons not in use that some item asks for in one pass over the coupon file
+// and sorts them by item (GroupedScan); the search reads them a block at a time as it walks the
+// list, so it holds no more than a block of them. The marks of an item's coupons are stored
+// together through BatchedWrites, so a search over 100,000 coupons needs neither a statement per
+// find nor one per mark nor a commit per mark; should that store fail, the item's coupons are
+// listed and marked one by one, and the search stops where the failure is, as it would marking
+// each in turn.
 class CouponSearch
 {
 public:

@@ -9,7 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -95,7 +95,7 @@ struct ShoppingTab
 // Tab 2: the query output list and its progress bar.
 struct QueryTab
 {
-    QListWidget* lstQuery;
+    QListView* lstQuery;
     QProgressBar* ProgressBar1;
 };
 

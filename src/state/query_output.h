@@ -18,7 +18,7 @@ public:
     virtual void addLine(const QString& line) = 0;
     // Sets the progress bar's maximum and puts its position back to 0.
     virtual void setProgressMaximum(qint32 maximum) = 0;
-    virtual void advanceProgress() = 0;
+    virtual void advanceProgress(qint32 steps) = 0;
     // Called often during a long command: lets the window repaint and show the lines and the
     // progress so far, at most every few tens of milliseconds. The user's input waits until the
     // command has ended, so no other command starts meanwhile.

@@ -21,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -695,9 +694,10 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
         f.trigger(QStringLiteral("mnuWindowAbout"));
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(RecordingPrintOutput::Destination::Printer, QStringLiteral("the coupons"));
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QCOMPARE(f.printOutput.deliveries().first().job.lines.last(),
+        QCOMPARE(f.printOutput.deliveries().first().job.lines.toStringList().last(),
                  QStringLiteral("Total number of coupons:  3"));
     }
 
@@ -719,14 +719,12 @@ private Q_SLOTS:
         const QString couponFile = f.filePath(QStringLiteral("coupons.cpn"));
         const QStringList milk{QStringLiteral("Milk 0"), QStringLiteral("Milk 1"), QStringLiteral("Milk 2")};
         QCOMPARE(productsInUse(couponFile), milk);
-        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QCOMPARE(lstQuery->item(lstQuery->count() - 2)->text(), QStringLiteral("Total coupons located: 3"));
+        QCOMPARE(f.queryLines().value(f.queryLines().size() - 2), QStringLiteral("Total coupons located: 3"));
         QVERIFY(w.state().GotQuery);
         QVERIFY(f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
 
         f.trigger(QStringLiteral("mnuOptionsClearUsed"));
-        QCOMPARE(lstQuery->item(lstQuery->count() - 1)->text(),
-                 QStringLiteral("3 In-use coupons were cleared."));
+        QCOMPARE(f.queryLines().last(), QStringLiteral("3 In-use coupons were cleared."));
         QCOMPARE(productsInUse(couponFile), QStringList());
     }
 
@@ -889,11 +887,14 @@ private Q_SLOTS:
                      action == QLatin1String(report) ? QKeySequence(QKeySequence::Print) : QKeySequence());
         f.printOutput.installed = true;
         f.dialogs.expectFont(Dialogs::FontChoice{QStringLiteral("Liberation Mono"), 10, false});
+        const QStringList reports{QStringLiteral("the coupons"), QStringLiteral("the list items"),
+                                  QStringLiteral("the query output")};
+        f.expectReportProgress(RecordingPrintOutput::Destination::Printer, reports[reportTab]);
         QTest::keySequence(&w, QKeySequence::Print);
         settle();
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QVERIFY2(f.printOutput.deliveries().first().job.lines.value(1).startsWith(title),
-                 qPrintable(f.printOutput.deliveries().first().job.lines.value(1)));
+        QVERIFY2(f.printOutput.deliveries().first().job.lines.toStringList().value(1).startsWith(title),
+                 qPrintable(f.printOutput.deliveries().first().job.lines.toStringList().value(1)));
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), reportTab);
     }
 

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -184,14 +183,7 @@ struct Session
         settle();
     }
 
-    QStringList queryLines()
-    {
-        QStringList lines;
-        auto* query = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        for (int i = 0; i < query->count(); ++i)
-            lines.append(query->item(i)->text());
-        return lines;
-    }
+    QStringList queryLines() { return f.queryLines(); }
 
     MainWindowFixture f;
     frmMain* w = nullptr;

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -214,11 +214,11 @@ private Q_SLOTS:
         MainWindowFixture f;
         f.start();
         command.prepare(f, m_dir);
-        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        connect(lstQuery->model(), &QAbstractItemModel::rowsInserted, lstQuery,
-                [lstQuery](const QModelIndex&, int first, int last) {
+        const QAbstractItemModel* lines = f.widget<QListView>(QStringLiteral("lstQuery"))->model();
+        connect(lines, &QAbstractItemModel::rowsInserted, lines,
+                [lines](const QModelIndex&, int first, int last) {
                     for (int row = first; row <= last; ++row)
-                        report(lstQuery->item(row)->text().toUtf8());
+                        report(lines->index(row, 0).data().toString().toUtf8());
                 });
         report(startedMark);
         command.run(f, m_dir);

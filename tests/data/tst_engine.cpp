@@ -6,6 +6,7 @@
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/engine_error.h"
+#include "data/grouped_scan.h"
 #include "data/recordset.h"
 #include "data/recordset_model.h"
 #include "data/shown_records.h"
@@ -521,6 +522,151 @@ private Q_SLOTS:
         }
         QCOMPARE(blocks, 3);
         QCOMPARE(keys, expectedKeys);
+    }
+
+    void filteredScanPassesWhatItCannotJudge_data()
+    {
+        QTest::addColumn<int>("filter"); // 0 before the day, 1 in use, 2 not in use, 3 either of 0 and 1
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("farApart"); // the later half of the keys moved far on
+        QTest::newRow("before the day") << 0 << 2 * 4096 + 11 << false;
+        QTest::newRow("in use") << 1 << 2 * 4096 + 11 << false;
+        QTest::newRow("not in use") << 2 << 2 * 4096 + 11 << false;
+        QTest::newRow("expired or in use") << 3 << 2 * 4096 + 11 << false;
+        QTest::newRow("one block exactly") << 3 << 4551 << false; // 4,096 left
+        QTest::newRow("keys far apart") << 3 << 2 * 4096 + 11 << true;
+    }
+
+    // SQLite leaves out only records it can judge: a stored expiration that is not a date of the
+    // engine's form (a wrong month or day, a word, a number) comes through whatever it holds, so a
+    // command meets it as a walk over every record would. The blocks walk every record, with
+    // gaps in the keys, and tell how many they walked.
+    void filteredScanPassesWhatItCannotJudge()
+    {
+        QFETCH(int, filter);
+        QFETCH(int, stored);
+        QFETCH(bool, farApart);
+        const QDate day(2026, 12, 20);
+        const QStringList expirations{"'2026-12-19 00:00:00'",
+                                      "'2026-12-20 00:00:00'",
+                                      "'2026-12-20 23:59:59'",
+                                      "'2026-12-21 00:00:00'",
+                                      "'2026-12-19'",
+                                      "'2026-12-20'",
+                                      "'2026-12-19T12:00:00'",
+                                      "'2026-12-20T00:00:01'",
+                                      "'2027-13-01 00:00:00'",
+                                      "'2999-02-30 00:00:00'",
+                                      "'soon'",
+                                      "20270101",
+                                      "'1999-01-01 00:00:00'",
+                                      "'2999-12-31 00:00:00'"};
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                           "\"In Use\") SELECT 'B', 'P', 'C', 5000, CASE i % %2 %3 END, 1, "
+                           "CASE i % 3 WHEN 0 THEN NULL ELSE i % 3 - 1 END FROM n")
+                .arg(stored)
+                .arg(expirations.size())
+                .arg([&] {
+                    QString cases;
+                    for (int i = 0; i < expirations.size(); ++i)
+                        cases += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(expirations[i]);
+                    return cases;
+                }()));
+        database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID % 10 = 4"));
+        if (farApart)
+            database->execute(
+                QStringLiteral("UPDATE Coupons SET ID = ID + 1000000000000 WHERE ID > %1").arg(stored / 2));
+        struct Fields : ScanFields
+        {
+            const Field expiration = field(QStringLiteral("Expiration"));
+            const Field inUse = field(inUseField);
+        };
+        const Fields fields;
+        // What a walk over every record judges: before the day or no date at all, in use.
+        QList<qint64> expected;
+        qsizetype records = 0;
+        TableScan all(database, couponsTable(), fields);
+        for (auto block = all.nextBlock(); !block.empty(); block = all.nextBlock()) {
+            for (const TableScan::Record& record : block) {
+                ++records;
+                const QVariant expiration = record.value(fields.expiration);
+                const bool date =
+                    expiration.typeId() == QMetaType::QDate || expiration.typeId() == QMetaType::QDateTime;
+                const bool before = !date || expiration.toDate() < day;
+                const bool inUse = record.value(fields.inUse).toBool();
+                if ((filter == 0 && before) || (filter == 1 && inUse) || (filter == 2 && !inUse) ||
+                    (filter == 3 && (before || inUse)))
+                    expected.append(record.key());
+            }
+        }
+        const ScanFilter before = ScanFilter::dateBefore(QStringLiteral("Expiration"), day);
+        const ScanFilter used = ScanFilter::holds(inUseField, true);
+        const ScanFilter filters[] = {before, used, ScanFilter::holds(inUseField, false), before || used};
+        TableScan scan(database, couponsTable(), fields, filters[filter]);
+        QList<qint64> delivered;
+        qsizetype walked = 0;
+        int blocks = 0;
+        while (!scan.atEnd()) {
+            const auto block = scan.nextBlock();
+            QVERIFY(block.size() <= 4096);
+            for (const TableScan::Record& record : block)
+                delivered.append(record.key());
+            walked += scan.lastBlockWalked();
+            ++blocks;
+        }
+        QCOMPARE(delivered, expected);
+        QVERIFY(expected.size() > 100 && expected.size() < records);
+        QCOMPARE(walked, records);
+        QCOMPARE(blocks, static_cast<int>(records / 4096 + 1));
+        QVERIFY(scan.nextBlock().empty());
+    }
+
+    // Grouped by value in the order of the values, each group in record order, over more than two
+    // blocks; a record equal to two values (the same case fold) comes under the first; the filter
+    // holds; nothing of the scan stays on the connection.
+    void groupedScanSortsByValueThenRecord()
+    {
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'B' || i, 'P', CASE i % 4 WHEN 0 THEN 'tea' WHEN 1 THEN 'Crème' WHEN 2 THEN "
+            "'CRÈME' ELSE 'Soap' END, 5000, '2027-01-01 00:00:00', 1, i % 5 = 0 FROM n"));
+        database->execute(QStringLiteral("DELETE FROM Coupons WHERE ID % 7 = 3"));
+        struct Fields : ScanFields
+        {
+            const Field brand = field(QStringLiteral("Brand"));
+        };
+        const Fields fields;
+        const QStringList values{QStringLiteral("crème"), QStringLiteral("Tea"), QStringLiteral("CRÈME"),
+                                 QStringLiteral("Milk")};
+        QList<qint64> expected[4];
+        for (qint64 key = 1; key <= 20000; ++key) {
+            if (key % 7 == 3 || key % 5 == 0 || key % 4 == 3) // deleted, in use, Soap
+                continue;
+            expected[key % 4 == 0 ? 1 : 0].append(key); // both crèmes under the first; no Milk
+        }
+        QList<qint64> found[4];
+        {
+            GroupedScan scan(database, couponsTable(), fields, QStringLiteral("Category"), values,
+                             ScanFilter::holds(inUseField, false));
+            int blocks = 0;
+            for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock(), ++blocks) {
+                for (const ScanRecord& record : block) {
+                    found[record.group()].append(record.key());
+                    QCOMPARE(record.text(fields.brand), QStringLiteral("B%1").arg(record.key()));
+                }
+            }
+            QVERIFY(blocks > 2);
+        }
+        for (int group = 0; group < 4; ++group)
+            QCOMPARE(found[group], expected[group]);
+        Statement left(database->connection(), QStringLiteral("SELECT count(*) FROM sqlite_temp_master"));
+        QVERIFY(left.step());
+        QCOMPARE(left.integer(0), 0);
     }
 
     // Each field a scan reads is read by its own handle, the handles declared in an order other

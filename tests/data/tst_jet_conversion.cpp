@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -463,10 +462,8 @@ private Q_SLOTS:
         f.dialogs.expectMessage("Coupon search completed", "Search", Dialogs::Icon::Information);
         f.trigger("mnuFileGoShopping");
         QStringList lines;
-        auto* list = f.widget<QListWidget>("lstQuery");
-        for (int i = 0; i < list->count(); ++i)
-            lines.append(
-                list->item(i)->text().section(QLatin1Char('$'), 0, 0)); // amounts and dates by locale
+        for (const QString& line : f.queryLines())
+            lines.append(line.section(QLatin1Char('$'), 0, 0)); // amounts and dates by locale
         // The coupons of the list's categories, the marked Ålpenhof left out, the list's letter case
         // and accents kept.
         QCOMPARE(lines.mid(2),

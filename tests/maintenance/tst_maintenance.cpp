@@ -13,7 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,11 +102,17 @@ void executeElsewhere(const QString& path, const char* sql)
 
 QStringList listLines(MainWindowFixture& f)
 {
-    auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->item(i)->text());
-    return lines;
+    return f.queryLines();
+}
+
+// Expirations stored by another program that are no dates; the last two sort after any day a check
+// or a purge looks for.
+void addExpirationsThatAreNoDates()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("a word") << QByteArray("soon");
+    QTest::newRow("no such month") << QByteArray("2027-13-01 00:00:00");
+    QTest::newRow("no such day") << QByteArray("2999-02-30 00:00:00");
 }
 
 const QString header =
@@ -293,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         MainWindowFixture f;
         openCoupons(f, {coupon(QStringLiteral("Acme"), expiration, 1)});
-        f.widget<QListWidget>(QStringLiteral("lstQuery"))->addItem(QStringLiteral("earlier output"));
+        f.showQueryLine(QStringLiteral("earlier output"));
         f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(listLines(f), (QStringList{"EXPIRATION DATE CHECK", " ", header, " ", line}));
@@ -333,16 +339,16 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("Expiration Date check complete."));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         settle();
-        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QListWidgetItem* wide = list->item(list->count() - 2);
-        QVERIFY(wide->text().endsWith(QLatin1String("Expires this week!")));
-        QVERIFY(list->item(list->count() - 1)->text().endsWith(QLatin1String("EXPIRED!")));
-        const int textWidth = list->fontMetrics().horizontalAdvance(wide->text());
+        auto* list = f.widget<QListView>(QStringLiteral("lstQuery"));
+        const QModelIndex wide = list->model()->index(list->model()->rowCount() - 2, 0);
+        QVERIFY(wide.data().toString().endsWith(QLatin1String("Expires this week!")));
+        QVERIFY(f.queryLines().last().endsWith(QLatin1String("EXPIRED!")));
+        const int textWidth = list->fontMetrics().horizontalAdvance(wide.data().toString());
         QVERIFY2(textWidth > list->viewport()->width(), "the line must be wider than the list");
         QScrollBar* bar = list->horizontalScrollBar();
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QRect shown = list->visualItemRect(wide);
+        const QRect shown = list->visualRect(wide);
         QVERIFY2(shown.width() >= textWidth,
                  qPrintable(QStringLiteral("%1 < %2").arg(shown.width()).arg(textWidth)));
         QVERIFY2(shown.left() + textWidth <= list->viewport()->width(),
@@ -351,16 +357,19 @@ private Q_SLOTS:
                                 .arg(list->viewport()->width())));
     }
 
+    void expirationCheckError_data() { addExpirationsThatAreNoDates(); }
+
     void expirationCheckError()
     {
+        QFETCH(QByteArray, stored);
         MainWindowFixture f;
         openCoupons(
             f, {coupon(QStringLiteral("Acme"), yesterday, 1), coupon(QStringLiteral("Brite"), today, 1)});
-        setExpirationText(path(f), 2, "soon");
+        setExpirationText(path(f), 2, stored.constData());
         f.dialogs.expectMessage(errorReportText(
             QStringLiteral("Error Processing Coupon File:"),
             EngineError(EngineError::ConversionFailed,
-                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+                        QStringLiteral("The expiration \"%1\" of a coupon is not a date.").arg(stored))));
         f.trigger(QStringLiteral("mnuFileExpCheck"));
         QCOMPARE(listLines(f).size(), 5); // the first coupon's line stays
         QVERIFY(!f.window().state().GotQuery);
@@ -654,17 +663,20 @@ private Q_SLOTS:
         QCOMPARE(storedCoupons(path(f)), QStringList{"D 2 0"});
     }
 
+    void purgeErrorKeepsWhatWasWritten_data() { addExpirationsThatAreNoDates(); }
+
     // An expiration that is no date stops the purge; what was purged before it stays purged.
     void purgeErrorKeepsWhatWasWritten()
     {
+        QFETCH(QByteArray, stored);
         MainWindowFixture f;
         openCoupons(f, {coupon("A", yesterday, 1), coupon("B", yesterday, 1), coupon("C", yesterday, 1)});
-        setExpirationText(path(f), 2, "soon");
+        setExpirationText(path(f), 2, stored.constData());
         choosePurge(f, 0, 2);
         f.dialogs.expectMessage(errorReportText(
             QStringLiteral("Error processing coupon file:"),
             EngineError(EngineError::ConversionFailed,
-                        QStringLiteral("The expiration \"soon\" of a coupon is not a date."))));
+                        QStringLiteral("The expiration \"%1\" of a coupon is not a date.").arg(stored))));
         f.trigger(QStringLiteral("mnuFilePurge"));
         QCOMPARE(listLines(f),
                  (QStringList{"Coupon File Purge:  Expired ", " ", "A  A product  Drawer  ALL EXPIRED"}));

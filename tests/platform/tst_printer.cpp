@@ -4,6 +4,8 @@
 #include "support/recording_printer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -107,7 +109,7 @@ private Q_SLOTS:
         play(recorder);
         recorder.endDocument();
         QCOMPARE(delivered.size(), 1);
-        QCOMPARE(delivered.first().lines, lines);
+        QCOMPARE(delivered.first().lines.toStringList(), lines);
         QCOMPARE(recorder.lines(), lines);
         QCOMPARE(recorder.transcript(), lines + QStringList{RecordingPrinter::endNote});
     }
@@ -154,7 +156,7 @@ private Q_SLOTS:
              QString(), QStringLiteral("Total number of coupons:  2")}};
         const QString file = pdfFile(QStringLiteral("exact"));
         QtPrinter().exportPdf(job, file);
-        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines});
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines.toStringList()});
         QCOMPARE(pdfFontNames(file), QStringList{QStringLiteral("LiberationMono")}); // fixed pitch
     }
 
@@ -174,9 +176,9 @@ private Q_SLOTS:
 
         const QList<QStringList> pages = pdfPages(file, courier);
         QCOMPARE(pages.size(), 3);
-        QCOMPARE(pages[0], job.lines.mid(0, perPage));
-        QCOMPARE(pages[1], job.lines.mid(perPage, perPage));
-        QCOMPARE(pages[2], job.lines.mid(2 * perPage));
+        QCOMPARE(pages[0], job.lines.toStringList().mid(0, perPage));
+        QCOMPARE(pages[1], job.lines.toStringList().mid(perPage, perPage));
+        QCOMPARE(pages[2], job.lines.toStringList().mid(2 * perPage));
         QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     }
 
@@ -229,7 +231,7 @@ private Q_SLOTS:
         const QString file = pdfFile(QStringLiteral("style"));
         QtPrinter().exportPdf(job, file);
         QCOMPARE(pdfFontNames(file), QStringList{fontName});
-        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines});
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines.toStringList()});
     }
 
     void noPrinterIsToldBeforePrinting()
@@ -266,6 +268,90 @@ private Q_SLOTS:
         // The first empty line takes its room at the top of the page, under the top margin.
         QCOMPARE(qRound(100 * topOfFirstWord(file)),
                  qRound(100 * (36 + PdfPage(courier).lineSpacingPoints())));
+    }
+
+    // The lines a page holds, a wide one cut over the page's end, go on at the top of the next.
+    void wideLineGoesOnOnTheNextPage()
+    {
+        const PdfPage page(courier);
+        const int perPage = page.linesPerPage();
+        const int width = page.charactersPerLine();
+        QStringList lines = numberedLines(perPage - 1);
+        const QString wide =
+            QStringLiteral("WIDE") + QString(2 * width, QLatin1Char('.')) + QStringLiteral("END");
+        lines.append(wide);
+        lines += numberedLines(3);
+        const QString file = pdfFile(QStringLiteral("across"));
+        QVERIFY(QtPrinter().exportPdf({courier, lines}, file));
+
+        QStringList printed = lines.mid(0, perPage - 1);
+        for (qsizetype at = 0; at < wide.size(); at += width)
+            printed.append(wide.mid(at, width));
+        printed += numberedLines(3);
+        QCOMPARE(pdfPages(file, courier),
+                 (QList<QStringList>{printed.mid(0, perPage), printed.mid(perPage)}));
+    }
+
+    // Stopped after a page, the export leaves neither a part of the document nor a change to the
+    // file of that name.
+    void stoppedPdfLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("no file before") << false;
+        QTest::newRow("a file before") << true;
+    }
+
+    void stoppedPdfLeavesTheFileAsItWas()
+    {
+        QFETCH(bool, earlierFile);
+        const QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("stopped.pdf"));
+        if (earlierFile) {
+            QFile before(file);
+            QVERIFY(before.open(QIODevice::WriteOnly));
+            before.write("an earlier report");
+        }
+        const PrintJob job{courier, numberedLines(3 * PdfPage(courier).linesPerPage())};
+        QList<std::pair<int, int>> pages;
+        QVERIFY(!QtPrinter().exportPdf(job, file, [&](int page, int pageCount) {
+            pages.append({page, pageCount});
+            return page < 2;
+        }));
+        QCOMPARE(pages, (QList<std::pair<int, int>>{{1, 3}, {2, 3}}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+                 earlierFile ? QStringList{"stopped.pdf"} : QStringList());
+        if (earlierFile) {
+            QFile after(file);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("an earlier report"));
+        }
+        // Let go on, it replaces the file.
+        QVERIFY(QtPrinter().exportPdf(job, file, [](int, int) { return true; }));
+        QCOMPARE(pdfPages(file, courier).size(), 3);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"stopped.pdf"});
+    }
+
+    // Stopped while its pages are drawn, the preview closes by itself.
+    void stoppedPreviewCloses()
+    {
+        const PrintJob job{courier, numberedLines(3 * PdfPage(courier).linesPerPage())};
+        bool leftOpen = false;
+        QTimer guard; // closes a preview left open, so the test ends either way
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                leftOpen = true;
+                dialog->reject();
+            }
+        });
+        guard.start(5000);
+        int drawn = 0;
+        QVERIFY(!QtPrinter().preview(job, [&](int page, int) {
+            drawn = page;
+            return false;
+        }));
+        QVERIFY(!leftOpen);
+        QCOMPARE(drawn, 1);
     }
 
     // The preview draws the same pages as the PDF file.

@@ -6,7 +6,9 @@
 #include "support/test_environment.h"
 
 #include <QComboBox>
-#include <QListWidget>
+#include <QDir>
+#include <QFile>
+#include <QListView>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +16,9 @@
 namespace {
 
 using Destination = RecordingPrintOutput::Destination;
+
+// A coupon file past one block of lines.
+constexpr int manyCoupons = 5000;
 
 const Dialogs::FontChoice courier{QStringLiteral("Courier New"), 10};
 const QString noPrinter = QStringLiteral("No printer is installed on this computer.\r"
@@ -76,8 +81,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("report");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("coupons") << "mnuFilePrintCoupons" << 0
+        QTest::newRow("coupons") << "mnuFilePrintCoupons" << 0 << "the coupons"
                                  << QStringList{
                                         "",
                                         "COUPON FILE CONTENTS - coupons.cpn 12/20/2026",
@@ -90,7 +96,7 @@ private Q_SLOTS:
                                         "01/05/27.....n/a",
                                         "",
                                         "Total number of coupons:  2"};
-        QTest::newRow("list items") << "mnuFilePrintShopping" << 1
+        QTest::newRow("list items") << "mnuFilePrintShopping" << 1 << "the list items"
                                     << QStringList{"",
                                                    "SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026",
                                                    "",
@@ -105,6 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(int, tab);
+        QFETCH(QString, report);
         QFETCH(QStringList, lines);
         MainWindowFixture f;
         frmMain& w = f.start();
@@ -113,6 +120,7 @@ private Q_SLOTS:
         f.printOutput.installed = true;
         const Dialogs::FontChoice bold{QStringLiteral("Liberation Mono"), 12, true};
         f.dialogs.expectFont(bold);
+        f.expectReportProgress(Destination::Printer, report);
         const qsizetype couponAt = w.data().datcoupons.records().position();
         const qsizetype itemAt = w.data().datShopping.records().position();
         QVERIFY(couponAt < 2 && itemAt > 0);
@@ -123,7 +131,7 @@ private Q_SLOTS:
         const auto& delivered = f.printOutput.deliveries().first();
         QCOMPARE(delivered.destination, Destination::Printer);
         QCOMPARE(delivered.job.font, bold);
-        QCOMPARE(delivered.job.lines, lines);
+        QCOMPARE(delivered.job.lines.toStringList(), lines);
         // The coupon walk leaves its recordset past the last record; the list goes back to its first.
         QCOMPARE(w.data().datcoupons.records().position(), tab == 0 ? 2 : couponAt);
         QCOMPARE(w.data().datShopping.records().position(), tab == 1 ? 0 : itemAt);
@@ -135,18 +143,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<Destination>("destination");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("report");
         const QString coupons = QStringLiteral("COUPON FILE CONTENTS - coupons.cpn 12/20/2026");
         const QString items = QStringLiteral("SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026");
         const QString query = QStringLiteral("SHOPPING LIST - 12/20/2026");
-        QTest::newRow("print coupons") << "mnuFilePrintCoupons" << 0 << Destination::Printer << coupons;
-        QTest::newRow("print list items") << "mnuFilePrintShopping" << 1 << Destination::Printer << items;
-        QTest::newRow("print query") << "mnuFilePrintQuery" << 2 << Destination::Printer << query;
-        QTest::newRow("preview coupons") << "mnuFilePreviewCoupons" << 0 << Destination::Preview << coupons;
-        QTest::newRow("preview list items") << "mnuFilePreviewShopping" << 1 << Destination::Preview << items;
-        QTest::newRow("preview query") << "mnuFilePreviewQuery" << 2 << Destination::Preview << query;
-        QTest::newRow("export coupons") << "mnuFileExportCoupons" << 0 << Destination::Pdf << coupons;
-        QTest::newRow("export list items") << "mnuFileExportShopping" << 1 << Destination::Pdf << items;
-        QTest::newRow("export query") << "mnuFileExportQuery" << 2 << Destination::Pdf << query;
+        QTest::newRow("print coupons")
+            << "mnuFilePrintCoupons" << 0 << Destination::Printer << coupons << "the coupons";
+        QTest::newRow("print list items")
+            << "mnuFilePrintShopping" << 1 << Destination::Printer << items << "the list items";
+        QTest::newRow("print query") << "mnuFilePrintQuery" << 2 << Destination::Printer << query
+                                     << "the query output";
+        QTest::newRow("preview coupons")
+            << "mnuFilePreviewCoupons" << 0 << Destination::Preview << coupons << "the coupons";
+        QTest::newRow("preview list items")
+            << "mnuFilePreviewShopping" << 1 << Destination::Preview << items << "the list items";
+        QTest::newRow("preview query")
+            << "mnuFilePreviewQuery" << 2 << Destination::Preview << query << "the query output";
+        QTest::newRow("export coupons")
+            << "mnuFileExportCoupons" << 0 << Destination::Pdf << coupons << "the coupons";
+        QTest::newRow("export list items")
+            << "mnuFileExportShopping" << 1 << Destination::Pdf << items << "the list items";
+        QTest::newRow("export query")
+            << "mnuFileExportQuery" << 2 << Destination::Pdf << query << "the query output";
     }
 
     // Every Print, Preview and Export item sends its own report, and only that one, where it says.
@@ -156,6 +174,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(Destination, destination);
         QFETCH(QString, title);
+        QFETCH(QString, report);
         MainWindowFixture f;
         f.start();
         openFiles(f, {QStringLiteral("Dairy")});
@@ -168,6 +187,7 @@ private Q_SLOTS:
         if (destination == Destination::Pdf)
             f.dialogs.expectSaveFile(pdf);
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(destination, report, pdf);
         f.trigger(action);
 
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), tab);
@@ -175,7 +195,7 @@ private Q_SLOTS:
         const auto& delivered = f.printOutput.deliveries().first();
         QCOMPARE(delivered.destination, destination);
         QCOMPARE(delivered.fileName, destination == Destination::Pdf ? pdf : QString());
-        QCOMPARE(delivered.job.lines.value(1), title);
+        QCOMPARE(delivered.job.lines.toStringList().value(1), title);
     }
 
     void couponReportOfCollidingCoupons_data() { addLocaleRows(); }
@@ -197,9 +217,10 @@ private Q_SLOTS:
         f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
         f.printOutput.installed = true;
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Printer, QStringLiteral("the coupons"));
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QCOMPARE(f.printOutput.deliveries().first().job.lines,
+        QCOMPARE(f.printOutput.deliveries().first().job.lines.toStringList(),
                  QStringList{QString()} +
                      couponReport(QStringLiteral("coupons.cpn"), QDate(2026, 12, 20), collidingCoupons));
     }
@@ -212,20 +233,19 @@ private Q_SLOTS:
         f.dialogs.expectMessage(QStringLiteral("Coupon search completed"), QStringLiteral("Search"),
                                 Dialogs::Icon::Information);
         f.trigger(QStringLiteral("mnuFileGoShopping"));
-        auto* lstQuery = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        QStringList listed;
-        for (int row = 0; row < lstQuery->count(); ++row)
-            listed.append(lstQuery->item(row)->text());
+        auto* lstQuery = f.widget<QListView>(QStringLiteral("lstQuery"));
+        const QStringList listed = f.queryLines();
         QVERIFY(listed.size() > 3);
         f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(0);
         w.widgets().coupons.dbcBrand->setFocus();
         f.printOutput.installed = true;
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Printer, QStringLiteral("the query output"));
         f.trigger(QStringLiteral("mnuFilePrintQuery"));
         QCOMPARE(f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->currentIndex(), 2);
         QCOMPARE(QApplication::focusWidget(), lstQuery);
         QCOMPARE(f.printOutput.deliveries().size(), 1);
-        QCOMPARE(f.printOutput.deliveries().first().job.lines,
+        QCOMPARE(f.printOutput.deliveries().first().job.lines.toStringList(),
                  QStringList({QString(), QStringLiteral("SHOPPING LIST - 12/20/2026"), QString()}) + listed);
     }
 
@@ -262,8 +282,10 @@ private Q_SLOTS:
         f.start();
         openFiles(f, {QStringLiteral("Milk")});
         f.dialogs.expectChoice(noPrinter, QStringLiteral("Print"), noPrinterChoices, choice);
-        if (choice)
+        if (choice) {
             f.dialogs.expectFont(courier);
+            f.expectReportProgress(Destination::Preview, QStringLiteral("the list items"));
+        }
         f.trigger(QStringLiteral("mnuFilePrintShopping"));
         QCOMPARE(f.printOutput.deliveries().size(), choice ? 1 : 0);
         if (choice)
@@ -286,8 +308,9 @@ private Q_SLOTS:
         f.dialogs.expectChoice(noPrinter, QStringLiteral("Print"), noPrinterChoices, 1);
         f.dialogs.expectSaveFile(pdf);
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Pdf, QStringLiteral("the list items"), pdf);
         f.trigger(QStringLiteral("mnuFilePrintShopping"));
-        QCOMPARE(f.dialogs.prompts()[f.dialogs.prompts().size() - 2].title, pdf); // the name offered
+        QCOMPARE(f.dialogs.prompts()[f.dialogs.prompts().size() - 3].title, pdf); // the name offered
 
         QStringList lines{QString(), QStringLiteral("SHOPPING LIST FILE CONTENTS - list.shl 12/20/2026"),
                           QString(), QStringLiteral("ITEM#......ITEM")};
@@ -312,11 +335,74 @@ private Q_SLOTS:
         const QString pdf = f.filePath(QStringLiteral("out.pdf"));
         f.dialogs.expectSaveFile(pdf);
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Pdf, QStringLiteral("the coupons"), pdf);
         f.trigger(QStringLiteral("mnuFileExportCoupons"));
         QCOMPARE(f.printOutput.deliveries().size(), 1);
         QCOMPARE(f.printOutput.deliveries().first().destination, Destination::Pdf);
         QCOMPARE(f.printOutput.deliveries().first().fileName, pdf);
-        QCOMPARE(f.dialogs.prompts().last().kind, ScriptedDialogs::Kind::Font);
+        QCOMPARE(f.dialogs.prompts()[f.dialogs.prompts().size() - 2].kind, ScriptedDialogs::Kind::Font);
+    }
+
+    void cancelInTheProgressWindow_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("cancelAt"); // none: the report runs to its end
+        QTest::addColumn<bool>("earlierFile");
+        // The bar's first half counts the lines as they are made, a look at it every 4,096 lines;
+        // its second half the pages drawn.
+        const qint64 lines = manyCoupons + 6;
+        QTest::newRow("while the lines are made") << std::optional<qint64>(4096) << true;
+        QTest::newRow("while the pages are drawn") << std::optional<qint64>(lines + 1) << true;
+        QTest::newRow("before any file was there") << std::optional<qint64>(lines + 1) << false;
+        QTest::newRow("no Cancel") << std::optional<qint64>() << true;
+    }
+
+    // Cancel in the progress window ends the export without a message and leaves no part of the
+    // PDF file: a file of that name stays as it was.
+    void cancelInTheProgressWindow()
+    {
+        QFETCH(std::optional<qint64>, cancelAt);
+        QFETCH(bool, earlierFile);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString coupons = f.filePath(QStringLiteral("many.cpn"));
+        createDataFile(coupons, DataFileKind::Coupon)
+            ->execute(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity) "
+                          "SELECT 'Brand ' || i, 'Product', 'Tea', 5000, '2027-06-30 00:00:00', 1 FROM n")
+                          .arg(manyCoupons));
+        f.openFile(QStringLiteral("many.cpn"), QStringLiteral("Coupon Database opened"));
+        w.setPrintOutput(nullptr);
+        const QString folder = f.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString pdf = QDir(folder).filePath(QStringLiteral("many.pdf"));
+        if (earlierFile) {
+            QFile before(pdf);
+            QVERIFY(before.open(QIODevice::WriteOnly));
+            before.write("an earlier report");
+        }
+        f.dialogs.expectSaveFile(pdf);
+        f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Pdf, QStringLiteral("the coupons"), pdf, cancelAt);
+        f.trigger(QStringLiteral("mnuFileExportCoupons"));
+
+        const auto progress = f.dialogs.progressSeen();
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress[0].maximum, 2 * (manyCoupons + 6));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 earlierFile || !cancelAt ? QStringList{"many.pdf"} : QStringList());
+        if (cancelAt) {
+            QVERIFY(progress[0].last >= *cancelAt && progress[0].last < progress[0].maximum); // stopped there
+            QFile after(pdf);
+            if (earlierFile) {
+                QVERIFY(after.open(QIODevice::ReadOnly));
+                QCOMPARE(after.readAll(), QByteArray("an earlier report"));
+            }
+        } else {
+            QCOMPARE(progress[0].last, progress[0].maximum);
+            QCOMPARE(pdfPages(pdf, courier).last().last(),
+                     QStringLiteral("Total number of coupons:  %1").arg(manyCoupons));
+        }
     }
 
     void exportNeverWritesOverAnOpenDataFile()
@@ -360,6 +446,7 @@ private Q_SLOTS:
         if (!printerFailure.isEmpty())
             f.printOutput.printerFailure = printerFailure;
         f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Printer, QStringLiteral("the coupons"));
         f.dialogs.expectMessage(report);
         f.trigger(QStringLiteral("mnuFilePrintCoupons"));
         QVERIFY(f.printOutput.deliveries().isEmpty());

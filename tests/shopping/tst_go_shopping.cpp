@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -42,14 +41,7 @@ struct Trip
         f.trigger(QStringLiteral("mnuFileGoShopping"));
     }
 
-    QStringList lines()
-    {
-        QStringList texts;
-        auto* list = f.widget<QListWidget>(QStringLiteral("lstQuery"));
-        for (int i = 0; i < list->count(); ++i)
-            texts.append(list->item(i)->text());
-        return texts;
-    }
+    QStringList lines() { return f.queryLines(); }
 
     ShoppingFiles files;
     MainWindowFixture f;

@@ -1,9 +1,12 @@
 #include "support/main_window_fixture.h"
 
+#include "app/query_lines_model.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
+#include <QListView>
 #include <QTest>
 
 MainWindowFixture::MainWindowFixture() = default;
@@ -73,4 +76,41 @@ void MainWindowFixture::openFile(const QString& name, const QString& message)
     if (!message.isEmpty())
         dialogs.expectMessage(message);
     trigger(QStringLiteral("mnuFileOpen"));
+}
+
+QStringList MainWindowFixture::queryLines()
+{
+    const QAbstractItemModel* model = widget<QListView>(QStringLiteral("lstQuery"))->model();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines.append(model->index(row, 0).data().toString());
+    return lines;
+}
+
+void MainWindowFixture::showQueryLine(const QString& line)
+{
+    auto* lines = qobject_cast<QueryLinesModel*>(widget<QListView>(QStringLiteral("lstQuery"))->model());
+    lines->append(line);
+    lines->showAppended();
+}
+
+void MainWindowFixture::expectReportProgress(RecordingPrintOutput::Destination destination,
+                                             const QString& report, const QString& pdfFile,
+                                             std::optional<qint64> cancelAt)
+{
+    switch (destination) {
+    case RecordingPrintOutput::Destination::Printer:
+        dialogs.expectProgress(QStringLiteral("Printing %1...").arg(report), QStringLiteral("Print"),
+                               cancelAt);
+        return;
+    case RecordingPrintOutput::Destination::Preview:
+        dialogs.expectProgress(QStringLiteral("Preparing the preview of %1...").arg(report),
+                               QStringLiteral("Preview"), cancelAt);
+        return;
+    case RecordingPrintOutput::Destination::Pdf:
+        dialogs.expectProgress(
+            QStringLiteral("Writing %1 into %2...").arg(report, QFileInfo(pdfFile).fileName()),
+            QStringLiteral("Export to PDF"), cancelAt);
+        return;
+    }
 }

@@ -35,6 +35,18 @@ public:
     QAction* action(const QString& name);
     template <typename W> W* widget(const QString& name) { return m_window->findChild<W*>(name); }
 
+    // The lines lstQuery shows, read through its model.
+    QStringList queryLines();
+    // Shows `line` in lstQuery as an earlier command's output would.
+    void showQueryLine(const QString& line);
+
+    // The progress window of a report that goes to `destination`: `report` names it ("the
+    // coupons", "the list items", "the query output"), `pdfFile` the file it is written into. The
+    // user chooses Cancel there once it shows `cancelAt` or more.
+    void expectReportProgress(RecordingPrintOutput::Destination destination, const QString& report,
+                              const QString& pdfFile = QString(),
+                              std::optional<qint64> cancelAt = std::nullopt);
+
     // File > New / File > Open with the given name, expecting `message` (none when empty).
     void createFile(const QString& name, const QString& message);
     void openFile(const QString& name, const QString& message);

@@ -30,7 +30,7 @@ public:
         maximum = max;
         position = 0;
     }
-    void advanceProgress() override { ++position; }
+    void advanceProgress(qint32 steps) override { position += steps; }
     void keepAlive() override { ++keptAlive; }
     // What a command set to commit its changes before its lines show; lines here are kept as they
     // are added, so a test runs it where it wants to look at the file.

@@ -29,9 +29,10 @@ public:
     const QList<Delivery>& deliveries() const { return m_deliveries; }
 
     bool printerInstalled() const override { return installed; }
-    void printOnPrinter(const PrintJob& job) override;
-    void preview(const PrintJob& job) override;
-    void exportPdf(const PrintJob& job, const QString& fileName) override;
+    // The printer and the preview take the document as one page.
+    bool printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) override;
+    bool preview(const PrintJob& job, const PageDrawn& pageDrawn) override;
+    bool exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn) override;
 
 private:
     QList<Delivery> m_deliveries;

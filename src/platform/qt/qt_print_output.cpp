@@ -10,17 +10,17 @@ bool QtPrintOutput::printerInstalled() const
     return QtPrinter::printerInstalled();
 }
 
-void QtPrintOutput::printOnPrinter(const PrintJob& job)
+bool QtPrintOutput::printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn)
 {
-    m_printer.printOnPrinter(job);
+    return m_printer.printOnPrinter(job, pageDrawn);
 }
 
-void QtPrintOutput::preview(const PrintJob& job)
+bool QtPrintOutput::preview(const PrintJob& job, const PageDrawn& pageDrawn)
 {
-    m_printer.preview(job);
+    return m_printer.preview(job, pageDrawn);
 }
 
-void QtPrintOutput::exportPdf(const PrintJob& job, const QString& fileName)
+bool QtPrintOutput::exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn)
 {
-    m_printer.exportPdf(job, fileName);
+    return m_printer.exportPdf(job, fileName, pageDrawn);
 }

@@ -11,9 +11,9 @@ public:
     explicit QtPrintOutput(QWidget* parent, QtPrinter::PageProgress progress = {});
 
     bool printerInstalled() const override;
-    void printOnPrinter(const PrintJob& job) override;
-    void preview(const PrintJob& job) override;
-    void exportPdf(const PrintJob& job, const QString& fileName) override;
+    bool printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) override;
+    bool preview(const PrintJob& job, const PageDrawn& pageDrawn) override;
+    bool exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn) override;
 
 private:
     QtPrinter m_printer;

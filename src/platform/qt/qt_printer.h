@@ -25,18 +25,23 @@ public:
     explicit QtPrinter(QWidget* parent = nullptr);
     void setPageProgress(PageProgress progress) { m_progress = std::move(progress); }
 
+    // Each hands every page drawn to `pageDrawn` too, and returns false when it stopped the
+    // drawing: the printer drops the document, the PDF file stays as it was, the preview closes.
     // On the system's default printer. Throws PrinterError, also when no printer is installed.
-    void printOnPrinter(const PrintJob& job) const;
-    // Into the PDF file `fileName`, replacing it. Throws PrinterError.
-    void exportPdf(const PrintJob& job, const QString& fileName) const;
+    bool printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn = {}) const;
+    // Into the PDF file `fileName`, replacing it once the document is complete. Throws PrinterError.
+    bool exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn = {}) const;
     // Shows the pages in Qt's modal preview window until the user closes it.
-    void preview(const PrintJob& job) const;
-
-    // Draws `job` on `printer`, which nothing has painted on yet, and ends its document; returns the
-    // page count. Throws PrinterError when the printer cannot take the document.
-    int draw(const PrintJob& job, QPrinter& printer) const;
+    bool preview(const PrintJob& job, const PageDrawn& pageDrawn = {}) const;
 
 private:
+    // Draws `job` on `printer`, which nothing has painted on yet, and ends its document; false when
+    // `pageDrawn` stopped it. Throws PrinterError, naming `fileName`, when the printer cannot take it.
+    bool draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pageDrawn,
+              const QString& fileName = QString()) const;
+    // Whether to go on after drawing `page`: tells the window's progress and `pageDrawn`.
+    bool pageDone(int page, int pageCount, const PageDrawn& pageDrawn) const;
+
     QPointer<QWidget> m_parent;
     PageProgress m_progress;
 };
