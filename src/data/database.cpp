@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -38,14 +39,28 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The text snip_is_date() judged last, and its answer: a scan meets the same date in runs.
+struct LastJudgedDate
+{
+    QByteArray text;
+    bool date = false;
+};
+
 // snip_is_date(value): 1 for a text the engine reads as a date of its own ISO form, else 0. Only
 // such a text is known to sort as its date does.
 void isDateFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     bool date = false;
     if (sqlite3_value_type(arguments[0]) == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-        date = !isoDateValue(QByteArrayView(text, sqlite3_value_bytes(arguments[0]))).isNull();
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+        const QByteArrayView text(bytes, sqlite3_value_bytes(arguments[0]));
+        auto* last = static_cast<LastJudgedDate*>(sqlite3_user_data(context));
+        if (text != last->text) {
+            last->text.resize(text.size()); // keeps its room
+            std::memcpy(last->text.data(), text.data(), static_cast<size_t>(text.size()));
+            last->date = !isoDateValue(text).isNull();
+        }
+        date = last->date;
     }
     sqlite3_result_int(context, date ? 1 : 0);
 }
@@ -394,8 +409,10 @@ void Database::configure()
 {
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, isDateFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_create_function_v2(
+            connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new LastJudgedDate,
+            isDateFunction, nullptr, nullptr,
+            [](void* last) { delete static_cast<LastJudgedDate*>(last); }) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
     textmatch::registerFunctions(connection());
     execute(m_networked ? QStringLiteral("PRAGMA synchronous = FULL")

@@ -192,36 +192,55 @@ QVariant Statement::column(int index) const
     }
 }
 
+RawRows::Cell RawRows::cellOf(sqlite3_stmt* s, int i)
+{
+    Cell cell{sqlite3_column_type(s, i), 0, {0}};
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        cell.integer = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        cell.real = sqlite3_column_double(s, i);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        cell.bytes = static_cast<const char*>(cell.type == SQLITE_TEXT
+                                                  ? static_cast<const void*>(sqlite3_column_text(s, i))
+                                                  : sqlite3_column_blob(s, i));
+        cell.size = sqlite3_column_bytes(s, i);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
 void Statement::appendRow(RawRows& rows) const
 {
     sqlite3_stmt* s = m_statement.get();
     const int columns = sqlite3_column_count(s);
     rows.m_columns = columns;
+    rows.m_viewed = false;
     for (int i = 0; i < columns; ++i) {
-        RawRows::Cell cell{sqlite3_column_type(s, i), 0, {0}};
-        switch (cell.type) {
-        case SQLITE_INTEGER:
-            cell.integer = sqlite3_column_int64(s, i);
-            break;
-        case SQLITE_FLOAT:
-            cell.real = sqlite3_column_double(s, i);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(
-                cell.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, i))
-                                         : sqlite3_column_blob(s, i));
-            cell.bytes = sqlite3_column_bytes(s, i);
+        RawRows::Cell cell = RawRows::cellOf(s, i);
+        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+            const char* bytes = cell.bytes;
             cell.offset = rows.m_bytes.size();
-            rows.m_bytes.resize(cell.offset + cell.bytes);
-            std::memcpy(rows.m_bytes.data() + cell.offset, bytes, static_cast<size_t>(cell.bytes));
-            break;
-        }
-        default:
-            break;
+            rows.m_bytes.resize(cell.offset + cell.size);
+            std::memcpy(rows.m_bytes.data() + cell.offset, bytes, static_cast<size_t>(cell.size));
         }
         rows.m_cells.push_back(cell);
     }
+}
+
+void Statement::viewRow(RawRows& rows) const
+{
+    sqlite3_stmt* s = m_statement.get();
+    rows.clear();
+    rows.m_columns = sqlite3_column_count(s);
+    rows.m_viewed = true;
+    for (int i = 0; i < rows.m_columns; ++i)
+        rows.m_cells.push_back(RawRows::cellOf(s, i));
 }
 
 void Statement::appendPacked(QByteArray& bytes, int index) const
@@ -249,9 +268,9 @@ QVariant RawRows::value(qsizetype row, int column) const
     case SQLITE_FLOAT:
         return c.real;
     case SQLITE_TEXT:
-        return QString::fromUtf8(m_bytes.constData() + c.offset, c.bytes);
+        return QString::fromUtf8(data(c), c.size);
     case SQLITE_BLOB:
-        return m_bytes.mid(c.offset, c.bytes);
+        return QByteArray(data(c), c.size);
     default:
         return {};
     }
@@ -268,7 +287,7 @@ std::optional<QByteArrayView> RawRows::text(qsizetype row, int column) const
     const Cell& c = cell(row, column);
     if (c.type != SQLITE_TEXT)
         return std::nullopt;
-    return QByteArrayView(m_bytes.constData() + c.offset, c.bytes);
+    return QByteArrayView(data(c), c.size);
 }
 
 bool RawRows::isNull(qsizetype row, int column) const

@@ -54,11 +54,12 @@ private:
     struct Cell
     {
         int type;
-        int bytes; // of a text or a blob
+        int size; // of a text or a blob, in bytes
         union {
             qint64 integer;
             double real;
-            qsizetype offset; // of a text or a blob in m_bytes
+            qsizetype offset;  // of a text or a blob in m_bytes
+            const char* bytes; // of a text or a blob of a viewed row
         };
     };
     const Cell& cell(qsizetype row, int column) const
@@ -66,7 +67,13 @@ private:
         return m_cells[static_cast<size_t>(row * m_columns + column)];
     }
 
+    // Where the text or blob of the cell begins.
+    const char* data(const Cell& c) const { return m_viewed ? c.bytes : m_bytes.constData() + c.offset; }
+    // The cell of the statement's column, its text or blob left where SQLite keeps it.
+    static Cell cellOf(sqlite3_stmt* statement, int column);
+
     int m_columns = 0;
+    bool m_viewed = false; // a row of Statement::viewRow
     std::vector<Cell> m_cells;
     QByteArray m_bytes;
 };
@@ -86,6 +93,9 @@ public:
     qint64 integer(int index) const;
     // Appends the row the last step delivered.
     void appendRow(RawRows& rows) const;
+    // Makes `rows` the row the last step delivered, its texts and blobs read where SQLite keeps
+    // them: valid until the next step or reset, and no copy made.
+    void viewRow(RawRows& rows) const;
     // Appends the column's value, packed (packed_values.h).
     void appendPacked(QByteArray& bytes, int index) const;
     int columnCount() const;

@@ -207,8 +207,7 @@ void TableScan::visitNextBlock(const std::function<void(const Record&)>& record,
     RawRows& rows = m_block->startBlock(1);
     qsizetype read = 0;
     readBlock(count, [&] {
-        rows.clear();
-        m_select->appendRow(rows);
+        m_select->viewRow(rows);
         ++read;
         if (!m_blockEnd)
             m_lastKey = rows.integer(0, 0);
