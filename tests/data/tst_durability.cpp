@@ -1,7 +1,9 @@
+#include "copy_checks.h"
 #include "data/database.h"
 #include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
+#include "jet_files.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
@@ -52,8 +54,11 @@ void report(const QByteArray& line)
 const QString couponFile = QStringLiteral("coupons.cpn");
 const QString listFile = QStringLiteral("trip.shl");
 const QString csvFile = QStringLiteral("more.csv");
+const QString jetFile = QStringLiteral("earlier.cpn"); // a coupon file of the Jet 4 format
+const QString convertedFile = QStringLiteral("earlier (converted).cpn");
 constexpr int coupons = 60000;
 constexpr int csvRows = 40000;
+constexpr int jetCoupons = 60000;
 
 // Coupons with repeated and colliding values: brands, categories and locations that differ only in
 // letter case, values and quantities in a few repeating steps, a fifth in use, a third expired
@@ -110,8 +115,17 @@ enum class Writes
     // it changed: a kill keeps every change whose line was shown, and changes only in order.
     InOrderOfItsLines,
     // All of them or none.
-    AllOrNone
+    AllOrNone,
+    // Into a new file, written through the run under a name of its own and put in place complete:
+    // after a kill the file is complete or not there, and the file it is made from is untouched.
+    IntoANewFile
 };
+
+// The file a command writes.
+QString writtenFile(Writes writes)
+{
+    return writes == Writes::IntoANewFile ? convertedFile : couponFile;
+}
 
 // A command of the main window, run in a child process and killed while it works.
 struct KilledCommand
@@ -169,6 +183,25 @@ void purge(MainWindowFixture& f, const QString&)
     f.trigger(QStringLiteral("mnuFilePurge"));
 }
 
+// File > Open of the Jet file, converted into the name the save form offers.
+void convertJetFile(MainWindowFixture& f, const QString& dir)
+{
+    const QString title = QStringLiteral("Convert File");
+    f.dialogs.expectOpenFile(QDir(dir).filePath(jetFile));
+    f.dialogs.expectQuestion(
+        QStringLiteral("%1 is a coupon file in the Jet 4 format of earlier versions.\rConvert "
+                       "it into a new file? The file itself stays as it is.")
+            .arg(jetFile),
+        title, true);
+    f.dialogs.expectSaveFile(QDir(dir).filePath(convertedFile));
+    f.dialogs.expectProgress(QStringLiteral("Converting %1...").arg(jetFile), title);
+    f.dialogs.expectMessage(
+        QStringLiteral("%1 converted into %2: %3 coupons.").arg(jetFile, convertedFile).arg(jetCoupons),
+        title);
+    f.dialogs.expectMessage(QStringLiteral("Coupon Database opened"));
+    f.trigger(QStringLiteral("mnuFileOpen"));
+}
+
 // The commands the trials kill, by name. Another command joins with an entry here and a row in
 // killedCommandKeepsAConsistentFile_data().
 const std::map<QString, KilledCommand>& killedCommands()
@@ -184,7 +217,8 @@ const std::map<QString, KilledCommand>& killedCommands()
          {Writes::InOrderOfItsLines, openCoupons,
           [](MainWindowFixture& f, const QString&) { f.trigger(QStringLiteral("mnuOptionsClearUsed")); }}},
         {QStringLiteral("Import Coupons from CSV"),
-         {Writes::AllOrNone, openCoupons, [](MainWindowFixture& f, const QString& dir) {
+         {Writes::AllOrNone, openCoupons,
+          [](MainWindowFixture& f, const QString& dir) {
               const QString title = QStringLiteral("Import Coupons");
               const QString rows = QStringLiteral("%1 coupons").arg(csvRows);
               f.dialogs.expectOpenFile(QDir(dir).filePath(csvFile));
@@ -194,7 +228,9 @@ const std::map<QString, KilledCommand>& killedCommands()
               f.dialogs.expectProgress(QStringLiteral("Storing %1...").arg(rows), title);
               f.dialogs.expectMessage(QStringLiteral("%1 imported from %2.").arg(rows, csvFile));
               f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
-          }}}};
+          }}},
+        {QStringLiteral("Convert a Jet file"),
+         {Writes::IntoANewFile, [](MainWindowFixture&, const QString&) {}, convertJetFile}}};
     return commands;
 }
 
@@ -296,10 +332,12 @@ ChildRun runChild(const QString& command, const QString& dir, std::optional<qint
     return run;
 }
 
-// The coupons of a file by ID, each as one line of its fields.
+// The coupons of a file by ID, each as one line of its fields; none when there is no file.
 std::map<qint64, QString> couponsOf(const QString& path)
 {
     std::map<qint64, QString> records;
+    if (!QFileInfo::exists(path))
+        return records;
     const QString all = sqliteShell(path, QStringLiteral("SELECT * FROM Coupons ORDER BY ID"));
     for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         records[line.section(QLatin1Char('|'), 0, 0).toLongLong()] = line;
@@ -343,9 +381,78 @@ class TestDurability : public QObject
     {
         const QString dir = runs.filePath(name);
         QDir().mkpath(dir);
-        for (const QString& file : {couponFile, listFile, csvFile})
+        for (const QString& file : {couponFile, listFile, csvFile, jetFile})
             QFile::copy(templatePath(file), QDir(dir).filePath(file));
         return dir;
+    }
+
+    // After a kill of the conversion: the Jet file as it was, with nothing beside it; no file but
+    // the trial's own, the converted file complete, and the temporary files it is written into;
+    // the converted file, when there, intact for the sqlite3 shell and holding every coupon. Then
+    // the program, started again on a copy of the folder as the kill left it, converts the Jet
+    // file again (convertAgain()). `state` tells what the kill left.
+    void verifyConversionLeft(QTemporaryDir& runs, const QString& dir, const QString& tag,
+                              const std::map<qint64, QString>& converted, QString& state)
+    {
+        const QString again = runs.filePath(QFileInfo(dir).fileName() + QStringLiteral(" again"));
+        QDir().mkpath(again);
+        const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& file : files)
+            QVERIFY(QFile::copy(QDir(dir).filePath(file), QDir(again).filePath(file)));
+
+        const QString jet = QDir(dir).filePath(jetFile);
+        QVERIFY2(filesOf(jet) == (QByteArrayList{contentOf(templatePath(jetFile)), "<missing>", "<missing>",
+                                                 "<missing>"}),
+                 qPrintable(tag + QStringLiteral(": the Jet file changed")));
+        const QStringList parts = partFiles(dir);
+        const QStringList expected{couponFile,
+                                   listFile,
+                                   csvFile,
+                                   jetFile,
+                                   convertedFile,
+                                   Database::logFileName(convertedFile),
+                                   convertedFile + QStringLiteral("-shm")};
+        for (const QString& file : files)
+            QVERIFY2(expected.contains(file) || parts.contains(file),
+                     qPrintable(tag + QStringLiteral(": %1 left").arg(file)));
+        const QString path = QDir(dir).filePath(convertedFile);
+        const bool inPlace = QFileInfo::exists(path);
+        const bool withLog = QFileInfo::exists(Database::logFileName(path));
+        if (inPlace) {
+            QCOMPARE(sqliteShell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            QVERIFY2(couponsOf(path) == converted, qPrintable(tag + QStringLiteral(": converted in part")));
+        }
+        state = inPlace ? (withLog ? QStringLiteral("converted and open") : QStringLiteral("converted"))
+                        : (parts.isEmpty() ? QStringLiteral("not begun") : QStringLiteral("part written"));
+
+        convertAgain(again, withLog);
+        if (QTest::currentTestFailed())
+            return;
+        const QString reconverted = QDir(again).filePath(convertedFile);
+        QCOMPARE(sqliteShell(reconverted, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QVERIFY2(couponsOf(reconverted) == converted,
+                 qPrintable(tag + QStringLiteral(": converted again in part")));
+        QVERIFY2(contentOf(QDir(again).filePath(jetFile)) == contentOf(templatePath(jetFile)),
+                 qPrintable(tag + QStringLiteral(": the Jet file changed when converted again")));
+        QCOMPARE(partFiles(again), parts); // the new conversion's own went into place
+    }
+
+    // The program started again on the folder `dir`: File > Open of the Jet file converts it into
+    // the name offered. The conversion refuses a name with a log beside it, which another program
+    // may be writing; where a killed window left the converted file's log, the user first opens
+    // that file, which opens whole and takes its log in when closed.
+    static void convertAgain(const QString& dir, bool withLog)
+    {
+        if (withLog) {
+            MainWindowFixture f;
+            f.start();
+            openInWindow(f, QDir(dir).filePath(convertedFile), QStringLiteral("Coupon Database opened"));
+            QCOMPARE(f.window().state().numcoupons, jetCoupons);
+        }
+        MainWindowFixture f;
+        f.start();
+        convertJetFile(f, dir);
+        QCOMPARE(f.window().state().numcoupons, jetCoupons);
     }
 
 private Q_SLOTS:
@@ -355,6 +462,9 @@ private Q_SLOTS:
         makeCouponFile(templatePath(couponFile));
         makeShoppingList(templatePath(listFile));
         makeCsvFile(templatePath(csvFile));
+        QVERIFY(
+            writeJetFile(templatePath(jetFile), 4,
+                         {{QStringLiteral("Coupons"), jetCouponColumns(), jetBulkCoupons(jetCoupons, 1)}}));
     }
 
     void killedWriterLeavesEveryStoredRecord()
@@ -409,6 +519,7 @@ private Q_SLOTS:
         QTest::newRow("Purge on a network drive") << "Purge on a network drive" << 6;
         QTest::newRow("Clear All In-Use") << "Clear All In-Use" << 6;
         QTest::newRow("Import Coupons from CSV") << "Import Coupons from CSV" << 6;
+        QTest::newRow("Convert a Jet file") << "Convert a Jet file" << 10;
     }
 
     void killedCommandKeepsAConsistentFile()
@@ -417,27 +528,34 @@ private Q_SLOTS:
         QFETCH(int, kills);
         TestEnvironment environment;
         QTemporaryDir runs;
-        const std::map<qint64, QString> before = couponsOf(templatePath(couponFile));
+        const Writes writes = killedCommands().at(command).writes;
+        const std::map<qint64, QString> before = couponsOf(templatePath(writtenFile(writes)));
 
         // A run to the end gives the command's lines and the file it leaves.
         const QString whole = copyTemplates(runs, QStringLiteral("whole"));
         const ChildRun complete = runChild(command, whole, std::nullopt);
         QVERIFY2(complete.ended && !complete.failed, "the command did not run to its end");
-        const std::map<qint64, QString> after = couponsOf(QDir(whole).filePath(couponFile));
+        const std::map<qint64, QString> after = couponsOf(QDir(whole).filePath(writtenFile(writes)));
         QVERIFY(after != before);
         const QList<qint64> inOrder = couponsOfLines(complete.lines);
-        const Writes writes = killedCommands().at(command).writes;
         if (writes == Writes::InOrderOfItsLines)
             QVERIFY(inOrder.size() > 1000);
+        if (writes == Writes::IntoANewFile)
+            QCOMPARE(after.size(), size_t(jetCoupons));
 
         QRandomGenerator random(20261220);
         int midway = 0;
         QStringList figures;
         for (int trial = 0; trial < kills; ++trial) {
             // Spread over the run, the last one close to its end; an all-or-none command stores
-            // at the end of its run, after it has read and checked what it stores.
-            const double spread = (trial + random.generateDouble()) / kills;
-            const double share = writes == Writes::AllOrNone ? 0.6 + 0.4 * spread : spread;
+            // at the end of its run, after it has read and checked what it stores. A conversion's
+            // last kill comes once it has ended, while the window holds the new file open.
+            const bool afterTheEnd = writes == Writes::IntoANewFile && trial == kills - 1;
+            const int spreadOver = writes == Writes::IntoANewFile ? kills - 1 : kills;
+            const double spread = (trial + random.generateDouble()) / spreadOver;
+            const double share = afterTheEnd                   ? 2.0
+                                 : writes == Writes::AllOrNone ? 0.6 + 0.4 * spread
+                                                               : spread;
             const qint64 killAfterMs = qMax<qint64>(1, static_cast<qint64>(share * complete.runMs));
             const QString tag = describe(command, trial, killAfterMs);
             const QString dir = copyTemplates(runs, QStringLiteral("kill%1").arg(trial));
@@ -445,6 +563,14 @@ private Q_SLOTS:
             QVERIFY2(killed.started && !killed.failed, qPrintable(tag));
             if (!killed.ended)
                 ++midway;
+            if (writes == Writes::IntoANewFile) {
+                QString state;
+                verifyConversionLeft(runs, dir, tag, after, state);
+                if (QTest::currentTestFailed())
+                    return;
+                figures.append(state);
+                continue;
+            }
             const QString path = QDir(dir).filePath(couponFile);
             QCOMPARE(sqliteShell(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
             Database::open(path)->close(); // the program opens it again
