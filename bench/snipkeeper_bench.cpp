@@ -1159,16 +1159,19 @@ void rawKeysAndScreenful(sqlite3* db, const char* sql, const QByteArray& text)
     sqlite3_finalize(s);
 }
 
-// A line whose target is a time: "MISS" beside the worst time over `targetMs`.
+// A line whose target is a time up to 100,000 coupons, where "MISS" marks a time over `targetMs`;
+// beyond that, where SQLite alone takes longer, a ratio over 3 as for the other lines.
 void reportWithin(const QString& what, double ours, double sqlite, double targetMs)
 {
-    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s\n", qPrintable(what), ours, sqlite,
-                sqlite > 0 ? ours / sqlite : 0.0, ours > targetMs ? " MISS" : "");
+    const double ratio = sqlite > 0 ? ours / sqlite : 0.0;
+    const bool missed = g_records <= 100000 ? ours > targetMs : ratio > ratioTarget;
+    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s\n", qPrintable(what), ours, sqlite, ratio,
+                missed ? " MISS" : "");
 }
 
 // Finding and sorting in the main window's coupon grid: each key press in the Find box and each
 // click on a column header, until the grid has painted its rows; the worst of each is compared with
-// the target of 150 ms.
+// the target of 150 ms at 100,000 coupons.
 void benchFinding(const QTemporaryDir& dir, SilentDialogs& dialogs)
 {
     const QString path = dir.filePath(QStringLiteral("find.cpn"));

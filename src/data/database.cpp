@@ -409,10 +409,10 @@ void Database::configure()
 {
     if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(
-            connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new LastJudgedDate,
-            isDateFunction, nullptr, nullptr,
-            [](void* last) { delete static_cast<LastJudgedDate*>(last); }) != SQLITE_OK)
+        sqlite3_create_function_v2(connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   new LastJudgedDate, isDateFunction, nullptr, nullptr, [](void* last) {
+                                       delete static_cast<LastJudgedDate*>(last);
+                                   }) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
     textmatch::registerFunctions(connection());
     execute(m_networked ? QStringLiteral("PRAGMA synchronous = FULL")
