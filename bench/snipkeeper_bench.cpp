@@ -755,7 +755,7 @@ void benchMaintenance(const QTemporaryDir& dir, SilentDialogs& dialogs)
         window.open(path);
         sqlite3* raw = openRaw(path);
         const int listed = countOf(raw, "SELECT count(*) FROM Coupons WHERE Expiration < '2026-12-28'");
-        compare(QStringLiteral("Exp. Check, %1 listed").arg(listed), 5,
+        compare(QStringLiteral("Exp. Check, %1 listed").arg(listed), 9,
                 {{}, [&] { window.run("mnuFileExpCheck"); }}, {{}, [&] { rawExpirationCheck(raw); }});
         note(QStringLiteral("SQLite: one SELECT of what the lines show, by the stored date text"));
         sqlite3_close(raw);

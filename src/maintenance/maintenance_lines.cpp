@@ -51,23 +51,22 @@ QString noExpiredLine()
 
 ExpirationLineWriter::ExpirationLineWriter(const QLocale& locale) : m_locale(locale) {}
 
-// Written into one string: a check lists many thousands of coupons.
-QString ExpirationLineWriter::line(QAnyStringView brand, QAnyStringView product,
-                                   std::optional<QAnyStringView> location, const QDate& expiration,
-                                   const QString& status)
+// Written into the one string of the last line: a check lists many thousands of coupons.
+const QString& ExpirationLineWriter::line(QAnyStringView brand, QAnyStringView product,
+                                          std::optional<QAnyStringView> location, const QDate& expiration,
+                                          const QString& status)
 {
     auto date = m_dates.constFind(expiration.toJulianDay());
     if (date == m_dates.constEnd())
         date = m_dates.insert(expiration.toJulianDay(),
                               padded(text::formatDate(expiration, u"mm/dd/yy", m_locale)));
-    QString line;
-    line.reserve(4 * (columnWidth + 1) + status.size());
-    appendPadStr(line, brand, columnWidth);
-    appendPadStr(line, product, columnWidth);
-    appendPadStr(line, location.value_or(u"n/a"), columnWidth);
-    line.append(*date);
-    line.append(status);
-    return line;
+    m_line.resize(0); // keeps its room
+    appendPadStr(m_line, brand, columnWidth);
+    appendPadStr(m_line, product, columnWidth);
+    appendPadStr(m_line, location.value_or(u"n/a"), columnWidth);
+    m_line.append(*date);
+    m_line.append(status);
+    return m_line;
 }
 
 QString purgeTitleLine(PurgeItem item)

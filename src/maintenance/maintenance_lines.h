@@ -24,12 +24,14 @@ class ExpirationLineWriter
 {
 public:
     explicit ExpirationLineWriter(const QLocale& locale = QLocale());
-    QString line(QAnyStringView brand, QAnyStringView product, std::optional<QAnyStringView> location,
-                 const QDate& expiration, const QString& status);
+    // The line, valid until the next call.
+    const QString& line(QAnyStringView brand, QAnyStringView product, std::optional<QAnyStringView> location,
+                        const QDate& expiration, const QString& status);
 
 private:
     QLocale m_locale;
     QHash<qint64, QString> m_dates; // by Julian day, laid out with its dot leader
+    QString m_line;
 };
 
 // The purge.
