@@ -36,10 +36,15 @@ inline bool inCenturyWindow(int year)
     return year >= today.year() - 80 && year <= today.year() + 19;
 }
 
+// Where a broken invariant is told: stderr, or a copy of it kept by a target that has libFuzzer
+// silence what the code under test writes there.
+inline std::FILE* report = stderr;
+
 [[noreturn]] inline void broken(const char* invariant, const QLocale& locale, const QString& detail)
 {
-    std::fprintf(stderr, "Broken invariant: %s\nLocale: %s\n%s\n", invariant, qPrintable(locale.name()),
+    std::fprintf(report, "Broken invariant: %s\nLocale: %s\n%s\n", invariant, qPrintable(locale.name()),
                  qPrintable(detail));
+    std::fflush(report);
     std::abort();
 }
 

@@ -2,26 +2,36 @@
 """Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/ from the tests' tables.
 
 Each seed is a value some test row feeds to the code under test (a text the number or date
-reader reads, a number or a date the formatter writes, the bytes of a CSV file), so fuzzing
-starts from the cases the tests already know. A seed is named by the SHA-1 of its bytes, as
+reader reads, a number or a date the formatter writes, the bytes of a CSV file, a Jet file
+written by the tests' writer from the tables the conversion tests read), so fuzzing starts from
+the cases the tests already know. A seed is named by the SHA-1 of its bytes, as
 libFuzzer names the inputs it keeps. Run it again when those tables change:
 
     python3 fuzz/make_corpus.py
 """
 
+import datetime
 import hashlib
 import pathlib
 import re
+import sys
+import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEXT_HELPER_TESTS = ROOT / "tests/platform/tst_text_helpers.cpp"
 CSV_TESTS = ROOT / "tests/csv/tst_csv.cpp"
+JET_FILES = ROOT / "tests/data/jet_files.h"
+JET_TESTS = ROOT / "tests/data/tst_jet_conversion.cpp"
 CORPUS = ROOT / "fuzz/corpus"
 
 LOCALE_NAME = re.compile(rb"^[a-z]{2}_[A-Z]{2}$")
 ESCAPE = re.compile(r"\\(x[0-9A-Fa-f]+|u[0-9A-Fa-f]{4}|U[0-9A-Fa-f]{8}|[0-7]{1,3}|.)", re.S)
 SIMPLE_ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", '"': b'"', "'": b"'", "\\": b"\\", "0": b"\0"}
 QDATE = re.compile(r"QDate\((\d+),\s*(\d+),\s*(\d+)\)")
+JET_COLUMN = re.compile(r'\{"([^"]+)", "(\w+)"(?:, (\w+))?(?:, (true))?\}')
+
+sys.path.insert(0, str(ROOT / "tests/data"))
+import jetwrite  # noqa: E402  the tests' Jet writer
 
 
 def unescaped(body):
@@ -61,9 +71,9 @@ def outside_strings(text, start=0):
         i += 1
 
 
-def function_body(source, name):
-    """The text between the braces of the member function `name`."""
-    open_brace = source.index("{", source.index("void " + name + "()"))
+def braced(source, start):
+    """The text between the first opening brace from `start` and the brace that closes it."""
+    open_brace = source.index("{", start)
     depth = 0
     for i, c in outside_strings(source, open_brace):
         if c == "{":
@@ -72,6 +82,11 @@ def function_body(source, name):
             depth -= 1
             if depth == 0:
                 return source[open_brace + 1:i]
+
+
+def function_body(source, name):
+    """The text between the braces of the member function `name`."""
+    return braced(source, source.index("void " + name + "()"))
 
 
 def statements(body):
@@ -144,6 +159,62 @@ def csv_texts(source):
     return texts
 
 
+# The C++ the tests' tables are written in, as Python: braces as lists, and the Qt values they use.
+CPP_VALUES = {
+    "true": True, "false": False,
+    "QVariant": lambda: None,
+    "QString": lambda count, character: character * count,
+    "QDate": lambda year, month, day: datetime.datetime(year, month, day),
+    "QDateTime": lambda date, time: datetime.datetime(*date, *time),
+}
+
+
+def cpp_value(expression):
+    """The value of a C++ initialiser of the tests' tables, its line comments left out."""
+    text = list(re.sub(r"^\s*//.*$", "", expression, flags=re.M))
+    for i, c in outside_strings("".join(text)):
+        text[i] = {"{": "[", "}": "]"}.get(c, c)
+    return eval("".join(text), {"__builtins__": {}}, CPP_VALUES)
+
+
+def jet_coupon_columns(header, brand_length):
+    body = braced(header, header.index("jetCouponColumns("))
+    columns = []
+    for name, typ, length, autonum in JET_COLUMN.findall(body):
+        size = brand_length if length == "brandLength" else int(length or 0)
+        columns.append(jetwrite.Column(name, typ, size, autonum == "true"))
+    return columns
+
+
+def jet_list_table(name, number, field, length, values):
+    """A table as the tests' jetListTable() makes it: an automatic number and a value each."""
+    columns = [jetwrite.Column(number, "long", autonum=True), jetwrite.Column(field, "text", length)]
+    return jetwrite.Table(name, columns, [[i + 1, v] for i, v in enumerate(values)])
+
+
+def jet_files(header, tests):
+    """The conversion tests' awkward coupons in a Jet 3 and a Jet 4 coupon file, and their
+    shopping list in a Jet 3 file beside a memo column, a type the reader refuses."""
+    brand_length = int(re.search(r'"Coupons", jetCouponColumns\((\d+)\)', tests).group(1))
+    awkward = braced(tests, tests.index("awkwardCoupons()")).split("return", 1)[1].rsplit(";", 1)[0]
+    coupon_rows = [row for row, refusal in cpp_value(awkward)]
+    coupons = jetwrite.Table("Coupons", jet_coupon_columns(header, brand_length), coupon_rows)
+    items = [item for item, refusal in cpp_value("{" + braced(tests, tests.index("shoppingItems{")) + "}")]
+    name, number, field, length = re.search(r'jetListTable\("([^"]+)", "([^"]+)", "([^"]+)", (\d+), items\)',
+                                            tests).groups()
+    shopping = jet_list_table(name, number, field, int(length), items)
+    shopping.columns.append(jetwrite.Column("Notes", "memo"))
+    for row in shopping.rows:
+        row.append(None)
+    files = []
+    with tempfile.TemporaryDirectory() as folder:
+        for version, tables in ((3, [coupons]), (4, [coupons]), (3, [shopping])):
+            path = pathlib.Path(folder) / "seed.mdb"
+            jetwrite.write_mdb(str(path), version, tables)
+            files.append(path.read_bytes())
+    return files
+
+
 def write_corpus(target, seeds):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -166,6 +237,8 @@ def main():
     write_corpus("formatter", formatted_numbers(helpers) + [b"1.7976931348623157e308", b"inf", b"nan"] +
                  iso_dates(helpers, ["formatDate_data", "numericDate_data", "dateFromText_data"]))
     write_corpus("csv_reader", csv_texts(CSV_TESTS.read_text(encoding="utf-8")))
+    write_corpus("jet_reader", jet_files(JET_FILES.read_text(encoding="utf-8"),
+                                         JET_TESTS.read_text(encoding="utf-8")))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 # an input that breaks an invariant, crashes or hangs (10 s) goes to build-fuzz/findings/ and
 # fails the script, which then shows the target's report.
 #   scripts/fuzz.sh          a minute in all
-#   scripts/fuzz.sh 14400    an hour for each of four targets
+#   scripts/fuzz.sh 18000    an hour for each of five targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total=${1:-60}

@@ -56,6 +56,31 @@ qint64 fetchAll(MdbTableDef* table)
     return count;
 }
 
+// libmdb walks a table's records through its map of pages without looking at the map's size: a
+// map shorter than its kind needs would have it read past the map.
+bool hasSoundPageMap(const MdbTableDef& table)
+{
+    if (!table.usage_map || table.map_sz < 1)
+        return false;
+    switch (table.usage_map[0]) {
+    case 0:
+        return table.map_sz >= 5; // the first page's number, then one bit a page
+    case 1:
+        return true; // the numbers of pages of bits, each read whole
+    default:
+        return false;
+    }
+}
+
+// The table's definition and columns; empty when they cannot be read.
+TableHandle readTable(MdbCatalogEntry* entry)
+{
+    TableHandle table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()) || !hasSoundPageMap(*table))
+        return {};
+    return table;
+}
+
 // A file cut short, or one whose catalog is, would otherwise read as one with fewer tables.
 void checkCatalog(MdbHandle* mdb)
 {
@@ -64,8 +89,8 @@ void checkCatalog(MdbHandle* mdb)
     std::strcpy(catalog.object_name, "MSysObjects");
     catalog.object_type = MDB_TABLE;
     catalog.table_pg = 2;
-    const TableHandle table(mdb_read_table(&catalog));
-    if (!table || !mdb_read_columns(table.get()))
+    const TableHandle table = readTable(&catalog);
+    if (!table)
         throw damaged(QStringLiteral("its list of tables cannot be read."));
     if (fetchAll(table.get()) != table->num_rows || !mdb_read_catalog(mdb, MDB_TABLE))
         throw damaged(QStringLiteral("its list of tables is incomplete."));
@@ -126,11 +151,12 @@ QVariant valueOf(MdbHandle* mdb, const MdbColumn& column, const MdbField& field)
         return !field.is_null; // a Yes/No value lives in the row's null flags
     if (field.is_null)
         return {};
-    const unsigned char* bytes = mdb->pg_buf + field.start;
+    // libmdb hands out where a damaged record says its value lies, even past the page.
     if (field.start < 0 || field.siz < fixedSize(column.col_type) ||
-        field.start + field.siz > mdb->fmt->pg_size)
+        qint64(field.start) + field.siz > mdb->fmt->pg_size)
         throw damaged(
             QStringLiteral("a record of the table %1 is cut short.").arg(nameOf(column.table->name)));
+    const unsigned char* bytes = mdb->pg_buf + field.start;
     switch (column.col_type) {
     case MDB_BYTE:
         return int(bytes[0]);
@@ -196,8 +222,8 @@ struct JetReader::File
             if (!mdb_is_user_table(entry) ||
                 nameOf(entry->object_name).compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            TableHandle table(mdb_read_table(entry));
-            if (!table || !mdb_read_columns(table.get()))
+            TableHandle table = readTable(entry);
+            if (!table)
                 throw damaged(QStringLiteral("the definition of the table %1 cannot be read.").arg(name));
             return table;
         }

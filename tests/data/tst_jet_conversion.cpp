@@ -137,6 +137,14 @@ void cutFile(const QString& path, qint64 size)
     QVERIFY(file.resize(size));
 }
 
+void writeAt(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(at));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 qint64 pageSize(int version)
 {
     return version == 3 ? 2048 : 4096;
@@ -335,22 +343,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<int>("cut"); // bytes left; -1 for a file of another kind
+        QTest::addColumn<int>("at");  // where `written` goes over the file's bytes, -1 for nowhere
+        QTest::addColumn<QByteArray>("written");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("description");
         for (const int version : {3, 4}) {
             const int page = static_cast<int>(pageSize(version));
             const QByteArray name = formatName(version).toLatin1();
-            QTest::newRow(name + ", cut within a page")
-                << version << 7 * page + 100 << 3049 << "The file is damaged: it is cut short.";
+            QTest::newRow(name + ", cut within a page") << version << 7 * page + 100 << -1 << QByteArray()
+                                                        << 3049 << "The file is damaged: it is cut short.";
             QTest::newRow(name + ", first page only")
-                << version << page << 3049 << "The file is damaged: it is cut short.";
+                << version << page << -1 << QByteArray() << 3049 << "The file is damaged: it is cut short.";
             // Header, page map, the catalog's and the coupons' definitions, the catalog's records.
             QTest::newRow(name + ", records cut off")
-                << version << 5 * page << 3049
+                << version << 5 * page << -1 << QByteArray() << 3049
                 << "The file is damaged: the table Coupons holds 0 of its 10 records.";
+            // The page of page maps lists where its records begin after a header of 10 or 14 bytes;
+            // a record ends where the one before it begins. The first three made to begin at 0 leave
+            // the second, the catalog's map, empty, which libmdb read from a null pointer.
+            QTest::newRow(name + ", the catalog's page map empty")
+                << version << 6 * page << page + (version == 3 ? 10 : 14) << QByteArray(6, '\0') << 3049
+                << "The file is damaged: its list of tables cannot be read.";
         }
-        QTest::newRow("an SQLite file")
-            << 4 << -1 << 3343 << "The file is not a database of the Jet 3 or Jet 4 format.";
+        // The first coupon ends the coupons' page: the offsets of its texts, their count and its null
+        // flags. The high byte of its first text's offset, five bytes from the end, made to point
+        // past the page, where the reader took the value's address from before it looked.
+        QTest::newRow("Jet 4, a text that begins past its page")
+            << 4 << 6 * 4096 << 6 * 4096 - 5 << QByteArray("\xce") << 3049
+            << "The file is damaged: a record of the table Coupons is cut short.";
+        QTest::newRow("an SQLite file") << 4 << -1 << -1 << QByteArray() << 3343
+                                        << "The file is not a database of the Jet 3 or Jet 4 format.";
     }
 
     // A damaged file is refused, however far it reads, and so is a file of another kind.
@@ -358,6 +380,8 @@ private Q_SLOTS:
     {
         QFETCH(int, version);
         QFETCH(int, cut);
+        QFETCH(int, at);
+        QFETCH(QByteArray, written);
         QFETCH(int, number);
         QFETCH(QString, description);
         QTemporaryDir dir;
@@ -366,7 +390,10 @@ private Q_SLOTS:
             Database::create(path)->createTable(couponsTable());
         } else {
             QVERIFY(writeJetFile(path, version, {couponTable(0)}));
+            QCOMPARE(QFileInfo(path).size(), qint64(6 * pageSize(version)));
             cutFile(path, cut);
+            if (at >= 0)
+                writeAt(path, at, written);
         }
         try {
             const JetReader reader(path);
