@@ -1162,9 +1162,14 @@ private Q_SLOTS:
             << QStringLiteral("CREATE TEMP TABLE Coupons AS SELECT * FROM main.Coupons")
             << QStringLiteral("DELETE FROM temp.Coupons") << true << undone << false << false << 0 << true
             << QStringLiteral("DROP TABLE temp.Coupons");
-        QTest::newRow("another table") << QStringLiteral("CREATE TEMP TABLE Kept AS SELECT * FROM Coupons")
+        QTest::newRow("another table") << QStringLiteral("CREATE TABLE Kept AS SELECT * FROM Coupons")
                                        << QStringLiteral("DELETE FROM Kept") << true << undone << false
                                        << false << 0 << true << QStringLiteral("DROP TABLE Kept");
+        QTest::newRow("a write a trigger makes")
+            << QStringLiteral("CREATE TEMP TRIGGER Marking AFTER UPDATE OF Quantity ON main.Coupons BEGIN "
+                              "UPDATE Coupons SET \"In Use\" = 1 - \"In Use\" WHERE ID = new.ID; END")
+            << QStringLiteral("UPDATE Coupons SET Quantity = 3 WHERE ID = 1") << true << undone << false
+            << false << 1 << false << QStringLiteral("DROP TRIGGER Marking");
         QTest::newRow("a record given a new key")
             << QString() << QStringLiteral("UPDATE Coupons SET ID = 6000 WHERE ID = 1") << true << undone
             << false << false << 0 << false << QString();
@@ -1230,6 +1235,41 @@ private Q_SLOTS:
             return;
         QVERIFY(log.undo(*database));
         QCOMPARE(shell(path, contents), before);
+    }
+
+    // A statement that SQLite answers by rolling the whole transaction back takes the notes of the
+    // transaction with it, also when a write of its own follows before the transaction's end.
+    void transactionRolledBackBySQLiteIsNotNoted()
+    {
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "VALUES ('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0), "
+            "('B', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0), "
+            "('C', 'P', 'C', 5000, '2027-01-01 00:00:00', 32767, 0)"));
+        const QString all = QStringLiteral("SELECT group_concat(ID || Brand || Quantity, ' ') FROM Coupons");
+        const QString before = shell(path, all);
+        const auto noted = [&](const char* sql) {
+            ChangeRecorder::runStatement(
+                *database, QStringLiteral("Coupons"), (1u << couponsTable().fields.size()) - 1,
+                ChangeRecorder::OnFailure::Undone, [&] { database->execute(QLatin1String(sql)); });
+        };
+        ChangeLog log(couponsTable());
+        {
+            const ChangeRecorder recorder(*database, log);
+            Transaction transaction(*database);
+            noted("UPDATE Coupons SET Quantity = 2 WHERE ID = 1");
+            QVERIFY(errorNumberOf([&] { noted("UPDATE OR ROLLBACK Coupons SET Quantity = Quantity + 1"); }) !=
+                    0);
+            QCOMPARE(sqlite3_get_autocommit(database->connection()), 1);
+            noted("UPDATE Coupons SET Quantity = 5 WHERE ID = 2");
+        }
+        log.seal();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(shell(path, all), QStringLiteral("1A1 2B5 3C32767"));
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, all), before);
     }
 
     // One value for a list of keys fails at the second record when the field is unique: the first
