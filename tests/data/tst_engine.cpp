@@ -67,6 +67,14 @@ QString shell(const QString& file, const QString& sql)
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
+// Runs the statement through the recorder attached, as a write that may set every field of a coupon.
+void runOnCoupons(Database& database, const QString& sql, ChangeRecorder::OnFailure onFailure)
+{
+    ChangeRecorder::runStatement(database, QStringLiteral("Coupons"),
+                                 (1u << couponsTable().fields.size()) - 1, onFailure,
+                                 [&] { database.execute(sql); });
+}
+
 } // namespace
 
 class TestEngine : public QObject
@@ -1211,14 +1219,11 @@ private Q_SLOTS:
             std::optional<Transaction> transaction;
             if (inTransaction)
                 transaction.emplace(*database);
-            const auto write = [&] { database->execute(sql); };
             try {
                 if (throughRecorder)
-                    ChangeRecorder::runStatement(*database, QStringLiteral("Coupons"),
-                                                 (1u << couponsTable().fields.size()) - 1,
-                                                 ChangeRecorder::OnFailure(onFailure), write);
+                    runOnCoupons(*database, sql, ChangeRecorder::OnFailure(onFailure));
                 else
-                    write();
+                    database->execute(sql);
             } catch (const EngineError&) {
                 failed = true;
             }
@@ -1251,9 +1256,7 @@ private Q_SLOTS:
         const QString all = QStringLiteral("SELECT group_concat(ID || Brand || Quantity, ' ') FROM Coupons");
         const QString before = shell(path, all);
         const auto noted = [&](const char* sql) {
-            ChangeRecorder::runStatement(
-                *database, QStringLiteral("Coupons"), (1u << couponsTable().fields.size()) - 1,
-                ChangeRecorder::OnFailure::Undone, [&] { database->execute(QLatin1String(sql)); });
+            runOnCoupons(*database, QLatin1String(sql), ChangeRecorder::OnFailure::Undone);
         };
         ChangeLog log(couponsTable());
         {
