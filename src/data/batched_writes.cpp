@@ -43,6 +43,7 @@ BatchedWrites::BatchedWrites(std::shared_ptr<Database> database, const TableDef&
     QStringList assignments;
     for (const QString& field : fields) {
         m_fields.push_back(requireField(table, field));
+        m_columns |= 1u << table.fieldIndex(field);
         assignments.append(QStringLiteral("%1 = ?%2")
                                .arg(quotedIdentifier(m_fields.back().name))
                                .arg(assignments.size() + 1));
@@ -165,25 +166,16 @@ qint64 BatchedWrites::run(Statement& statement, const QVariantList& values)
     statement.reset();
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
-    statement.step();
+    step(statement, ChangeRecorder::OnFailure::Undone);
     statement.reset();
     return sqlite3_changes64(m_database->connection());
 }
 
-ChangeRecorder* BatchedWrites::recorder() const
+bool BatchedWrites::step(Statement& statement, ChangeRecorder::OnFailure onFailure)
 {
-    ChangeRecorder* recorder = m_database->recorder();
-    return recorder && recorder->notes(m_table) ? recorder : nullptr;
-}
-
-qint64 BatchedWrites::noted(const ChangeRecorder::Records& records, const std::function<qint64()>& statement)
-{
-    ChangeRecorder* changes = recorder();
-    if (!changes)
-        return statement();
-    qint64 changed = 0;
-    changes->noteWrite(m_fields, records, [&] { changed = statement(); });
-    return changed;
+    bool row = false;
+    ChangeRecorder::runStatement(*m_database, m_table, m_columns, onFailure, [&] { row = statement.step(); });
+    return row;
 }
 
 QVariantList BatchedWrites::storedValues(const QVariantList& values) const
@@ -197,13 +189,9 @@ QVariantList BatchedWrites::storedValues(const QVariantList& values) const
 
 void BatchedWrites::setValues(qint64 key, const QVariantList& values)
 {
-    const QVariantList stored = storedValues(values);
-    QVariantList bound = stored;
+    QVariantList bound = storedValues(values);
     bound.append(key);
-    const qint64 changed = write([&] {
-        ChangeRecorder* changes = recorder();
-        return changes ? qint64(changes->setValues(m_fields, key, stored)) : run(*m_set, bound);
-    });
+    const qint64 changed = write([&] { return run(*m_set, bound); });
     if (changed == 0)
         throw EngineError::recordDeletedByOthers();
 }
@@ -213,17 +201,12 @@ qint64 BatchedWrites::replaceInRange(qint64 firstKey, qint64 lastKey, const QVar
 {
     const FieldDef& field = m_fields.front();
     const QVariantList values{storedValue(field, to), firstKey, lastKey, storedValue(field, from)};
-    return write([&] {
-        return noted(ChangeRecorder::KeyRange{firstKey, lastKey}, [&] { return run(*m_replace, values); });
-    });
+    return write([&] { return run(*m_replace, values); });
 }
 
 void BatchedWrites::deleteRecord(qint64 key)
 {
-    const qint64 deleted = write([&] {
-        ChangeRecorder* changes = recorder();
-        return changes ? qint64(changes->deleteRecord(key)) : run(*m_delete, {key});
-    });
+    const qint64 deleted = write([&] { return run(*m_delete, {key}); });
     if (deleted == 0)
         throw EngineError::recordDeletedByOthers();
 }
@@ -270,7 +253,10 @@ qint64 BatchedWrites::runForKeys(std::unique_ptr<Statement> KeyListStatements::*
             statement.bind(i + 1, values[i]);
         for (int i = 0; i < statements.keys; ++i)
             statement.bind(firstKey + i, list[std::min(static_cast<size_t>(i), list.size() - 1)]);
-        if (statement.step())
+        const bool row = which == &KeyListStatements::set
+                             ? step(statement, ChangeRecorder::OnFailure::KeptWhenCheckFails)
+                             : statement.step();
+        if (row)
             sum += statement.integer(0);
         statement.reset();
     }
@@ -287,8 +273,7 @@ bool BatchedWrites::trySetValuesOfKeys(const std::vector<qint64>& ascendingKeys,
         if (runForKeys(&KeyListStatements::count, {}, ascendingKeys) !=
             static_cast<qint64>(ascendingKeys.size()))
             return false;
-        noted(std::span<const qint64>(ascendingKeys),
-              [&] { return runForKeys(&KeyListStatements::set, stored, ascendingKeys); });
+        runForKeys(&KeyListStatements::set, stored, ascendingKeys);
     } catch (const EngineError& error) {
         noteFailedWrite(error);
         if (m_lost)

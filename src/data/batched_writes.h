@@ -87,10 +87,8 @@ private:
     qint64 write(const std::function<qint64()>& statement);
     // Runs the statement with the values bound in order; returns the records it changed.
     qint64 run(Statement& statement, const QVariantList& values);
-    // The recorder noting the changes to the table, nullptr when none is.
-    ChangeRecorder* recorder() const;
-    // Runs `statement`, through the recorder when there is one.
-    qint64 noted(const ChangeRecorder::Records& records, const std::function<qint64()>& statement);
+    // Steps a statement that writes the table, through the recorder when one notes it.
+    bool step(Statement& statement, ChangeRecorder::OnFailure onFailure);
     QVariantList storedValues(const QVariantList& values) const;
     KeyListStatements& statementsFor(size_t keys);
     qint64 runForKeys(std::unique_ptr<Statement> KeyListStatements::*which, const QVariantList& values,
@@ -100,6 +98,7 @@ private:
 
     std::shared_ptr<Database> m_database;
     std::vector<FieldDef> m_fields;
+    quint32 m_columns = 0; // the fields' columns, a bit each
     std::chrono::milliseconds m_interval;
     std::unique_ptr<Transaction> m_transaction;
     std::optional<EngineError> m_lost; // the failure that rolled back changes not yet committed

@@ -82,14 +82,18 @@ void ChangeLog::noteDeletion(qint64 key, QByteArrayView row)
 
 void ChangeLog::committed()
 {
-    m_committedChanges = m_changes.size();
-    m_committedValues = m_values.size();
+    m_committed = end();
 }
 
 void ChangeLog::rolledBack()
 {
-    m_changes.resize(m_committedChanges);
-    m_values.resize(m_committedValues);
+    dropSince(m_committed);
+}
+
+void ChangeLog::dropSince(Mark mark)
+{
+    m_changes.resize(mark.changes);
+    m_values.resize(mark.values);
 }
 
 std::vector<QByteArrayView> ChangeLog::valuesOf(const Change& change) const

@@ -62,6 +62,15 @@ private:
     void committed();
     void rolledBack();
     void markIncomplete() { m_complete = false; }
+    // Where the notes end, so that those of a statement that SQLite undid can be dropped.
+    struct Mark
+    {
+        size_t changes = 0;
+        qsizetype values = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    Mark end() const { return {m_changes.size(), m_values.size()}; }
+    void dropSince(Mark mark);
 
     void append(qint64 key, quint32 fields, bool deleted, QByteArrayView values);
     void mergeNotesOfOneRecord(std::vector<Change>::const_iterator first,
@@ -75,7 +84,6 @@ private:
     TableDef m_table;
     std::vector<Change> m_changes;
     QByteArray m_values;
-    size_t m_committedChanges = 0;
-    qsizetype m_committedValues = 0;
+    Mark m_committed;
     bool m_complete = true;
 };

@@ -43,23 +43,27 @@ namespace packed {
 
 void appendColumn(QByteArray& bytes, sqlite3_stmt* statement, int column)
 {
-    const int type = sqlite3_column_type(statement, column);
+    appendValue(bytes, sqlite3_column_value(statement, column));
+}
+
+void appendValue(QByteArray& bytes, sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
     bytes.append(static_cast<char>(type));
     switch (type) {
     case SQLITE_INTEGER:
-        appendNumber(bytes, zigzag(sqlite3_column_int64(statement, column)));
+        appendNumber(bytes, zigzag(sqlite3_value_int64(value)));
         break;
     case SQLITE_FLOAT: {
-        const double real = sqlite3_column_double(statement, column);
+        const double real = sqlite3_value_double(value);
         bytes.append(reinterpret_cast<const char*>(&real), sizeof real);
         break;
     }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const void* data = type == SQLITE_TEXT
-                               ? static_cast<const void*>(sqlite3_column_text(statement, column))
-                               : sqlite3_column_blob(statement, column);
-        const int size = sqlite3_column_bytes(statement, column);
+        const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
+                                               : sqlite3_value_blob(value);
+        const int size = sqlite3_value_bytes(value);
         appendNumber(bytes, static_cast<quint64>(size));
         bytes.append(static_cast<const char*>(data), size);
         break;

@@ -11,11 +11,14 @@
 #include <optional>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace packed {
 
 // Appends the value of the statement's column `column` of the row it delivered.
 void appendColumn(QByteArray& bytes, sqlite3_stmt* statement, int column);
+// Appends the value.
+void appendValue(QByteArray& bytes, sqlite3_value* value);
 // The number of bytes of the value `bytes` begins with.
 qsizetype valueSize(QByteArrayView bytes);
 // Binds the value `value` begins with to the statement's parameter `index`; SQLite's result code.

@@ -639,14 +639,10 @@ void Recordset::Delete()
     const qint64 key = keyAt(m_position);
     bool wasStored = false;
     ownWrite([&] {
-        ChangeRecorder* recorder = m_database->recorder();
-        if (recorder && recorder->notes(m_table.name)) {
-            wasStored = recorder->deleteRecord(key);
-            return;
-        }
         const PreparedUse remove(fixed(Remove));
         remove->bind(1, key);
-        remove->step();
+        ChangeRecorder::runStatement(*m_database, m_table.name, 0 /* sets no column */,
+                                     ChangeRecorder::OnFailure::Undone, [&] { remove->step(); });
         wasStored = sqlite3_changes(m_database->connection()) > 0;
     });
     m_removed[static_cast<size_t>(m_position)] = true;

@@ -67,6 +67,14 @@ QString shell(const QString& file, const QString& sql)
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
+// Runs the statement through the recorder attached, as a write that may set every field of a coupon.
+void runOnCoupons(Database& database, const QString& sql, ChangeRecorder::OnFailure onFailure)
+{
+    ChangeRecorder::runStatement(database, QStringLiteral("Coupons"),
+                                 (1u << couponsTable().fields.size()) - 1, onFailure,
+                                 [&] { database.execute(sql); });
+}
+
 } // namespace
 
 class TestEngine : public QObject
@@ -1121,6 +1129,212 @@ private Q_SLOTS:
         QCOMPARE(shell(path, all), QStringLiteral("1A10 3C40"));
         QVERIFY(log.undo(*database));
         QCOMPARE(shell(path, all), before);
+    }
+
+    void statementNotedAsSQLiteLeftIt_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("throughRecorder");
+        QTest::addColumn<int>("onFailure");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("noted");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("cleanup");
+        const int undone = int(ChangeRecorder::OnFailure::Undone);
+        const int kept = int(ChangeRecorder::OnFailure::KeptWhenCheckFails);
+        // Record 4500 of 5000 holds the largest quantity: one more breaks its check.
+        const QString raise = QStringLiteral("UPDATE Coupons SET Quantity = Quantity + 1");
+        const QString raiseOrFail = QStringLiteral("UPDATE OR FAIL Coupons SET Quantity = Quantity + 1");
+        QTest::newRow("an update") << QString()
+                                   << QStringLiteral("UPDATE Coupons SET Quantity = 4 - Quantity") << true
+                                   << undone << false << false << 3333 << true << QString();
+        for (const bool inTransaction : {false, true}) {
+            const char* where = inTransaction ? "in a transaction" : "on its own";
+            QTest::addRow("an update stopped by a check, %s", where)
+                << QString() << raise << true << undone << inTransaction << true << 0 << true << QString();
+            QTest::addRow("an OR FAIL update stopped by a check, %s", where)
+                << QString() << raiseOrFail << true << kept << inTransaction << true << 4499 << true
+                << QString();
+        }
+        QTest::newRow("a failure SQLite does not say it undoes")
+            << QString()
+            << QStringLiteral("UPDATE Coupons SET Quantity = CASE WHEN ID = 4500 THEN "
+                              "abs(-9223372036854775807 - 1) ELSE Quantity + 1 END")
+            << true << undone << true << true << 0 << false << QString();
+        QTest::newRow("deletions, keys and all")
+            << QString() << QStringLiteral("DELETE FROM Coupons WHERE Quantity = 2") << true << undone
+            << false << false << 1667 << true << QString();
+        QTest::newRow("a table of another schema")
+            << QStringLiteral("CREATE TEMP TABLE Coupons AS SELECT * FROM main.Coupons")
+            << QStringLiteral("DELETE FROM temp.Coupons") << true << undone << false << false << 0 << true
+            << QStringLiteral("DROP TABLE temp.Coupons");
+        QTest::newRow("another table") << QStringLiteral("CREATE TABLE Kept AS SELECT * FROM Coupons")
+                                       << QStringLiteral("DELETE FROM Kept") << true << undone << false
+                                       << false << 0 << true << QStringLiteral("DROP TABLE Kept");
+        QTest::newRow("a write a trigger makes")
+            << QStringLiteral("CREATE TEMP TRIGGER Marking AFTER UPDATE OF Quantity ON main.Coupons BEGIN "
+                              "UPDATE Coupons SET \"In Use\" = 1 - \"In Use\" WHERE ID = new.ID; END")
+            << QStringLiteral("UPDATE Coupons SET Quantity = 3 WHERE ID = 1") << true << undone << false
+            << false << 1 << false << QStringLiteral("DROP TRIGGER Marking");
+        QTest::newRow("a record given a new key")
+            << QString() << QStringLiteral("UPDATE Coupons SET ID = 6000 WHERE ID = 1") << true << undone
+            << false << false << 0 << false << QString();
+        QTest::newRow("a write past the recorder")
+            << QString() << QStringLiteral("UPDATE Coupons SET Quantity = 3 WHERE ID = 1") << false << undone
+            << false << false << 0 << false << QString();
+    }
+
+    // The recorder notes what a statement changed as SQLite left it: a failed statement's changes
+    // when SQLite kept them, none when it undid them, and an incomplete log where that is not
+    // known. Undo then takes the file back to where it was.
+    void statementNotedAsSQLiteLeftIt()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, sql);
+        QFETCH(bool, throughRecorder);
+        QFETCH(int, onFailure);
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, fails);
+        QFETCH(int, noted);
+        QFETCH(bool, complete);
+        QFETCH(QString, cleanup);
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "SELECT 'B' || (i % 7), 'P', 'C', 5000, '2027-01-01 00:00:00', "
+            "CASE WHEN i = 4500 THEN 32767 ELSE 1 + i % 3 END, i % 2 FROM n"));
+        if (!setup.isEmpty())
+            database->execute(setup);
+        const QString contents = QStringLiteral(
+            "SELECT group_concat(ID || ' ' || Brand || Quantity || \"In Use\", ',') FROM Coupons");
+        const QString before = shell(path, contents);
+        ChangeLog log(couponsTable());
+        bool failed = false;
+        {
+            const ChangeRecorder recorder(*database, log);
+            std::optional<Transaction> transaction;
+            if (inTransaction)
+                transaction.emplace(*database);
+            try {
+                if (throughRecorder)
+                    runOnCoupons(*database, sql, ChangeRecorder::OnFailure(onFailure));
+                else
+                    database->execute(sql);
+            } catch (const EngineError&) {
+                failed = true;
+            }
+            if (transaction)
+                transaction->commit();
+        }
+        QCOMPARE(failed, fails);
+        if (!cleanup.isEmpty())
+            database->execute(cleanup);
+        log.seal();
+        QCOMPARE(log.isComplete(), complete);
+        QCOMPARE(log.size(), noted);
+        if (!complete)
+            return;
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, contents), before);
+    }
+
+    // A statement that SQLite answers by rolling the whole transaction back takes the notes of the
+    // transaction with it, also when a write of its own follows before the transaction's end.
+    void transactionRolledBackBySQLiteIsNotNoted()
+    {
+        const QString path = newPath();
+        auto database = createDataFile(path, DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "VALUES ('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0), "
+            "('B', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0), "
+            "('C', 'P', 'C', 5000, '2027-01-01 00:00:00', 32767, 0)"));
+        const QString all = QStringLiteral("SELECT group_concat(ID || Brand || Quantity, ' ') FROM Coupons");
+        const QString before = shell(path, all);
+        const auto noted = [&](const char* sql) {
+            runOnCoupons(*database, QLatin1String(sql), ChangeRecorder::OnFailure::Undone);
+        };
+        ChangeLog log(couponsTable());
+        {
+            const ChangeRecorder recorder(*database, log);
+            Transaction transaction(*database);
+            noted("UPDATE Coupons SET Quantity = 2 WHERE ID = 1");
+            QVERIFY(errorNumberOf([&] { noted("UPDATE OR ROLLBACK Coupons SET Quantity = Quantity + 1"); }) !=
+                    0);
+            QCOMPARE(sqlite3_get_autocommit(database->connection()), 1);
+            noted("UPDATE Coupons SET Quantity = 5 WHERE ID = 2");
+        }
+        log.seal();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(shell(path, all), QStringLiteral("1A1 2B5 3C32767"));
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, all), before);
+    }
+
+    // One value for a list of keys fails at the second record when the field is unique: the first
+    // stays set, and Undo takes it back.
+    void failedListOfKeysIsUndoneAsFarAsItWrote()
+    {
+        const QString path = newPath(QStringLiteral(".shl"));
+        auto list = numberedList(path, 1200);
+        const std::shared_ptr<Database> database = list->database();
+        const QString items =
+            QStringLiteral("SELECT group_concat(\"Item#\" || Item, ',') FROM \"Shopping List\"");
+        const QString before = shell(path, items);
+        ChangeLog log(shoppingListTable());
+        {
+            const ChangeRecorder recorder(*database, log);
+            BatchedWrites names(database, shoppingListTable(), QStringLiteral("Item"));
+            std::vector<qint64> keys(1100);
+            std::iota(keys.begin(), keys.end(), 1);
+            QVERIFY(!names.trySetValuesOfKeys(keys, {QStringLiteral("Tea")}));
+            names.commit();
+        }
+        QCOMPARE(shell(path, QStringLiteral(
+                                 "SELECT group_concat(\"Item#\") FROM \"Shopping List\" WHERE Item = 'Tea'")),
+                 QStringLiteral("1"));
+        log.seal();
+        QVERIFY(log.isComplete());
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.undo(*database));
+        QCOMPARE(shell(path, items), before);
+    }
+
+    // A recorder attached over another sets it aside until it detaches; once the last has
+    // detached, writes are noted by none.
+    void recorderOverAnotherSetsItAside()
+    {
+        auto database = createDataFile(newPath(), DataFileKind::Coupon);
+        database->execute(QStringLiteral(
+            "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, \"In Use\") "
+            "VALUES ('A', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0), "
+            "('B', 'P', 'C', 5000, '2027-01-01 00:00:00', 1, 0)"));
+        const auto mark = [&](qint64 key) {
+            BatchedWrites marks(database, couponsTable(), inUseField);
+            marks.setValue(key, true);
+            marks.commit();
+        };
+        ChangeLog outer(couponsTable());
+        ChangeLog inner(couponsTable());
+        {
+            const ChangeRecorder outerRecorder(*database, outer);
+            {
+                const ChangeRecorder innerRecorder(*database, inner);
+                mark(1);
+            }
+            mark(2);
+        }
+        mark(1); // no recorder is left to note it
+        outer.seal();
+        inner.seal();
+        QCOMPARE(inner.size(), 1);
+        QVERIFY(inner.isComplete());
+        QCOMPARE(outer.size(), 1); // record 2's mark
+        QVERIFY(!outer.isComplete());
     }
 
     // A write on the connection made past the recordset (a command's batched marks) shows in its
