@@ -27,6 +27,13 @@ bool CompactLines::append(QStringView line)
     return m_text.size() - start == line.size();
 }
 
+// Qt's comparison of two empty lists hands memcmp a null pointer, which it must not get.
+bool CompactLines::operator==(const CompactLines& other) const
+{
+    return size() == other.size() &&
+           (isEmpty() || (m_ends == other.m_ends && QByteArrayView(m_text) == QByteArrayView(other.m_text)));
+}
+
 void CompactLines::clear()
 {
     m_text.clear();

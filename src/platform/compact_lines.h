@@ -24,7 +24,7 @@ public:
     QString at(qsizetype index) const;
     QStringList toStringList() const;
 
-    bool operator==(const CompactLines&) const = default;
+    bool operator==(const CompactLines& other) const;
 
 private:
     QByteArray m_text;
