@@ -672,7 +672,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
     auto markAll = [&] { exec(raw, "UPDATE Coupons SET \"In Use\" = 1"); };
 
     header("SQLite");
-    compare(QStringLiteral("Go Shopping, %1 items, every coupon found").arg(categories), 3,
+    compare(QStringLiteral("Go Shopping, %1 items, every coupon found").arg(categories), 5,
             {markNone, [&] { window.run("mnuFileGoShopping"); }}, {markNone, [&] { rawSearch(raw); }});
     if (window.dialogs.lastMessage != QLatin1String("Coupon search completed"))
         std::printf("The search ended with: %s\n", qPrintable(window.dialogs.lastMessage));
