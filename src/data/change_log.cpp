@@ -41,19 +41,6 @@ QString columnList(const TableDef& table, const std::vector<int>& fields)
     return columns.join(QStringLiteral(", "));
 }
 
-// The keys as a JSON array, for a statement that looks them up through json_each(): one statement
-// for any number of keys.
-QString jsonKeys(auto first, auto last)
-{
-    QString json = QStringLiteral("[");
-    for (auto change = first; change != last; ++change) {
-        if (change != first)
-            json += QLatin1Char(',');
-        json += QString::number(change->key);
-    }
-    return json + QLatin1Char(']');
-}
-
 } // namespace
 
 ChangeLog::ChangeLog(TableDef table) : m_table(std::move(table))
@@ -196,8 +183,12 @@ bool ChangeLog::recordsStandAsLeft(Database& database) const
         const auto first = m_changes.begin() + static_cast<qsizetype>(from);
         const auto last =
             m_changes.begin() + static_cast<qsizetype>(std::min(from + keysPerLookup, m_changes.size()));
+        std::vector<qint64> keys;
+        keys.reserve(static_cast<size_t>(last - first));
+        for (auto change = first; change != last; ++change)
+            keys.push_back(change->key);
         select.reset();
-        select.bind(1, jsonKeys(first, last));
+        select.bind(1, jsonKeyList(keys));
         auto change = first;
         while (select.step()) {
             const qint64 key = select.integer(0);
