@@ -194,17 +194,22 @@ void header(const char* baseline)
     std::printf("\n%-58s %13s %13s %10s %9s\n", "work", "Snipkeeper", baseline, "ratio", "peak");
 }
 
-// A line of the table: "MISS" beside a ratio over `target` and a peak over the limit; a peak of
-// 0 is left out, and a line without a target has none to miss.
-void report(const QString& what, double ours, double baseline, double peakMB = 0,
-            std::optional<double> target = ratioTarget)
+// A line of the table, "MISS" beside a time that missed its target and a peak over the limit; a
+// peak of 0 is left out.
+void printLine(const QString& what, double ours, double baseline, double peakMB, bool missed)
 {
-    const double ratio = baseline > 0 ? ours / baseline : 0;
-    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s", qPrintable(what), ours, baseline, ratio,
-                target && ratio > *target ? " MISS" : "");
+    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s", qPrintable(what), ours, baseline,
+                baseline > 0 ? ours / baseline : 0, missed ? " MISS" : "");
     if (peakMB > 0)
         std::printf(" %6.0f MB%s", peakMB, peakMB > memoryLimit(g_records) ? " MISS" : "");
     std::printf("\n");
+}
+
+// A line whose target is a ratio; a line without a target has none to miss.
+void report(const QString& what, double ours, double baseline, double peakMB = 0,
+            std::optional<double> target = ratioTarget)
+{
+    printLine(what, ours, baseline, peakMB, target && baseline > 0 && ours / baseline > *target);
 }
 
 // A line that compares figures no target is set for.
@@ -1163,10 +1168,10 @@ void rawKeysAndScreenful(sqlite3* db, const char* sql, const QByteArray& text)
 // beyond that, where SQLite alone takes longer, a ratio over 3 as for the other lines.
 void reportWithin(const QString& what, double ours, double sqlite, double targetMs)
 {
-    const double ratio = sqlite > 0 ? ours / sqlite : 0.0;
-    const bool missed = g_records <= 100000 ? ours > targetMs : ratio > ratioTarget;
-    std::printf("%-58s %10.1f ms %10.1f ms %8.2fx%-5s\n", qPrintable(what), ours, sqlite, ratio,
-                missed ? " MISS" : "");
+    if (g_records <= 100000)
+        printLine(what, ours, sqlite, 0, ours > targetMs);
+    else
+        report(what, ours, sqlite);
 }
 
 // Finding and sorting in the main window's coupon grid: each key press in the Find box and each
