@@ -41,11 +41,6 @@ struct NamedFields : ScanFields
     std::vector<Field> handles;
 };
 
-struct ItemField : ScanFields
-{
-    const Field item = field(QStringLiteral("Item"));
-};
-
 // The records of the table as CSV text: a byte-order mark, so that spreadsheets read the text as
 // UTF-8, the header of field names, then a line per record in record order; `count` is told how
 // many records there were.
@@ -72,18 +67,6 @@ QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& c
         }
     }
     return text;
-}
-
-QStringList storedItems(const Recordset& list)
-{
-    QStringList items;
-    const ItemField read;
-    TableScan scan(list.database(), list.table(), read);
-    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
-        for (const TableScan::Record& record : block)
-            items.append(record.text(read.item));
-    }
-    return items;
 }
 
 } // namespace
@@ -161,7 +144,8 @@ void CsvCommands::mnuFileImportCsvShopping_Click()
         return;
     std::optional<ShoppingRowRules> rules;
     try {
-        rules.emplace(storedItems(m_data.datShopping.records()));
+        rules.emplace(fieldTexts(m_data.datShopping.records().database(),
+                                 m_data.datShopping.records().table(), QStringLiteral("Item")));
     } catch (const EngineError& error) {
         reportThenRefresh(m_dialogs, shoppingList().errorContext, error, [this] { m_shell.RefreshData(); });
         return;

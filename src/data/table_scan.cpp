@@ -235,3 +235,20 @@ void TableScan::readBlock(int count, const std::function<void()>& row)
         runToEnd(*m_select, row);
     }
 }
+
+QStringList fieldTexts(std::shared_ptr<Database> database, const TableDef& table, const QString& field)
+{
+    struct OneField : ScanFields
+    {
+        explicit OneField(const QString& name) : text(field(name)) {}
+        const Field text;
+    };
+    const OneField read(field);
+    QStringList texts;
+    TableScan scan(std::move(database), table, read);
+    for (auto block = scan.nextBlock(); !block.empty(); block = scan.nextBlock()) {
+        for (const ScanRecord& record : block)
+            texts.append(record.text(read.text));
+    }
+    return texts;
+}

@@ -170,6 +170,9 @@ private:
     qsizetype m_lastBlockWalked = 0;
 };
 
+// Every record's value of the field as text (value().toString()), in record order.
+QStringList fieldTexts(std::shared_ptr<Database> database, const TableDef& table, const QString& field);
+
 // The fields `fields` names, as the table defines them, quoted for SQL in `columns`: EngineError
 // 3265 for a field the table does not have.
 std::vector<FieldDef> scannedFields(const TableDef& table, const ScanFields& fields, QStringList& columns);

@@ -2,6 +2,7 @@
 
 #include "data/grouped_scan.h"
 #include "data/recordset.h"
+#include "data/table_scan.h"
 #include "shopping/coupon_lines.h"
 #include "state/query_output.h"
 
@@ -14,19 +15,6 @@ namespace {
 // The marks of an item's coupons are stored together, at most this many at a time so that the window
 // stays alive when one item finds very many.
 constexpr size_t marksPerStore = 1024;
-
-// The items of the list in the order the recordset delivers them. A record another program has
-// deleted meanwhile is no longer in the list.
-QStringList listItems(Recordset& items)
-{
-    const int itemField = items.table().fieldIndex(QStringLiteral("Item"));
-    QStringList texts;
-    for (const QVariantList& row : items.rows(0, items.size())) {
-        if (!row.isEmpty())
-            texts.append(row[itemField].toString());
-    }
-    return texts;
-}
 
 // Lists coupons of an item, marks them and counts their savings, with the outcome of listing and
 // marking each in turn: a coupon whose line cannot be written stops the search, the coupons
@@ -118,7 +106,7 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
 
     BatchedWrites marks(m_coupons.database(), m_coupons.table(), inUseField, m_commitInterval);
     const LinesAfterCommit reported(m_output, marks);
-    const QStringList items = listItems(m_items);
+    const QStringList items = fieldTexts(m_items.database(), m_items.table(), QStringLiteral("Item"));
     const CouponColumnFields fields;
     GroupedScan scan(m_coupons.database(), m_coupons.table(), fields, QStringLiteral("Category"), items,
                      ScanFilter::holds(inUseField, false));
