@@ -19,6 +19,14 @@ EngineError EngineError::notOurDatabase()
     return {NotOurDatabase, QStringLiteral("The file is not a Snipkeeper data file, or it is damaged.")};
 }
 
+EngineError EngineError::numbersUsedUp(const QString& table)
+{
+    return {NumbersUsedUp,
+            QStringLiteral("The file cannot number another record of the table '%1': its record numbers "
+                           "are used up.")
+                .arg(table)};
+}
+
 EngineError EngineError::fileDamaged()
 {
     return {FileDamaged, QStringLiteral("The file is damaged.")};

@@ -22,6 +22,7 @@ public:
         NoCurrentRecord = 3021,
         TableNotFound = 3078,
         TextTooLong = 3163,
+        NumbersUsedUp = 3180,
         ChangedByOthers = 3197,
         RecordDeleted = 3167,
         FileLocked = 3260,
@@ -38,6 +39,7 @@ public:
     // The errors raised in more than one place of the engine layer.
     static EngineError duplicateKey(const QString& field);
     static EngineError notOurDatabase();
+    static EngineError numbersUsedUp(const QString& table);
     static EngineError fileDamaged();
     static EngineError fieldNotFound(const QString& field, const QString& table);
     static EngineError recordDeletedByOthers();

@@ -6,7 +6,7 @@
 
 RecordInserter::RecordInserter(std::shared_ptr<Database> database, const TableDef& table,
                                const QStringList& fields)
-    : m_database(std::move(database))
+    : m_database(std::move(database)), m_table(table.name)
 {
     QStringList columns;
     QStringList parameters;
@@ -30,7 +30,7 @@ void RecordInserter::insert(const QVariantList& values)
 {
     for (qsizetype i = 0; i < values.size(); ++i)
         m_insert->bind(static_cast<int>(i + 1), values[i]);
-    m_insert->step();
+    stepInsert(*m_insert, m_database->connection(), m_table);
     m_insert->reset();
 }
 

@@ -31,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<Database> m_database;
+    QString m_table;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<Statement> m_insert;
 };

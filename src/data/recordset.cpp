@@ -51,6 +51,7 @@ public:
     PreparedUse(const PreparedUse&) = delete;
     PreparedUse& operator=(const PreparedUse&) = delete;
     Statement* operator->() const { return &m_statement; }
+    Statement& operator*() const { return m_statement; }
 
 private:
     Statement& m_statement;
@@ -548,7 +549,7 @@ bool Recordset::insertBuffer()
             if (!m_table.fields[i].autoIncrement)
                 insert->bind(++parameter, m_buffer[static_cast<int>(i)]);
         }
-        insert->step();
+        stepInsert(*insert, m_database->connection(), m_table.name);
     });
     const qint64 key = sqlite3_last_insert_rowid(m_database->connection());
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);

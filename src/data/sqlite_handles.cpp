@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 void ConnectionCloser::operator()(sqlite3* connection) const noexcept
@@ -109,6 +110,37 @@ EngineError sqliteError(sqlite3* connection, int resultCode)
                 QStringLiteral("The disk could not be read or written (%1).").arg(detail)};
     default:
         return {EngineError::Generic, QStringLiteral("The database engine failed: %1.").arg(detail)};
+    }
+}
+
+namespace {
+
+// True when the next number of `table` would pass the largest key SQLite can give: the highest it
+// has handed out, or the highest key stored, is that largest key.
+bool numbersUsedUp(sqlite3* connection, const QString& table)
+{
+    try {
+        Statement highest(
+            connection, QStringLiteral("SELECT max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE name "
+                                       "= ?1), 0), coalesce((SELECT max(rowid) FROM %1), 0))")
+                            .arg(quotedIdentifier(table)));
+        highest.bind(1, table);
+        return highest.step() && highest.integer(0) == std::numeric_limits<qint64>::max();
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void stepInsert(Statement& statement, sqlite3* connection, const QString& table)
+{
+    try {
+        statement.step();
+    } catch (const EngineError& error) {
+        if (error.number() == EngineError::DiskFull && numbersUsedUp(connection, table))
+            throw EngineError::numbersUsedUp(table);
+        throw;
     }
 }
 

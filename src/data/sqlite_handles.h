@@ -28,6 +28,12 @@ struct StatementFinalizer
 // The engine error for a failed SQLite call, from its result code and the connection's message.
 EngineError sqliteError(sqlite3* connection, int resultCode);
 
+class Statement;
+
+// Runs the insert `statement` into `table`, whose key SQLite numbers. SQLite reports a table whose
+// numbers have reached the largest as a full disk: that is told apart here.
+void stepInsert(Statement& statement, sqlite3* connection, const QString& table);
+
 // A connection to the file with SQLite's `flags` (SQLITE_OPEN_READONLY ...), extended result codes
 // and a short wait on a file that another connection is writing; EngineError when it fails.
 ConnectionHandle openConnection(const QString& fileName, int flags);

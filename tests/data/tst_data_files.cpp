@@ -4,6 +4,7 @@
 #include "data/engine_error.h"
 #include "data/file_system.h"
 #include "engine_fixture.h"
+#include "support/full_disk.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -132,6 +134,38 @@ void exitWindow(MainWindowFixture& f)
     f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
                              QStringLiteral("Exit Snipkeeper?"), true);
     f.window().close();
+}
+
+// Runs `sql` on the file with the sqlite3 shell, as another program would; its output.
+QString runShell(const QString& file, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file, sql});
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed() +
+           QString::fromUtf8(shell.readAllStandardError()).trimmed();
+}
+
+// A new coupon typed into the entry form after Add, and Save clicked.
+void addCouponInForm(MainWindowFixture& f)
+{
+    f.click(QStringLiteral("cmdCAdd"));
+    const std::pair<const char*, const char*> entries[] = {
+        {"dbcBrand", "Acme"}, {"dbcProduct", "Soap"},       {"dbcCategory", "Bath"},
+        {"txtValue", "0.50"}, {"txtExpiration", "1/31/27"}, {"txtQuantity", "2"}};
+    for (const auto& [name, text] : entries) {
+        QWidget* control = f.widget<QWidget>(QLatin1String(name));
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(control, QLatin1String(text));
+    }
+    f.click(QStringLiteral("cmdCSave"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -954,6 +988,100 @@ private Q_SLOTS:
         f.trigger(QStringLiteral("mnuOptionsRefresh"));
         QCOMPARE(f.widget<QTableView>(QStringLiteral("dbgCoupons"))->model()->rowCount(), 5000);
         QCOMPARE(w.state().numshopping, 2);
+    }
+
+    void usedUpRecordNumbersAreToldFromAFullDisk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sql"); // run on the file before the window opens it
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<QString>("report");
+        const QString largest = QStringLiteral("9223372036854775807");
+        const QString usedUp = QStringLiteral("3180\r\nThe file cannot number another record of the table "
+                                              "'%1': its record numbers are used up.");
+        const QString coupons = QStringLiteral("Error Processing Coupon File:\r\n") + usedUp.arg("Coupons");
+        const QString items = usedUp.arg("Shopping List");
+        const QString couponNumbers =
+            QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Coupons'");
+        const QString itemNumbers =
+            QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Shopping List'").arg(largest);
+        QTest::newRow("coupon saved, numbers used up")
+            << "save" << couponNumbers.arg(largest) << false << coupons;
+        QTest::newRow("coupon saved, the largest number stored")
+            << "save" << QStringLiteral("UPDATE Coupons SET ID = %1 WHERE ID = 2").arg(largest) << false
+            << coupons;
+        QTest::newRow("coupon saved, numbers left on a full disk")
+            << "save" << couponNumbers.arg(QStringLiteral("9223372036854775806")) << true
+            << "Error Processing Coupon File:\r\n3026\r\nThere is not enough space on the disk.";
+        QTest::newRow("coupons imported")
+            << "import coupons" << couponNumbers.arg(largest) << false << coupons;
+        QTest::newRow("list item added")
+            << "add item" << itemNumbers << false << QStringLiteral("Unable to Add entry:\r\n") + items;
+        QTest::newRow("list items imported") << "import items" << itemNumbers << false
+                                             << QStringLiteral("Error Processing Shopping List:\r\n") + items;
+    }
+
+    // A file whose record numbers have reached the largest one SQLite gives takes no record more:
+    // the command says so, not that the disk is full, and the file keeps what it held.
+    void usedUpRecordNumbersAreToldFromAFullDisk()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, sql);
+        QFETCH(bool, diskFull);
+        QFETCH(QString, report);
+        MainWindowFixture f;
+        f.start();
+        const bool coupons = command == QLatin1String("save") || command == QLatin1String("import coupons");
+        const QString path = f.filePath(coupons ? QStringLiteral("c.cpn") : QStringLiteral("s.shl"));
+        const QString table = coupons ? QStringLiteral("Coupons") : QStringLiteral("\"Shopping List\"");
+        if (coupons)
+            writeCoupons(path, {QStringLiteral("Acme"), QStringLiteral("Acme"), QStringLiteral("Best")});
+        else
+            writeList(path, DataFileKind::ShoppingList, QStringLiteral("Shopping List"),
+                      QStringLiteral("Item"), {QStringLiteral("Dairy"), QStringLiteral("Soap")});
+        QCOMPARE(runShell(path, sql), QString());
+        const QString before = runShell(path, QStringLiteral("SELECT * FROM %1").arg(table));
+        f.openFile(QFileInfo(path).fileName(), coupons ? QStringLiteral("Coupon Database opened")
+                                                       : QStringLiteral("Shopping List Database opened"));
+        fullDisk::install();
+        fullDisk::setFull(diskFull, true);
+        const auto notFull = qScopeGuard([] { fullDisk::setFull(false); });
+
+        if (command == QLatin1String("save")) {
+            f.dialogs.expectMessage(report);
+            addCouponInForm(f);
+            QVERIFY(f.widget<QPushButton>(QStringLiteral("cmdCSave"))->isEnabled()); // the entry stays
+        } else if (command == QLatin1String("add item")) {
+            f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(1);
+            auto* item = f.widget<QComboBox>(QStringLiteral("dbcItem"));
+            item->setFocus();
+            QTest::keyClicks(item, QStringLiteral("Tea"));
+            f.dialogs.expectMessage(report);
+            f.click(QStringLiteral("cmdShoppingAdd"));
+        } else {
+            const QString title =
+                coupons ? QStringLiteral("Import Coupons") : QStringLiteral("Import Shopping List");
+            const QString counted = coupons ? QStringLiteral("2 coupons") : QStringLiteral("2 list items");
+            writeFile(
+                f.filePath(QStringLiteral("new.csv")),
+                coupons
+                    ? QByteArray("Brand,Product,Category,Value,Expiration,Quantity\r\n"
+                                 "Acme,Soap,Bath,0.50,2027-01-31,1\r\nAcme,Soap,Bath,0.50,2027-01-31,1\r\n")
+                    : QByteArray("Item\r\nTea\r\nMilk\r\n"));
+            f.dialogs.expectOpenFile(f.filePath(QStringLiteral("new.csv")));
+            f.dialogs.expectProgress(QStringLiteral("Reading new.csv..."), title);
+            f.dialogs.expectChoice(QStringLiteral("%1 of new.csv can be imported.").arg(counted), title,
+                                   {QStringLiteral("Import ") + counted}, 0);
+            f.dialogs.expectProgress(QStringLiteral("Storing %1...").arg(counted), title);
+            f.dialogs.expectMessage(report);
+            f.trigger(coupons ? QStringLiteral("mnuFileImportCsvCoupons")
+                              : QStringLiteral("mnuFileImportCsvShopping"));
+        }
+        f.dialogs.verifyAllUsed();
+        fullDisk::setFull(false);
+        QCOMPARE(runShell(path, QStringLiteral("SELECT * FROM %1").arg(table)), before);
+        QCOMPARE(f.window().state().numcoupons, coupons ? 3 : 0);
+        QCOMPARE(f.window().state().numshopping, coupons ? 0 : 2);
     }
 
     // Save a Copy comes after the items of the original program, and needs an open file of any kind.
