@@ -111,10 +111,12 @@ bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName)
 void saveCopy(const Database& database, const QString& targetFileName)
 {
     writeDataFileInPlace(database.fileName(), targetFileName, [&database](const QString& copyFileName) {
+        // No one may read the copy who may not read the source, nor more than the umask lets read
+        // the new file; its owner must be able to open it.
+        const QFile::Permissions permissions =
+            QFileInfo(database.fileName()).permissions() & QFileInfo(copyFileName).permissions();
         copyPages(database.fileName(), copyFileName);
-        // The source's permissions, but always writable by its owner, who must be able to open it.
-        QFile::setPermissions(copyFileName, QFileInfo(database.fileName()).permissions() | QFile::ReadOwner |
-                                                QFile::WriteOwner);
+        QFile::setPermissions(copyFileName, permissions | QFile::ReadOwner | QFile::WriteOwner);
         return true;
     });
 }

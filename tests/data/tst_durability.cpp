@@ -434,7 +434,8 @@ class TestDurability : public QObject
                  qPrintable(tag + QStringLiteral(": converted again in part")));
         QVERIFY2(contentOf(QDir(again).filePath(jetFile)) == contentOf(templatePath(jetFile)),
                  qPrintable(tag + QStringLiteral(": the Jet file changed when converted again")));
-        QCOMPARE(partFiles(again), parts); // the new conversion's own went into place
+        // The new conversion's own part went into place, and it removed those the kill left.
+        QCOMPARE(partFiles(again), QStringList());
     }
 
     // The program started again on the folder `dir`: File > Open of the Jet file converts it into

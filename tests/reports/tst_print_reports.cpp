@@ -1,7 +1,9 @@
 #include "../data/engine_fixture.h"
 #include "reports/report_lines.h"
 #include "support/colliding_coupons.h"
+#include "support/file_modes.h"
 #include "support/main_window_fixture.h"
+#include "support/part_holder.h"
 #include "support/pdf_text.h"
 #include "support/test_environment.h"
 
@@ -12,6 +14,8 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +75,16 @@ class TestPrintReports : public QObject
         }
         f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
         f.openFile(QStringLiteral("list.shl"), QStringLiteral("Shopping List Database opened"));
+    }
+
+    // File > Export > List Items to PDF... into `pdf`, in Courier.
+    void exportList(MainWindowFixture& f, const QString& pdf)
+    {
+        f.dialogs.expectSaveFile(pdf);
+        f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Pdf, QStringLiteral("the list items"), pdf);
+        f.trigger(QStringLiteral("mnuFileExportShopping"));
+        f.dialogs.verifyAllUsed();
     }
 
 private Q_SLOTS:
@@ -403,6 +417,91 @@ private Q_SLOTS:
             QCOMPARE(pdfPages(pdf, courier).last().last(),
                      QStringLiteral("Total number of coupons:  %1").arg(manyCoupons));
         }
+    }
+
+    void pdfFileTakesTheModeOfTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 077") << 077 << 0600;
+        QTest::newRow("umask 027") << 027 << 0640;
+    }
+
+    // A PDF file gets the mode every new file of the user's gets, as the umask gives it.
+    void pdfFileTakesTheModeOfTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        w.setPrintOutput(nullptr);
+        const QString pdf = f.filePath(QStringLiteral("list.pdf"));
+        const UmaskScope umask(static_cast<mode_t>(mask));
+        exportList(f, pdf);
+        QCOMPARE(fileMode(pdf), mode);
+        QCOMPARE(pdfPages(pdf, courier).last().last(), QStringLiteral("Total number of list items:  1"));
+    }
+
+    // An export killed while it wrote leaves its part; the next export of that name removes it,
+    // but not the part another export is writing now, nor anything whose name is not exactly that
+    // of a part of the file, nor what is not a plain file.
+    void exportRemovesThePartsOfKilledExports()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        openFiles(f, {QStringLiteral("Milk")});
+        w.setPrintOutput(nullptr);
+        const QString folder = f.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString pdf = QDir(folder).filePath(QStringLiteral("list.pdf"));
+        const PartHolder writing(pdf);
+        PartHolder killed(pdf);
+        PartHolder killedToo(pdf);
+        QVERIFY(!writing.partName().isEmpty() && !killed.partName().isEmpty() &&
+                !killedToo.partName().isEmpty());
+        killed.kill();
+        killedToo.kill();
+        QVERIFY(QFileInfo::exists(killed.partName()) && QFileInfo::exists(killedToo.partName()));
+
+        const QStringList lookAlikes{
+            QStringLiteral("list.pdf.AbC123.part.bak"), QStringLiteral("list.pdf.AbC12.part"),
+            QStringLiteral("list.pdf.AbC1234.part"),    QStringLiteral("xlist.pdf.AbC123.part"),
+            QStringLiteral("other.pdf.AbC123.part"),    QStringLiteral("list.pdf.Ab-123.part"),
+            QStringLiteral("list.pdf.AbC123.PART"),     QStringLiteral("list.pdf.AbC123.part-wal"),
+            QStringLiteral("list.pdfXAbC123.part"),     QStringLiteral("list.pdf.AbC123Xpart")};
+        for (const QString& name : lookAlikes) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        QStringList notFiles{QStringLiteral("list.pdf.Folder.part"), QStringLiteral("list.pdf.Linked.part"),
+                             QStringLiteral("list.pdf.Fifo00.part")};
+        QVERIFY(QDir(folder).mkdir(notFiles[0]));
+        QVERIFY(QFile::link(QDir(folder).filePath(lookAlikes[0]), QDir(folder).filePath(notFiles[1])));
+        QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(notFiles[2])).constData(), 0600), 0);
+        if (::geteuid() == 0) {
+            // A part of the name that another user left is not ours to remove.
+            const QString othersPart = QDir(folder).filePath(QStringLiteral("list.pdf.Others.part"));
+            QVERIFY(QFile::copy(killed.partName(), othersPart));
+            QCOMPARE(::chown(QFile::encodeName(othersPart).constData(), 65534, 65534), 0);
+            notFiles.append(QFileInfo(othersPart).fileName());
+        }
+
+        exportList(f, pdf);
+        QStringList expected = lookAlikes + notFiles;
+        expected << QStringLiteral("list.pdf") << QFileInfo(writing.partName()).fileName();
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+                 expected);
+        for (const QString& name : lookAlikes) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), name.toUtf8());
+        }
+        QCOMPARE(pdfPages(pdf, courier).last().last(), QStringLiteral("Total number of list items:  1"));
     }
 
     void exportNeverWritesOverAnOpenDataFile()
