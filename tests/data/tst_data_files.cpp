@@ -4,8 +4,10 @@
 #include "data/engine_error.h"
 #include "data/file_system.h"
 #include "engine_fixture.h"
+#include "support/file_modes.h"
 #include "support/full_disk.h"
 #include "support/main_window_fixture.h"
+#include "support/part_holder.h"
 #include "support/test_environment.h"
 
 #include <QAction>
@@ -1082,6 +1084,49 @@ private Q_SLOTS:
         QCOMPARE(runShell(path, QStringLiteral("SELECT * FROM %1").arg(table)), before);
         QCOMPARE(f.window().state().numcoupons, coupons ? 3 : 0);
         QCOMPARE(f.window().state().numshopping, coupons ? 0 : 2);
+    }
+
+    void saveCopyTakesTheModeOfTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 022") << 022 << 0644 << 0644;
+        QTest::newRow("umask 077") << 077 << 0644 << 0600;
+        QTest::newRow("umask 022, a private source") << 022 << 0600 << 0600;
+        QTest::newRow("umask 002, a source others may read") << 002 << 0644 << 0644;
+    }
+
+    // A copy is a new file of the user's: the umask sets what others may do with it, and no one
+    // may read it who may not read its source. A part a killed copy left beside it goes; one that
+    // another copy is writing stays.
+    void saveCopyTakesTheModeOfTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, sourceMode);
+        QFETCH(int, mode);
+        MainWindowFixture f;
+        f.start();
+        writeList(f.filePath(QStringLiteral("s.shl")), DataFileKind::ShoppingList,
+                  QStringLiteral("Shopping List"), QStringLiteral("Item"),
+                  {QStringLiteral("Dairy"), QStringLiteral("Soap"), QStringLiteral("Dairy ")});
+        QCOMPARE(::chmod(QFile::encodeName(f.filePath(QStringLiteral("s.shl"))).constData(),
+                         static_cast<mode_t>(sourceMode)),
+                 0);
+        f.openFile(QStringLiteral("s.shl"), QStringLiteral("Shopping List Database opened"));
+        const QString target = f.filePath(QStringLiteral("backup.shl"));
+        const PartHolder writing(target);
+        PartHolder killed(target);
+        killed.kill();
+        const UmaskScope umask(static_cast<mode_t>(mask));
+        f.dialogs.expectSaveFile(target);
+        f.dialogs.expectMessage(
+            QStringLiteral("Copy saved.\rs.shl is copied to %1.").arg(QDir::toNativeSeparators(target)));
+        f.trigger(QStringLiteral("mnuFileSaveCopy"));
+        QCOMPARE(fileMode(target), mode);
+        QCOMPARE(fileMode(f.filePath(QStringLiteral("s.shl"))), sourceMode);
+        QCOMPARE(partFiles(f.filePath(QString())), QStringList{QFileInfo(writing.partName()).fileName()});
+        verifyCopy(target, DataFileKind::ShoppingList);
     }
 
     // Save a Copy comes after the items of the original program, and needs an open file of any kind.

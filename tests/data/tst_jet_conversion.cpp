@@ -2,7 +2,9 @@
 #include "data/engine_error.h"
 #include "data/jet_reader.h"
 #include "engine_fixture.h"
+#include "copy_checks.h"
 #include "jet_files.h"
+#include "support/file_modes.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
@@ -497,6 +499,33 @@ private Q_SLOTS:
                  (QStringList{"[ ]MILK", "[ ]CRÈME FRAÎCHE", "[ ]SNACKS", "[ ]BREAKFAST",
                               "  O'MALLEY'S..OAT FLAKES.........", "  BEFORE DAY .ANTIQUE............", "",
                               "Total coupons located: 2", "Total Savings: "}));
+    }
+
+    void convertedFileTakesTheModeOfTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 077") << 077 << 0600;
+    }
+
+    // The converted file is a new file of the user's, with the mode the umask gives, whatever the
+    // mode of the Jet file it came from; the logs the window makes beside it take the same.
+    void convertedFileTakesTheModeOfTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        MainWindowFixture f;
+        QVERIFY(writeJetFile(f.filePath("list.shl"), 4,
+                             {jetListTable("Shopping List", "Item#", "Item", 50, {"Milk", "Tea", "Crème"})}));
+        QVERIFY(QFile::setPermissions(f.filePath("list.shl"), QFile::ReadOwner | QFile::ReadGroup));
+        const UmaskScope umask(static_cast<mode_t>(mask));
+        f.start();
+        convertOnOpen(f, "list.shl", "shopping list", 4, "3 list items", {}, "Shopping List Database opened");
+        QCOMPARE(fileMode(f.filePath("list (converted).shl")), mode);
+        QCOMPARE(fileMode(f.filePath("list (converted).shl-wal")), mode);
+        QCOMPARE(fileMode(f.filePath("list.shl")), 0440);
+        QCOMPARE(partFiles(f.filePath(QString())), QStringList());
     }
 
     void refusedFileWritesNothing_data()
