@@ -36,9 +36,13 @@ QString partName(const QString& target)
     return target + QLatin1Char('.') + code + QStringLiteral(".part");
 }
 
-// The lock that says a part is being written. An open file description's lock of the first byte,
-// which SQLite never locks: it stays while the part's writers open and close the file by its
-// name, and goes with the process that holds it, however it ends.
+// The lock that says a part is being written: an open file description's lock, which stays while
+// the part's writers open and close the file by its name (a process's POSIX locks would go with
+// the first descriptor closed), and goes with the process that holds it, however it ends. It locks
+// one byte far past any content, where neither SQLite's locks nor a write ever reach, so that it
+// bars no write where locks are enforced (shares of Windows computers).
+constexpr off_t lockedByte = off_t(1) << 62;
+
 bool lockPart(int descriptor)
 {
     struct flock lock
@@ -46,7 +50,7 @@ bool lockPart(int descriptor)
     };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
+    lock.l_start = lockedByte;
     lock.l_len = 1;
     return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
 }
