@@ -117,7 +117,8 @@ void removeUnheldParts(const QString& target)
     }
 }
 
-// Makes the folder's entries as they stand now, the new name included, last through a crash.
+// Makes the folder's entries as they stand now, the new name included, last through a crash;
+// false, with errno set, when that fails.
 bool syncFolder(const QString& folder)
 {
     const int descriptor = ::open(nativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -125,7 +126,9 @@ bool syncFolder(const QString& folder)
         return false;
     // Some file systems cannot sync a folder, and say so with EINVAL: there is nothing more to do.
     const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
     ::close(descriptor);
+    errno = error;
     return synced;
 }
 
@@ -145,8 +148,11 @@ PartFile::PartFile(const QString& target) : m_target(target)
             m_error = systemError();
             return;
         }
-        // Another program's clean-up may have taken the part between its making and its lock.
-        if (lockPart(descriptor) && namesDescriptor(name, descriptor)) {
+        // A clean-up elsewhere may have taken the part between its making and its lock: it is
+        // left to it. Where the file system has no such locks the part stays unlocked, and no
+        // clean-up removes it, since none can lock it either.
+        const bool takenElsewhere = !lockPart(descriptor) && (errno == EAGAIN || errno == EACCES);
+        if (!takenElsewhere && namesDescriptor(name, descriptor)) {
             m_descriptor = descriptor;
             m_fileName = name;
             return;
