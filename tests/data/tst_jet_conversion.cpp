@@ -333,6 +333,17 @@ class TestJetConversion : public QObject
         QCOMPARE(offered, f.filePath(newName));
     }
 
+    // The folder holds the files it held, the Jet file `name` its bytes, and nothing is bound.
+    static void checkUntouched(MainWindowFixture& f, const QStringList& files, const QString& name,
+                               const QByteArray& bytes)
+    {
+        QCOMPARE(filesIn(f.filePath(QString())), files);
+        QCOMPARE(fileBytes(f.filePath(name)), bytes);
+        QVERIFY(!f.window().state().GotCFile);
+        QVERIFY(!f.window().state().GotSFile);
+        QVERIFY(!f.window().state().GotFields);
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
 
@@ -643,10 +654,7 @@ private Q_SLOTS:
         }
         f.dialogs.expectMessage(message, title, Dialogs::Icon::Warning);
         f.trigger("mnuFileOpen");
-        QCOMPARE(filesIn(f.filePath(QString())), files);
-        QCOMPARE(fileBytes(f.filePath(name)), bytes);
-        QVERIFY(!f.window().state().GotCFile);
-        QVERIFY(!f.window().state().GotFields);
+        checkUntouched(f, files, name, bytes);
     }
 
     void readsTextInTheCodePageOfItsHeader_data()
@@ -747,11 +755,7 @@ private Q_SLOTS:
         f.dialogs.expectOpenFile(f.filePath(name));
         f.dialogs.expectMessage(message, title, Dialogs::Icon::Warning);
         f.trigger("mnuFileOpen");
-        QCOMPARE(filesIn(f.filePath(QString())), files);
-        QCOMPARE(fileBytes(f.filePath(name)), bytes);
-        QVERIFY(!f.window().state().GotCFile);
-        QVERIFY(!f.window().state().GotSFile);
-        QVERIFY(!f.window().state().GotFields);
+        checkUntouched(f, files, name, bytes);
         if (renamed.isEmpty())
             return;
         QVERIFY(QFile::rename(f.filePath(name), f.filePath(renamed)));
