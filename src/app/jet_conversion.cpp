@@ -27,6 +27,20 @@ std::optional<DataFileKind> convertedKind(const QString& fileName, DataFileKind 
     return std::nullopt;
 }
 
+// The kind a name would be of with its ending in lower case: a coupon file for "COUPONS.CPN".
+std::optional<DataFileKind> kindInLowerCase(const QString& fileName)
+{
+    const QString lower = fileName.toLower();
+    return convertedKind(lower, kindFromFileName(lower));
+}
+
+// The name of the file with its ending in lower case, as its kind is known by: "COUPONS.cpn".
+QString withLowerCaseEnding(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    return QStringLiteral("%1.%2").arg(file.completeBaseName(), file.suffix().toLower());
+}
+
 bool isNameOfKind(const QString& fileName, DataFileKind kind)
 {
     return convertedKind(fileName, kindFromFileName(fileName)) == kind;
@@ -56,6 +70,13 @@ QString formatName(JetFormat format)
     return format == JetFormat::Jet3 ? QStringLiteral("Jet 3") : QStringLiteral("Jet 4");
 }
 
+// "coupons.cpn is a coupon file in the Jet 4 format of earlier versions."
+QString whatItIs(const QString& fileName, DataFileKind kind, JetFormat format)
+{
+    return QStringLiteral("%1 is a %2 in the %3 format of earlier versions.")
+        .arg(shownName(fileName), kindName(kind), formatName(format));
+}
+
 QString counted(qint64 count, DataFileKind kind)
 {
     const QString noun = kind == DataFileKind::Coupon         ? QStringLiteral("coupon")
@@ -78,7 +99,9 @@ JetConversion::JetConversion(Dialogs& dialogs, const DataSources& data, Opener o
 
 bool JetConversion::offer(const QString& fileName, DataFileKind kind)
 {
-    const std::optional<DataFileKind> converted = convertedKind(fileName, kind);
+    const std::optional<DataFileKind> named = convertedKind(fileName, kind);
+    // A name whose ending is a kind's in capitals is of no kind, but the file is still told as what it is.
+    const std::optional<DataFileKind> converted = named ? named : kindInLowerCase(fileName);
     if (!converted || m_data.holdsFile(fileName))
         return false;
     const std::optional<JetFormat> format = jetFormatOfFile(fileName);
@@ -94,10 +117,18 @@ bool JetConversion::offer(const QString& fileName, DataFileKind kind)
                           title, Dialogs::Icon::Warning);
         return true;
     }
+    if (!named) {
+        m_dialogs.message(whatItIs(fileName, *converted, *format) +
+                              QStringLiteral("\rA %1's name ends in .%2, in lower case: rename it %3 "
+                                             "and open it again to convert it.")
+                                  .arg(kindName(*converted), QFileInfo(fileName).suffix().toLower(),
+                                       withLowerCaseEnding(fileName)),
+                          title, Dialogs::Icon::Warning);
+        return true;
+    }
     if (!m_dialogs.askYesNo(
-            QStringLiteral("%1 is a %2 in the %3 format of earlier versions.\rConvert it into a "
-                           "new file? The file itself stays as it is.")
-                .arg(shownName(fileName), kindName(*converted), formatName(*format)),
+            whatItIs(fileName, *converted, *format) +
+                QStringLiteral("\rConvert it into a new file? The file itself stays as it is."),
             title))
         return true;
     if (const std::optional<QString> newFileName = chooseNewFile(fileName, *converted))

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,23 +43,11 @@ void checkColumns(const JetReader& reader, const TableDef& table, DataFileKind k
     }
 }
 
-// An amount of ten-thousandths as a decimal text, every digit kept.
-QString amountText(qlonglong tenThousandths)
+// Whether the double that callers see an amount as holds it to the ten-thousandth.
+bool holdsExactly(qlonglong tenThousandths)
 {
-    const QString sign = tenThousandths < 0 ? QStringLiteral("-") : QString();
-    const quint64 magnitude =
-        tenThousandths < 0 ? 0 - static_cast<quint64>(tenThousandths) : static_cast<quint64>(tenThousandths);
-    return sign + QStringLiteral("%1.%2")
-                      .arg(magnitude / currencyScale)
-                      .arg(magnitude % currencyScale, 4, 10, QLatin1Char('0'));
-}
-
-// A value read from the Jet file as callers hand it to a field.
-QVariant handedValue(const FieldDef& field, const QVariant& read)
-{
-    if (field.type == FieldType::Currency && !read.isNull())
-        return read.toLongLong() / static_cast<double>(currencyScale);
-    return read;
+    const double amount = static_cast<double>(tenThousandths) / static_cast<double>(currencyScale);
+    return std::llround(amount * static_cast<double>(currencyScale)) == tenThousandths;
 }
 
 // The fields of a table that a copied record fills, with what checks the records.
@@ -115,10 +104,15 @@ std::optional<QString> refusal(TableCopy& copy, const QVariantList& read, QVaria
     try {
         for (qsizetype i = 0; i < read.size(); ++i) {
             const FieldDef& field = *copy.fields[static_cast<size_t>(i)];
-            stored.append(storableValue(field, handedValue(field, read[i])));
-            if (field.type == FieldType::Currency && stored.last().toLongLong() != read[i].toLongLong())
+            if (field.type != FieldType::Currency || read[i].isNull()) {
+                stored.append(storableValue(field, read[i]));
+                continue;
+            }
+            const qlonglong amount = storedAmount(field, read[i].toLongLong());
+            if (!holdsExactly(amount))
                 return QStringLiteral("The amount %1 cannot be stored exactly in the field '%2'.")
-                    .arg(amountText(read[i].toLongLong()), field.name);
+                    .arg(amountText(amount), field.name);
+            stored.append(amount);
         }
     } catch (const EngineError& error) {
         return error.description();

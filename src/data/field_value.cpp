@@ -11,6 +11,8 @@ namespace {
 
 constexpr double currencyScale = 10000.0;
 constexpr double currencyLimit = 922337203685477.0;
+constexpr qlonglong tenThousandthsLimit =
+    static_cast<qlonglong>(currencyLimit) * static_cast<qlonglong>(currencyScale);
 const QString storedDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // What a field of the type holds, as the end of an error description.
@@ -33,11 +35,16 @@ QString typeName(FieldType type)
     return QStringLiteral("text");
 }
 
-[[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
+[[noreturn]] void conversionFailed(const FieldDef& field, const QString& shown)
 {
     throw EngineError(EngineError::ConversionFailed,
                       QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
-                          .arg(value.toString(), field.name, typeName(field.type)));
+                          .arg(shown, field.name, typeName(field.type)));
+}
+
+[[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
+{
+    conversionFailed(field, value.toString());
 }
 
 // A text as the field stores it: sizes count characters, so a character outside the Basic
@@ -226,6 +233,23 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
         return booleanOf(field, value) ? 1 : 0;
     }
     return {};
+}
+
+QString amountText(qlonglong tenThousandths)
+{
+    const QString sign = tenThousandths < 0 ? QStringLiteral("-") : QString();
+    const quint64 magnitude =
+        tenThousandths < 0 ? 0 - static_cast<quint64>(tenThousandths) : static_cast<quint64>(tenThousandths);
+    const auto scale = static_cast<quint64>(currencyScale);
+    return sign +
+           QStringLiteral("%1.%2").arg(magnitude / scale).arg(magnitude % scale, 4, 10, QLatin1Char('0'));
+}
+
+qlonglong storedAmount(const FieldDef& field, qlonglong tenThousandths)
+{
+    if (tenThousandths >= tenThousandthsLimit || tenThousandths <= -tenThousandthsLimit)
+        conversionFailed(field, amountText(tenThousandths));
+    return tenThousandths;
 }
 
 QVariant storableValue(const FieldDef& field, const QVariant& value)

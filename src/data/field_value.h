@@ -15,6 +15,14 @@ QVariant storedValue(const FieldDef& field, const QVariant& value);
 // 3314 for a required field left null and 3315 for an empty text where the field allows none.
 QVariant storableValue(const FieldDef& field, const QVariant& value);
 
+// An amount of ten-thousandths as a decimal text with every digit: "-12.3456".
+QString amountText(qlonglong tenThousandths);
+
+// What the file stores for an amount given in ten-thousandths, as a Jet file holds one: the same
+// number. Throws the EngineError 3421 of storedValue() for an amount past the field's range, the
+// amount shown with every digit.
+qlonglong storedAmount(const FieldDef& field, qlonglong tenThousandths);
+
 // The value callers see for what the file stores: QString, int, qlonglong, double (currency),
 // QDate (QDateTime when a time of day is stored) or bool; null stays null.
 QVariant fieldValue(const FieldDef& field, const QVariant& stored);

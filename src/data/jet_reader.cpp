@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
@@ -31,10 +32,44 @@ struct TableCloser
 };
 using TableHandle = std::unique_ptr<MdbTableDef, TableCloser>;
 
+EngineError firstPageDamaged()
+{
+    return damaged(QStringLiteral("its first page cannot be read."));
+}
+
+// The code pages of Windows a Jet 3 file keeps its text in; 0, which some tools write, reads as 1252.
+bool isWindowsCodePage(int codePage)
+{
+    switch (codePage) {
+    case 0:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+        return true;
+    default:
+        return codePage >= 1250 && codePage <= 1258;
+    }
+}
+
+// A sort order is a Windows language identifier: a primary language in the low 10 bits, a
+// sublanguage above them.
+bool isLanguageId(int id)
+{
+    const int language = id & 0x3ff;
+    return language > 0 && language < 0x100 && (id >> 10) > 0;
+}
+
 // The characters of a text as the file holds them: code page bytes in Jet 3, UTF-16 in Jet 4.
-// libmdb takes the character sets from the environment unless we give them, so they are ours.
+// libmdb takes the character sets from the environment unless we give them, so they are ours. A
+// Jet 3 header with a sort order or a code page that Windows has not is damaged, and its code page
+// no guide to the text.
 void setTextEncoding(MdbHandle* mdb)
 {
+    if (mdb->f->jet_version == MDB_VER_JET3 &&
+        (!isWindowsCodePage(mdb->f->code_page) || !isLanguageId(mdb->f->lang_id)))
+        throw firstPageDamaged();
     QByteArray source = QByteArrayLiteral("UTF-16LE");
     if (mdb->f->jet_version == MDB_VER_JET3)
         source = "CP" + QByteArray::number(mdb->f->code_page == 0 ? 1252 : mdb->f->code_page);
@@ -101,20 +136,26 @@ QString nameOf(const char* name)
     return QString::fromUtf8(name);
 }
 
+// The seconds into its day of a time stored as the fraction of a day, cut to the second, so a
+// time of 23:59:59.6 stays on its day. A double holds most whole seconds a hair off: a fraction
+// short of a second by no more than the precision of `stored` counts as that second.
+qint64 secondsOfDay(double fraction, double stored)
+{
+    const double precision = std::nextafter(std::fabs(stored), HUGE_VAL) - std::fabs(stored);
+    const auto seconds = static_cast<qint64>(std::floor((fraction + precision) * secondsPerDay));
+    return std::min(seconds, secondsPerDay - 1);
+}
+
 // Jet stores a date and time as days since day 0, the time of day as the fraction; before day 0
-// the whole days count back and the fraction still counts forward.
+// the whole days count back and the fraction still counts forward (-1.25 is 29 December 1899,
+// 6:00).
 QVariant dateTimeValue(double stored)
 {
     if (!std::isfinite(stored) || std::fabs(stored) > lastDay + 1)
         return QDate();
     const double days = std::trunc(stored);
-    qint64 day = static_cast<qint64>(days);
-    qint64 seconds = std::llround(std::fabs(stored - days) * secondsPerDay);
-    if (seconds == secondsPerDay) {
-        seconds = 0;
-        ++day;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(day);
+    const qint64 seconds = secondsOfDay(std::fabs(stored - days), stored);
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
     if (seconds == 0)
         return date;
     return QDateTime(date, QTime(0, 0).addSecs(static_cast<int>(seconds)), Qt::UTC);
@@ -240,7 +281,7 @@ JetReader::JetReader(const QString& fileName) : m_file(std::make_unique<File>())
                           QStringLiteral("The file is not a database of the Jet 3 or Jet 4 format."));
     m_file->mdb = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
     if (!m_file->mdb)
-        throw damaged(QStringLiteral("its first page cannot be read."));
+        throw firstPageDamaged();
     const qint64 pageSize = m_file->mdb->fmt->pg_size;
     const qint64 size = QFileInfo(fileName).size();
     if (size % pageSize != 0 || size < 3 * pageSize)

@@ -37,7 +37,8 @@ class JetReader
 {
 public:
     // Opens the file and reads its list of tables. EngineError 3049 when the file is damaged (cut
-    // short, say) and 3343 when it is no Jet 3 or Jet 4 database.
+    // short, or a Jet 3 header of a sort order or code page no Windows has) and 3343 when it is no
+    // Jet 3 or Jet 4 database or its code page cannot be read here.
     explicit JetReader(const QString& fileName);
     ~JetReader();
     JetReader(const JetReader&) = delete;
@@ -55,9 +56,10 @@ public:
     // file holds them, until it returns false. The values, exactly as stored: QString for text,
     // bool, int for Byte, Integer and Long, double for Single and Double, qlonglong ten-thousandths
     // for Currency, and for Date/Time a QDate, or a QDateTime in UTC (a time of day, no time zone)
-    // when the time is not midnight. Null stays null, apart from an empty text. EngineError 3078
-    // for a table, 3265 for a column the file does not have, 3421 for a column of another type
-    // (memo, OLE object ...), 3049 when the table holds fewer records than its definition counts.
+    // when the time is not midnight, to the second: a fraction of a second is cut off. Null stays null, apart
+    // from an empty text. EngineError 3078 for a table, 3265 for a column the file does not have, 3421 for a
+    // column of another type (memo, OLE object ...), 3049 when the table holds fewer records than its
+    // definition counts.
     void readRecords(const QString& table, const QStringList& columns,
                      const std::function<bool(const QVariantList& values)>& record) const;
 

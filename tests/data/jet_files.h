@@ -20,7 +20,7 @@ struct JetTestColumn
 };
 
 // A table and its rows: a money value is a decimal text ("0.35"), a date/time a QDate or a
-// QDateTime, null is null.
+// QDateTime (to the millisecond), null is null.
 struct JetTestTable
 {
     QString name;
@@ -33,7 +33,7 @@ inline QJsonValue jetJsonValue(const JetTestColumn& column, const QVariant& valu
     if (value.isNull())
         return QJsonValue::Null;
     if (column.type == QLatin1String("datetime"))
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (column.type == QLatin1String("bool"))
         return value.toBool();
     if (column.type == QLatin1String("text") || column.type == QLatin1String("money"))
@@ -86,7 +86,8 @@ inline qlonglong tenThousandths(const QString& amount)
     return negative ? -magnitude : magnitude;
 }
 
-// What the reader hands out for a value of the column, as its header says.
+// What the reader hands out for a value of the column, as its header says: a time of day to the
+// second, the fraction of a second cut off.
 inline QVariant jetReadValue(const JetTestColumn& column, const QVariant& value)
 {
     if (value.isNull())
@@ -95,9 +96,11 @@ inline QVariant jetReadValue(const JetTestColumn& column, const QVariant& value)
         return tenThousandths(value.toString());
     if (column.type == QLatin1String("datetime")) {
         const QDateTime dateTime = value.toDateTime();
-        if (dateTime.time() == QTime(0, 0))
+        const QTime time = dateTime.time();
+        const QTime toTheSecond(time.hour(), time.minute(), time.second()); // a fraction cut off
+        if (toTheSecond == QTime(0, 0))
             return dateTime.date();
-        return QDateTime(dateTime.date(), dateTime.time(), Qt::UTC);
+        return QDateTime(dateTime.date(), toTheSecond, Qt::UTC);
     }
     if (column.type == QLatin1String("bool"))
         return value.toBool();

@@ -7,7 +7,8 @@ and rows, no indexes, no memo or OLE data. The format follows mdbtools' HACKING.
 TABLES.json: {"tables": [{"name": ..., "columns": [{"name": ..., "type": ..., "length": n,
 "autonum": true}, ...], "rows": [[value, ...], ...]}, ...]}. Types: 'bool', 'byte', 'int', 'long',
 'money', 'double', 'datetime', 'text' (text needs its length in characters). Null is null, money
-a decimal text ("0.35"), a date/time an ISO text ("2027-06-30T14:30:00").
+a decimal text ("0.35"), a date/time an ISO text ("2027-06-30T14:30:00", or to the millisecond
+"2027-06-30T14:30:00.250").
 """
 import datetime
 import json

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QtEndian>
 #include <sqlite3.h>
 
 namespace {
@@ -58,6 +59,32 @@ QList<JetRow> awkwardCoupons()
         {{10, "Before day 0", "Antique", "Breakfast", "", "0.0001", QDateTime({1899, 12, 29}, {6, 0}), 1, "",
           "", false},
          {}},
+        // A fraction of a second is cut off and never moves the date, on either side of day 0.
+        {{11, "Last second", "Night Owl Tea", "Household", "", "0.25",
+          QDateTime({2030, 1, 1}, {23, 59, 59, 600}), 1, "", "", false},
+         {}},
+        {{12, "Late before day 0", "Antique Clock", "Household", "", "0.25",
+          QDateTime({1899, 12, 29}, {23, 59, 59, 600}), 1, "", "", false},
+         {}},
+        {{13, "Long before day 0", "Heirloom", "Household", "", "0.25",
+          QDateTime({1850, 3, 1}, {18, 45, 30, 750}), 1, "", "", false},
+         {}},
+        {{14, "Just past midnight", "Early Bird", "Household", "", "0.25",
+          QDateTime({2030, 1, 1}, {0, 0, 0, 600}), 1, "", "", false},
+         {}},
+        // Amounts past what the file holds, or than a double holds to the ten-thousandth, told with
+        // every digit the Jet file holds.
+        {{15, "Priceless", "Crown", "Household", "", "922337203685477.5807", QDate(2027, 6, 30), 1, "", "",
+          false},
+         "The value \"922337203685477.5807\" cannot be stored in the field 'Value', which holds an amount "
+         "between -922,337,203,685,477 and 922,337,203,685,477."},
+        {{16, "At the limit", "Orb", "Household", "", "922337203685477.0000", QDate(2027, 6, 30), 1, "", "",
+          false},
+         "The value \"922337203685477.0000\" cannot be stored in the field 'Value', which holds an amount "
+         "between -922,337,203,685,477 and 922,337,203,685,477."},
+        {{17, "Below the limit", "Sceptre", "Household", "", "922337203685476.9999", QDate(2027, 6, 30), 1,
+          "", "", false},
+         "The amount 922337203685476.9999 cannot be stored exactly in the field 'Value'."},
     };
 }
 
@@ -147,6 +174,25 @@ void writeAt(const QString& path, qint64 at, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Gives a Jet 3 file of jetwrite.py another sort order and code page. The header keeps them under
+// a mask of RC4 output, which stays as it is: each byte is changed by what it is to change by.
+void setJet3Header(const QString& path, quint16 sortOrder, quint16 codePage)
+{
+    constexpr qint64 at = 0x3a;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(at));
+    QByteArray bytes = file.read(4);
+    const quint16 written[] = {0x409, 1252};
+    const quint16 wanted[] = {sortOrder, codePage};
+    for (int i = 0; i < 2; ++i) {
+        bytes[2 * i] = static_cast<char>(bytes[2 * i] ^ ((written[i] ^ wanted[i]) & 0xff));
+        bytes[2 * i + 1] = static_cast<char>(bytes[2 * i + 1] ^ ((written[i] ^ wanted[i]) >> 8));
+    }
+    QVERIFY(file.seek(at));
+    QCOMPARE(file.write(bytes), qint64(4));
+}
+
 qint64 pageSize(int version)
 {
     return version == 3 ? 2048 : 4096;
@@ -232,6 +278,14 @@ QStringList refusalLines(const JetTestTable& table, const QStringList& refusals,
     return lines;
 }
 
+// What the reader says of the coupons' table of the awkward coupons when it finds `read` of them.
+QString couponsRead(qsizetype read)
+{
+    return QStringLiteral("The file is damaged: the table Coupons holds %1 of its %2 records.")
+        .arg(read)
+        .arg(awkwardCoupons().size());
+}
+
 QString formatName(int version)
 {
     return QStringLiteral("Jet %1").arg(version);
@@ -279,6 +333,17 @@ class TestJetConversion : public QObject
                 offered = prompt.title;
         }
         QCOMPARE(offered, f.filePath(newName));
+    }
+
+    // The folder holds the files it held, the Jet file `name` its bytes, and nothing is bound.
+    static void checkUntouched(MainWindowFixture& f, const QStringList& files, const QString& name,
+                               const QByteArray& bytes)
+    {
+        QCOMPARE(filesIn(f.filePath(QString())), files);
+        QCOMPARE(fileBytes(f.filePath(name)), bytes);
+        QVERIFY(!f.window().state().GotCFile);
+        QVERIFY(!f.window().state().GotSFile);
+        QVERIFY(!f.window().state().GotFields);
     }
 
 private Q_SLOTS:
@@ -358,14 +423,25 @@ private Q_SLOTS:
                 << version << page << -1 << QByteArray() << 3049 << "The file is damaged: it is cut short.";
             // Header, page map, the catalog's and the coupons' definitions, the catalog's records.
             QTest::newRow(name + ", records cut off")
-                << version << 5 * page << -1 << QByteArray() << 3049
-                << "The file is damaged: the table Coupons holds 0 of its 10 records.";
+                << version << 5 * page << -1 << QByteArray() << 3049 << couponsRead(0);
             // The page of page maps lists where its records begin after a header of 10 or 14 bytes;
             // a record ends where the one before it begins. The first three made to begin at 0 leave
             // the second, the catalog's map, empty, which libmdb read from a null pointer.
             QTest::newRow(name + ", the catalog's page map empty")
                 << version << 6 * page << page + (version == 3 ? 10 : 14) << QByteArray(6, '\0') << 3049
                 << "The file is damaged: its list of tables cannot be read.";
+            // The page maps are records of 5 bytes and a bitmap of 128 (Jet 3) or 64 bytes; the second
+            // one, the catalog's, made to begin 1 to 4 bytes before the first: a map of bits too short
+            // to hold even the number of its first page, its bitmap's last bytes.
+            const int firstMap = page - (version == 3 ? 133 : 69);
+            for (int bytes = 1; bytes <= 4; ++bytes) {
+                QByteArray start(2, '\0');
+                qToLittleEndian<quint16>(firstMap - bytes, start.data());
+                QTest::newRow(name + ", the catalog's page map of " + QByteArray::number(bytes) +
+                              (bytes == 1 ? " byte" : " bytes"))
+                    << version << 6 * page << page + (version == 3 ? 12 : 16) << start << 3049
+                    << "The file is damaged: its list of tables cannot be read.";
+            }
         }
         // The first coupon ends the coupons' page: the offsets of its texts, their count and its null
         // flags. The high byte of its first text's offset, five bytes from the end, made to point
@@ -373,6 +449,15 @@ private Q_SLOTS:
         QTest::newRow("Jet 4, a text that begins past its page")
             << 4 << 6 * 4096 << 6 * 4096 - 5 << QByteArray("\xce") << 3049
             << "The file is damaged: a record of the table Coupons is cut short.";
+        // The offset where the first coupon's brand ends is the one before the first text's: a byte
+        // before it in Jet 3, two in Jet 4. Made larger, the brand begins on the page and ends past
+        // it; libmdb passes over such a record, which leaves the table a record short.
+        QTest::newRow("Jet 3, a text that runs past its page")
+            << 3 << 6 * 2048 << 6 * 2048 - 5 << QByteArray("\xff") << 3049
+            << couponsRead(awkwardCoupons().size() - 1);
+        QTest::newRow("Jet 4, a text that runs past its page")
+            << 4 << 6 * 4096 << 6 * 4096 - 7 << QByteArray("\x0f") << 3049
+            << couponsRead(awkwardCoupons().size() - 1);
         QTest::newRow("an SQLite file") << 4 << -1 << -1 << QByteArray() << 3343
                                         << "The file is not a database of the Jet 3 or Jet 4 format.";
     }
@@ -544,13 +629,22 @@ private Q_SLOTS:
                                                      "it is cut short.";
         QTest::newRow("Jet 4, records cut off") << "coupons.cpn" << 4 << "records"
                                                 << "coupons.cpn could not be converted; no file was "
-                                                   "written.\rThe file is damaged: the table Coupons "
-                                                   "holds 0 of its 10 records.";
+                                                   "written.\r" +
+                                                       couponsRead(0);
         QTest::newRow("Jet 3, a coupon table in a field list")
             << "fields.fld" << 3 << "foreign"
             << "fields.fld is a database of the Jet 3 format, but it cannot be converted.\rIt holds the "
                "table "
                "'Coupons', which a field list has not.";
+        // A header whose sort order or code page no Windows has: its code page is not to be trusted.
+        const QString damagedHeader = QStringLiteral("coupons.cpn is a database of the Jet 3 format, but it "
+                                                     "cannot be converted.\rThe file is damaged: its first "
+                                                     "page cannot be read.");
+        QTest::newRow("Jet 3, header of no code page and no sort order")
+            << "coupons.cpn" << 3 << "header" << damagedHeader;
+        QTest::newRow("Jet 3, header of no code page") << "coupons.cpn" << 3 << "code page" << damagedHeader;
+        QTest::newRow("Jet 3, header of no sort order")
+            << "coupons.cpn" << 3 << "sort order" << damagedHeader;
     }
 
     // A damaged Jet file, or one of another kind, is refused with a message that says why, and
@@ -567,6 +661,12 @@ private Q_SLOTS:
             cutFile(f.filePath(name), 7 * pageSize(version) + 100);
         else if (damage == QLatin1String("records"))
             cutFile(f.filePath(name), 5 * pageSize(version));
+        else if (damage == QLatin1String("header"))
+            setJet3Header(f.filePath(name), 0xffff, 25694);
+        else if (damage == QLatin1String("code page"))
+            setJet3Header(f.filePath(name), 0x409, 25694);
+        else if (damage == QLatin1String("sort order"))
+            setJet3Header(f.filePath(name), 0xffff, 1252);
         const QByteArray bytes = fileBytes(f.filePath(name));
         const QStringList files = filesIn(f.filePath(QString()));
         f.start();
@@ -583,10 +683,135 @@ private Q_SLOTS:
         }
         f.dialogs.expectMessage(message, title, Dialogs::Icon::Warning);
         f.trigger("mnuFileOpen");
+        checkUntouched(f, files, name, bytes);
+    }
+
+    void readsTextInTheCodePageOfItsHeader_data()
+    {
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("brand");
+        QTest::newRow("General, 1252") << 0x409 << 1252 << "Café crème";
+        QTest::newRow("General, none named") << 0x409 << 0 << "Café crème";
+        QTest::newRow("Russian, 1251") << 0x419 << 1251 << "Cafй crиme";
+        QTest::newRow("Czech, 1250") << 0x405 << 1250 << "Café crčme";
+    }
+
+    // A Jet 3 file's text is read in the code page its header names, whatever its sort order.
+    void readsTextInTheCodePageOfItsHeader()
+    {
+        QFETCH(int, sortOrder);
+        QFETCH(int, codePage);
+        QFETCH(QString, brand);
+        MainWindowFixture f;
+        JetTestTable coupons{"Coupons", jetCouponColumns(), jetBulkCoupons(2, 1)};
+        coupons.rows[1][1] = "Café crème";
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), 3, {coupons}));
+        setJet3Header(f.filePath("coupons.cpn"), static_cast<quint16>(sortOrder),
+                      static_cast<quint16>(codePage));
+        f.start();
+        convertOnOpen(f, "coupons.cpn", "coupon file", 3, "2 coupons", {}, "Coupon Database opened");
+        const QList<QVariantList> stored = storedRecords(f.filePath("coupons (converted).cpn"), "Coupons");
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0][0], QVariant("Acme"));
+        QCOMPARE(stored[1][0], QVariant(brand));
+    }
+
+    void tellsJetFileOfCapitalEnding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("tables"); // coupons, shopping or fields; cut: coupons cut short
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("renamed"); // as the message tells, empty for none
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("coupon file") << "COUPONS.CPN" << 4 << "coupons"
+                                     << "COUPONS.CPN is a coupon file in the Jet 4 format of earlier "
+                                        "versions.\rA coupon file's name ends in .cpn, in lower case: "
+                                        "rename it COUPONS.cpn and open it again to convert it."
+                                     << "COUPONS.cpn"
+                                     << "coupon file";
+        QTest::newRow("shopping list") << "Trip.Shl" << 3 << "shopping"
+                                       << "Trip.Shl is a shopping list in the Jet 3 format of earlier "
+                                          "versions.\rA shopping list's name ends in .shl, in lower case: "
+                                          "rename it Trip.shl and open it again to convert it."
+                                       << "Trip.shl"
+                                       << "shopping list";
+        QTest::newRow("shopping list of the other ending")
+            << "TRIP.LST" << 4 << "shopping"
+            << "TRIP.LST is a shopping list in the Jet 4 format of earlier versions.\rA shopping list's "
+               "name ends in .lst, in lower case: rename it TRIP.lst and open it again to convert it."
+            << "TRIP.lst"
+            << "shopping list";
+        QTest::newRow("field list") << "FIELDS.FLD" << 3 << "fields"
+                                    << "FIELDS.FLD is a field list in the Jet 3 format of earlier "
+                                       "versions.\rA field list's name ends in .fld, in lower case: "
+                                       "rename it FIELDS.fld and open it again to convert it."
+                                    << "FIELDS.fld"
+                                    << "field list";
+        QTest::newRow("damaged") << "COUPONS.CPN" << 3 << "cut"
+                                 << "COUPONS.CPN is a database of the Jet 3 format, but it cannot be "
+                                    "converted.\rThe file is damaged: it is cut short."
+                                 << QString() << QString();
+        QTest::newRow("of another kind") << "COUPONS.CPN" << 4 << "shopping"
+                                         << "COUPONS.CPN is a database of the Jet 4 format, but it cannot "
+                                            "be converted.\rIt holds the table 'Shopping List', which a "
+                                            "coupon file has not."
+                                         << QString() << QString();
+    }
+
+    // A Jet file whose name ends as a kind's in capitals is of no kind, so nothing is bound or
+    // converted, but it is told as what it is, with the way to convert it; renamed as told, it is
+    // offered for conversion.
+    void tellsJetFileOfCapitalEnding()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, version);
+        QFETCH(QString, tables);
+        QFETCH(QString, message);
+        QFETCH(QString, renamed);
+        QFETCH(QString, kind);
+        MainWindowFixture f;
+        const QList<JetTestTable> written = tables == QLatin1String("shopping") ? QList{shoppingTable()}
+                                            : tables == QLatin1String("fields") ? jetPickListTables()
+                                                                                : QList{couponTable(0)};
+        QVERIFY(writeJetFile(f.filePath(name), version, written));
+        if (tables == QLatin1String("cut"))
+            cutFile(f.filePath(name), 7 * pageSize(version) + 100);
+        const QByteArray bytes = fileBytes(f.filePath(name));
+        const QStringList files = filesIn(f.filePath(QString()));
+        f.start();
+        f.dialogs.expectOpenFile(f.filePath(name));
+        f.dialogs.expectMessage(message, title, Dialogs::Icon::Warning);
+        f.trigger("mnuFileOpen");
+        checkUntouched(f, files, name, bytes);
+        if (renamed.isEmpty())
+            return;
+        QVERIFY(QFile::rename(f.filePath(name), f.filePath(renamed)));
+        f.dialogs.expectOpenFile(f.filePath(renamed));
+        f.dialogs.expectQuestion(
+            QStringLiteral("%1 is a %2 in the Jet %3 format of earlier versions.\rConvert "
+                           "it into a new file? The file itself stays as it is.")
+                .arg(renamed, kind)
+                .arg(version),
+            title, false);
+        f.trigger("mnuFileOpen");
+        QCOMPARE(fileBytes(f.filePath(renamed)), bytes);
+    }
+
+    // A Jet file of no kind's ending is no data file of ours, as before.
+    void refusesJetFileOfOtherEnding()
+    {
+        MainWindowFixture f;
+        QVERIFY(writeJetFile(f.filePath("coupons.mdb"), 4, {couponTable(0)}));
+        const QStringList files = filesIn(f.filePath(QString()));
+        f.start();
+        f.dialogs.expectOpenFile(f.filePath("coupons.mdb"));
+        f.dialogs.expectMessage(
+            "Unable to open file.\rThe file is not a Snipkeeper data file, or it is damaged.");
+        f.trigger("mnuFileOpen");
         QCOMPARE(filesIn(f.filePath(QString())), files);
-        QCOMPARE(fileBytes(f.filePath(name)), bytes);
         QVERIFY(!f.window().state().GotCFile);
-        QVERIFY(!f.window().state().GotFields);
     }
 
     void cancelWritesNothing_data()
@@ -632,16 +857,20 @@ private Q_SLOTS:
                                      step == QLatin1String("progress") ? std::optional<qint64>(1)
                                                                        : std::nullopt);
         const QStringList lines = refusalLines(coupons, refusals, false);
+        const QString convertible = QStringLiteral("%1 coupons").arg(coupons.rows.size() - lines.size());
         if (step == QLatin1String("refused"))
-            f.dialogs.expectChoice(
-                QStringLiteral("1004 coupons of coupons.cpn can be converted. 6 records are "
-                               "refused and will not be in the new file:\r") +
-                    lines.join(QLatin1Char('\r')),
-                title, {"Convert 1004 coupons"}, std::nullopt);
+            f.dialogs.expectChoice(QStringLiteral("%1 of coupons.cpn can be converted. %2 records are "
+                                                  "refused and will not be in the new file:\r")
+                                           .arg(convertible)
+                                           .arg(lines.size()) +
+                                       lines.join(QLatin1Char('\r')),
+                                   title, {"Convert " + convertible}, std::nullopt);
         if (step == QLatin1String("all refused"))
-            f.dialogs.expectMessage("No record of coupons.cpn can be converted; 6 records are refused:\r" +
-                                        lines.join(QLatin1Char('\r')),
-                                    title, Dialogs::Icon::Warning);
+            f.dialogs.expectMessage(
+                QStringLiteral("No record of coupons.cpn can be converted; %1 records are refused:\r")
+                        .arg(lines.size()) +
+                    lines.join(QLatin1Char('\r')),
+                title, Dialogs::Icon::Warning);
         f.trigger("mnuFileOpen");
         QCOMPARE(filesIn(f.filePath(QString())), files);
         QVERIFY(!f.window().state().GotCFile);
