@@ -496,6 +496,55 @@ private Q_SLOTS:
         QCOMPARE(s.listRows(), items);
     }
 
+    // A later command whose changes could not all be noted takes the place of the one before: what
+    // it changed is not known, so neither can be undone over it. Edit > Undo names it, greyed out,
+    // says why in its tooltip, and neither it nor Ctrl+Z brings back the coupon deleted before.
+    // The window's own connection stands in for the unknown: a trigger of its own that fails as
+    // SQLite does not say it undoes, or that writes past what the command notes.
+    void undoUnavailableAfterACommandNotNoted_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("failure"); // what the command then reports; empty for none
+        QTest::newRow("a failure SQLite does not say it undoes")
+            << "CREATE TEMP TRIGGER Failing BEFORE UPDATE OF \"In Use\" ON main.Coupons WHEN old.ID = 9 "
+               "BEGIN SELECT abs(-9223372036854775807 - 1); END"
+            << "Error Processing Coupon File:\r\n3000\r\nThe database engine failed: integer overflow.";
+        QTest::newRow("a write past the command's notes")
+            << "CREATE TEMP TRIGGER Marking AFTER UPDATE OF \"In Use\" ON main.Coupons "
+               "BEGIN UPDATE Coupons SET Comments = 'unseen' WHERE ID = new.ID; END"
+            << QString();
+    }
+
+    void undoUnavailableAfterACommandNotNoted()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, failure);
+        Session s;
+        s.run(QStringLiteral("Delete coupon"));
+        QCOMPARE(s.undo()->text(), QStringLiteral("&Undo Delete"));
+        QVERIFY(s.undo()->isEnabled());
+        sqlite3* window = s.w->data().datcoupons.records().database()->connection();
+        QCOMPARE(sqlite3_exec(window, trigger.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        if (!failure.isEmpty())
+            s.f.dialogs.expectMessage(failure);
+        s.f.trigger(QStringLiteral("mnuOptionsClearUsed"));
+        s.f.dialogs.verifyAllUsed();
+        const QStringList coupons = s.couponRows();
+        QCOMPARE(coupons.size(), storedCoupons - 1);
+
+        const QString reason = QStringLiteral("Not every change of Clear All In-Use could be noted.");
+        QMenu* edit = s.openEditMenu();
+        QCOMPARE(s.undo()->text(), QStringLiteral("&Undo Clear All In-Use"));
+        QVERIFY(!s.undo()->isEnabled());
+        QCOMPARE(s.undo()->toolTip(), reason);
+        QTest::keyClick(edit, Qt::Key_U);
+        s.closeMenu(edit);
+        s.undoByKey();
+        QCOMPARE(s.couponRows(), coupons);
+        QVERIFY(!s.undo()->isEnabled());
+        QCOMPARE(s.undo()->toolTip(), reason);
+    }
+
     // Changes to other records, by another program or in the window, leave Undo offered, and
     // stay when it restores the command's records; so does a Delete that deletes nothing.
     void undoStaysWhileOtherRecordsChange()
