@@ -673,6 +673,26 @@ private Q_SLOTS:
         QCOMPARE(form.storedKeys(), left);
     }
 
+    // A Find text pasted whole that hides every coupon moves the form off the coupon it showed,
+    // and that stores what was typed into it, as any move does.
+    void findThatMatchesNothingStoresTheEditFirst()
+    {
+        FindableForm form(600);
+        auto* comments = form.f.widget<QLineEdit>(QStringLiteral("txtComments"));
+        comments->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(comments, QStringLiteral("kept"));
+        QApplication::clipboard()->setText(QStringLiteral("Ben & Jerry's"));
+        form.findBox()->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(form.findBox(), QKeySequence::Paste);
+        settle();
+        QCOMPARE(form.grid()->model()->rowCount(), 0);
+        QCOMPARE(form.formFields(), noCoupon);
+        auto rs = Database::open(form.f.filePath(QStringLiteral("coupons.cpn")))
+                      ->openRecordset(QStringLiteral("Coupons"));
+        rs->moveTo(599);
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("kept"));
+    }
+
     // Reading the files again keeps the form on a coupon the grid shows, or on none while it shows
     // none, as the delete of the last coupon shown leaves it; an added coupon is then shown and
     // current.
