@@ -85,41 +85,31 @@ private:
     int& m_paints;
 };
 
+CouponRow inUse(const QString& brand, const QString& product, const QString& location)
+{
+    CouponRow c{brand, product, QStringLiteral("Dairy")};
+    c.location = location;
+    c.inUse = true;
+    return c;
+}
+
 // Coupons in use whose Clear All In-Use lines ("brand  product  location"), each wider than the
 // list, are of two-byte characters or of ASCII: a line of 96 characters in 188 bytes, one of 104
 // ASCII characters, more than the first's characters and fewer than its bytes, and one of 87.
-const CouponRow twoByteLetters{QStringLiteral("ÄÖÜäöüß").repeated(6).left(40),
-                               QStringLiteral("ÉÈÊËéèêëÀÂ").repeated(4),
-                               QStringLiteral("Dairy"),
-                               0.5,
-                               QStringLiteral("12/31/2026"),
-                               QStringLiteral("ÖÄÜß").repeated(3),
-                               true};
-const CouponRow longAscii{QString(40, QLatin1Char('A')),
-                          QString(40, QLatin1Char('P')),
-                          QStringLiteral("Dairy"),
-                          0.5,
-                          QStringLiteral("12/31/2026"),
-                          QString(20, QLatin1Char('L')),
-                          true};
-const CouponRow shortAscii{QString(40, QLatin1Char('S')),
-                           QString(40, QLatin1Char('T')),
-                           QStringLiteral("Dairy"),
-                           0.5,
-                           QStringLiteral("12/31/2026"),
-                           QStringLiteral("Box"),
-                           true};
+const CouponRow twoByteLetters =
+    inUse(QStringLiteral("ÄÖÜäöüß").repeated(6).left(40), QStringLiteral("ÉÈÊËéèêëÀÂ").repeated(4),
+          QStringLiteral("ÖÄÜß").repeated(3));
+const CouponRow longAscii =
+    inUse(QString(40, QLatin1Char('A')), QString(40, QLatin1Char('P')), QString(20, QLatin1Char('L')));
+const CouponRow shortAscii =
+    inUse(QString(40, QLatin1Char('S')), QString(40, QLatin1Char('T')), QStringLiteral("Box"));
 
 // Two-byte letters that the list's fixed-pitch font lacks, drawn by a wider fallback font: a line
 // of 76 characters that shows wider than the line of 104 ASCII characters. Four euro signs of three
 // bytes each make up for its four blanks, so that half its bytes are as many as its characters.
-const CouponRow wideTwoByteLetters{QStringLiteral("ǅǈǋ").repeated(14).left(40),
-                                   QStringLiteral("ǅǈǋ").repeated(7).left(20),
-                                   QStringLiteral("Dairy"),
-                                   0.5,
-                                   QStringLiteral("12/31/2026"),
-                                   QStringLiteral("€€€€ǅǈǋǅǈǋǅǈ"),
-                                   true};
+const CouponRow wideTwoByteLetters =
+    inUse(QStringLiteral("ǅǈǋ").repeated(14).left(40), QStringLiteral("ǅǈǋ").repeated(7).left(20),
+          QStringLiteral("€€€€ǅǈǋǅǈǋǅǈ"));
 
 QString clearedLine(const CouponRow& c)
 {
