@@ -242,8 +242,11 @@ void frmMain::bindData()
         m_commands);
     connectCouponFinding(
         m_ui.coupons.txtFind, m_ui.coupons.dbgCoupons, *m_couponsModel,
-        [this] { m_shell->showCouponCount(); }, [this](const EngineError& e) { reportCouponFileError(e); },
-        m_commands);
+        [this] {
+            m_shell->countShownCoupons();
+            m_coupons->followShownCoupons();
+        },
+        [this](const EngineError& e) { reportCouponFileError(e); }, m_commands);
     m_couponColumns = std::make_unique<GridColumns>(
         m_ui.coupons.dbgCoupons, settings::CoupGrid.defaultColumnWidth, settings::CoupGrid.columnCount);
     connect(m_clockTimer, &QTimer::timeout, new ExpiryMarks(*m_couponsModel, m_ui.coupons.dbgCoupons),

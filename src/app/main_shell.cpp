@@ -77,13 +77,14 @@ void MainShell::showCounts()
         m_state.numcoupons = m_data.datcoupons.records().RecordCount();
     if (m_state.GotSFile)
         m_state.numshopping = m_data.datShopping.records().RecordCount();
-    showCouponCount();
+    countShownCoupons();
     m_w.StatusBarMain[1]->setText(QStringLiteral("List Items: %1").arg(m_state.numshopping));
     SetMenus();
 }
 
-void MainShell::showCouponCount()
+void MainShell::countShownCoupons()
 {
+    m_state.numshown = m_state.GotCFile ? static_cast<qint32>(m_shownCoupons.rowCount()) : 0;
     if (m_state.GotCFile && m_shownCoupons.isFiltered())
         m_w.StatusBarMain[0]->setText(
             QStringLiteral("Shown: %1 of %2").arg(m_shownCoupons.rowCount()).arg(m_state.numcoupons));

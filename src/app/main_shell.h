@@ -29,9 +29,9 @@ public:
     // Counts the open coupon and shopping list files as their data sources last read them, shows
     // the counts and calls SetMenus, leaving every data source on its record.
     void showCounts();
-    // Status bar panel 1: the coupon count, and while a Find text picks coupons out, how many of
-    // them the grid shows.
-    void showCouponCount();
+    // Counts the coupons the grid shows into the state, and shows in status bar panel 1 the coupon
+    // count, and while a Find text picks coupons out, how many of them the grid shows.
+    void countShownCoupons();
     void repaintNow() override;
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/text_helpers.h"
 #include "state/app_state.h"
+#include "state/command_availability.h"
 #include "state/error_report.h"
 #include "state/shell.h"
 
@@ -60,6 +61,12 @@ void CouponEditor::setAddDeleteEnabled(bool add, bool del)
     m_w.cmdCDelete->setEnabled(del);
     if (m_mode == Mode::Adding && add)
         m_mode = Mode::AddingOverCurrent;
+}
+
+void CouponEditor::followShownCoupons()
+{
+    if (m_mode == Mode::Browsing)
+        m_w.cmdCDelete->setEnabled(commandAvailability(m_state).cmdCDelete);
 }
 
 void CouponEditor::cmdCSave_Click()

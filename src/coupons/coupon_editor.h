@@ -25,6 +25,8 @@ public:
     // SetMenus's decision on Add and Delete. It is made from the state alone, also while a coupon
     // is being entered; Add enabled then means a Save changes the current coupon.
     void setAddDeleteEnabled(bool add, bool del);
+    // The grid's rows changed: while browsing, Delete is available only when it shows a coupon.
+    void followShownCoupons();
 
     void cmdCAdd_Click();
     void cmdCSave_Click();

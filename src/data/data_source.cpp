@@ -44,7 +44,21 @@ void DataSource::Refresh()
     if (!m_recordset)
         return;
     m_recordset->Requery();
-    showCurrent();
+    showCurrent(); // the views read the records anew, the rows of the order among them
+    if (m_order && m_recordset->hasCurrent() && m_order->rowOf(m_recordset->position()) < 0) {
+        standOnAShownRow();
+        showCurrent();
+    }
+}
+
+// A record the rows do not show is never current: commands such as Delete take the current one.
+void DataSource::standOnAShownRow()
+{
+    const qsizetype position = rowCount() > 0 ? positionAt(0) : -1;
+    if (position >= 0)
+        m_recordset->moveTo(position);
+    else
+        m_recordset->moveBeforeFirst();
 }
 
 void DataSource::AddNew()
@@ -209,7 +223,7 @@ void DataSource::standOnLastRow()
     if (position >= 0)
         rs.moveTo(position);
     else
-        rs.MoveLast();
+        rs.moveBeforeFirst();
 }
 
 void DataSource::moveFirst()
@@ -240,5 +254,14 @@ void DataSource::moveTo(qsizetype index)
     storeBoundEdits();
     if (m_recordset->size() > 0)
         m_recordset->moveTo(std::clamp<qsizetype>(index, 0, m_recordset->size() - 1));
+    showCurrent();
+}
+
+void DataSource::moveToNone()
+{
+    if (!m_recordset)
+        return;
+    storeBoundEdits();
+    m_recordset->moveBeforeFirst();
     showCurrent();
 }

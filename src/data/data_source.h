@@ -55,7 +55,8 @@ public:
     void setRecordset(std::unique_ptr<Recordset> recordset);
     // Re-reads the recordset from its file, making the first record current (or the record of an
     // edit refused as changed by others, see Recordset::Requery), and redisplays; a record begun and
-    // not stored is dropped.
+    // not stored is dropped. With a row order, that record must be one of its rows: else the first
+    // row's record is current, or none when the rows show none.
     void Refresh();
     // Begins a new record and shows it at once.
     void AddNew();
@@ -69,7 +70,7 @@ public:
     // walk the keyset.
     void setRowOrder(const RowOrder* order) { m_order = order; }
     // Makes the record of the last row current without storing anything, as a count leaves the
-    // data source; the keyset's last record when no row shows one.
+    // data source; none when the rows show none.
     void standOnLastRow();
 
     // The user's moves: store the bound edits, then move, staying on the first or last row at
@@ -80,6 +81,9 @@ public:
     void moveLast();
     // To the record at keyset index `index`.
     void moveTo(qsizetype index);
+    // Off every record, when the rows show none: the bound controls then show nothing, as for an
+    // empty file.
+    void moveToNone();
 
 Q_SIGNALS:
     // The records or the recordset changed: views read everything anew.
@@ -105,6 +109,7 @@ private:
     qsizetype rowCount() const;
     qsizetype currentRow() const;
     qsizetype positionAt(qsizetype row) const;
+    void standOnAShownRow();
 
     std::unique_ptr<Recordset> m_recordset;
     std::vector<BoundControl*> m_controls;

@@ -306,6 +306,11 @@ void Recordset::moveTo(qsizetype index)
     land(index, Step::Jump);
 }
 
+void Recordset::moveBeforeFirst()
+{
+    land(-1, Step::Jump);
+}
+
 void Recordset::dropAhead() const
 {
     if (m_currentRow && m_currentRow->rows == m_ahead.get())

@@ -70,6 +70,8 @@ public:
     void MovePrevious();
     // Makes the record at `index` of the keyset current.
     void moveTo(qsizetype index);
+    // Makes no record current, as before the first; a pending edit is dropped.
+    void moveBeforeFirst();
     // Index of the current record in the keyset: -1 before the first, size() after the last.
     qsizetype position() const;
     // True while a current record exists (not before the first, after the last or deleted).

@@ -35,15 +35,19 @@ void ShownRecords::filterBy(const QString& text)
     showFirstRowInPlaceOfAHiddenCurrent();
 }
 
-// The entry fields show a coupon the grid shows, so that Delete never takes one the user cannot see
-// in the grid; a coupon being added stays on the form.
+// The entry fields show a coupon the grid shows, or none when it shows none, so that Delete never
+// takes one the user cannot see in the grid; a coupon being added stays on the form.
 void ShownRecords::showFirstRowInPlaceOfAHiddenCurrent()
 {
     const Recordset* rs = m_source.recordset();
-    if (!rs || rs->editMode() == Recordset::EditMode::Adding || !rs->hasCurrent() || rowCount() == 0)
+    if (!rs || rs->editMode() == Recordset::EditMode::Adding)
         return;
-    if (rowOf(currentPosition()) < 0)
+    if (rowCount() == 0) {
+        if (rs->hasCurrent())
+            m_source.moveToNone();
+    } else if (rowOf(currentPosition()) < 0) {
         m_source.moveTo(positionAt(0));
+    }
 }
 
 // The data source's current record stays current; its row follows.

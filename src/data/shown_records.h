@@ -30,8 +30,8 @@ public:
     // when the file cannot be read, and the rows are then empty until the records are read again.
     void sortBy(int fieldIndex, Qt::SortOrder order);
     // Shows only the records that hold `text` (all of them for an empty text). When the current
-    // record is not among them, the first record shown becomes current (storing the bound edits,
-    // as any move does).
+    // record is not among them, the first record shown becomes current, or none when none is
+    // shown (storing the bound edits, as any move does).
     void filterBy(const QString& text);
     bool isFiltered() const { return !m_filter.isEmpty(); }
 

@@ -13,6 +13,7 @@ struct AppState
     bool GotInit = false;   // the main window's first activation has been handled
     qint32 numcoupons = 0;  // records of the coupon file, as last counted
     qint32 numshopping = 0; // records of the shopping list file, as last counted
+    qint32 numshown = 0;    // coupons the coupon grid shows: all, or those the Find text picks out
     qint16 fileindex = 0;   // kind of the name last chosen in New or Open; 0 before the first choice
     qint16 purgeitem = 0;   // 0 expired, 1 used, 2 expired and used coupons
     qint16 purgemode = 0;   // 0 manual, 1 automatic remove one, 2 automatic remove all

@@ -16,7 +16,7 @@ CommandAvailability commandAvailability(const AppState& state)
     a.cmdShoppingAdd = state.GotSFile;
     a.cmdShoppingDelete = itemsPresent;
     a.cmdCAdd = state.GotCFile;
-    a.cmdCDelete = couponsPresent;
+    a.cmdCDelete = couponsPresent && state.numshown > 0; // it takes the current coupon, a shown one
     a.mnuFileSaveCopy = state.GotCFile || state.GotSFile || state.GotFields;
     return a;
 }

@@ -939,29 +939,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("cFile");
         QTest::addColumn<int>("coupons");
+        QTest::addColumn<int>("shown"); // by the coupon grid
         QTest::addColumn<bool>("sFile");
         QTest::addColumn<int>("items");
         QTest::addColumn<bool>("fields");
         QTest::addColumn<bool>("query");
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("nothing open") << false << 0 << false << 0 << false << false << "";
-        QTest::newRow("empty coupon file") << true << 0 << false << 0 << false << false << "refresh cAdd";
-        QTest::newRow("coupons") << true << 3 << false << 0 << false << false
+        QTest::newRow("nothing open") << false << 0 << 0 << false << 0 << false << false << "";
+        QTest::newRow("empty coupon file")
+            << true << 0 << 0 << false << 0 << false << false << "refresh cAdd";
+        QTest::newRow("coupons") << true << 3 << 3 << false << 0 << false << false
                                  << "printCoupons expCheck purge clearUsed refresh cAdd cDelete";
+        QTest::newRow("coupons, none found") << true << 3 << 0 << false << 0 << false << false
+                                             << "printCoupons expCheck purge clearUsed refresh cAdd";
         QTest::newRow("items, no coupon file")
-            << false << 0 << true << 2 << false << false << "printShopping refresh sAdd sDelete";
-        QTest::newRow("empty list") << false << 0 << true << 0 << false << false << "refresh sAdd";
-        QTest::newRow("coupons and items") << true << 40000 << true << 2 << false << false
+            << false << 0 << 0 << true << 2 << false << false << "printShopping refresh sAdd sDelete";
+        QTest::newRow("empty list") << false << 0 << 0 << true << 0 << false << false << "refresh sAdd";
+        QTest::newRow("coupons and items") << true << 40000 << 40000 << true << 2 << false << false
                                            << "printCoupons expCheck purge clearUsed printShopping "
                                               "goShopping refresh sAdd sDelete cAdd cDelete";
-        QTest::newRow("fields only") << false << 0 << false << 0 << true << false << "refresh";
-        QTest::newRow("query only") << false << 0 << false << 0 << false << true << "printQuery";
+        QTest::newRow("fields only") << false << 0 << 0 << false << 0 << true << false << "refresh";
+        QTest::newRow("query only") << false << 0 << 0 << false << 0 << false << true << "printQuery";
     }
 
     void setMenusFromState()
     {
         QFETCH(bool, cFile);
         QFETCH(int, coupons);
+        QFETCH(int, shown);
         QFETCH(bool, sFile);
         QFETCH(int, items);
         QFETCH(bool, fields);
@@ -970,6 +975,7 @@ private Q_SLOTS:
         AppState state;
         state.GotCFile = cFile;
         state.numcoupons = coupons;
+        state.numshown = shown;
         state.GotSFile = sFile;
         state.numshopping = items;
         state.GotFields = fields;

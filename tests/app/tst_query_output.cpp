@@ -1,5 +1,8 @@
 #include "app/list_query_output.h"
 #include "app/query_lines_model.h"
+#include "data/database.h"
+#include "data/engine_fixture.h"
+#include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
 #include <QAbstractItemModelTester>
@@ -82,13 +85,110 @@ private:
     int& m_paints;
 };
 
+CouponRow inUse(const QString& brand, const QString& product, const QString& location)
+{
+    CouponRow c{brand, product, QStringLiteral("Dairy")};
+    c.location = location;
+    c.inUse = true;
+    return c;
+}
+
+// Coupons in use whose Clear All In-Use lines ("brand  product  location"), each wider than the
+// list, are of two-byte characters or of ASCII: a line of 96 characters in 188 bytes, one of 104
+// ASCII characters, more than the first's characters and fewer than its bytes, and one of 87.
+const CouponRow twoByteLetters =
+    inUse(QStringLiteral("ÄÖÜäöüß").repeated(6).left(40), QStringLiteral("ÉÈÊËéèêëÀÂ").repeated(4),
+          QStringLiteral("ÖÄÜß").repeated(3));
+const CouponRow longAscii =
+    inUse(QString(40, QLatin1Char('A')), QString(40, QLatin1Char('P')), QString(20, QLatin1Char('L')));
+const CouponRow shortAscii =
+    inUse(QString(40, QLatin1Char('S')), QString(40, QLatin1Char('T')), QStringLiteral("Box"));
+
+// Two-byte letters that the list's fixed-pitch font lacks, drawn by a wider fallback font: a line
+// of 76 characters that shows wider than the line of 104 ASCII characters. Four euro signs of three
+// bytes each make up for its four blanks, so that half its bytes are as many as its characters.
+const CouponRow wideTwoByteLetters =
+    inUse(QStringLiteral("ǅǈǋ").repeated(14).left(40), QStringLiteral("ǅǈǋ").repeated(7).left(20),
+          QStringLiteral("€€€€ǅǈǋǅǈǋǅǈ"));
+
+QString clearedLine(const CouponRow& c)
+{
+    return c.brand + QStringLiteral("  ") + c.product + QStringLiteral("  ") + c.location.toString();
+}
+
+const CouponRow& namedCoupon(const QString& name)
+{
+    return name == QLatin1String("two-byte")        ? twoByteLetters
+           : name == QLatin1String("wide two-byte") ? wideTwoByteLetters
+           : name == QLatin1String("long")          ? longAscii
+                                                    : shortAscii;
+}
+
 } // namespace
 
 class TestQueryOutput : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TestEnvironment> m_env;
 
 private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
+
+    // The query list of the real window is as wide as its widest line, measured in characters as
+    // they show: a line of two-byte characters takes the width of its characters, not of its
+    // bytes, both when it is the widest and when a line longer in characters but shorter in bytes
+    // follows it; and one of letters the font lacks is measured, though it has fewer characters
+    // than a line before it.
+    void listIsAsWideAsTheCharactersOfItsWidestLine_data()
+    {
+        QTest::addColumn<QStringList>("coupons"); // in key order
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("two-byte letters alone") << QStringList{"two-byte"} << "two-byte";
+        QTest::newRow("two-byte letters, then more ASCII characters")
+            << QStringList{"two-byte", "long"} << "long";
+        QTest::newRow("ASCII, then more two-byte letters") << QStringList{"short", "two-byte"} << "two-byte";
+        QTest::newRow("ASCII, then fewer two-byte letters drawn wider")
+            << QStringList{"long", "wide two-byte"} << "wide two-byte";
+    }
+
+    void listIsAsWideAsTheCharactersOfItsWidestLine()
+    {
+        QFETCH(QStringList, coupons);
+        QFETCH(QString, widest);
+        QCOMPARE(clearedLine(twoByteLetters).size(), 96);
+        QCOMPARE(clearedLine(twoByteLetters).toUtf8().size(), 188);
+        QCOMPARE(clearedLine(longAscii).size(), 104);
+        QCOMPARE(clearedLine(shortAscii).size(), 87);
+        QCOMPARE(clearedLine(wideTwoByteLetters).size(), 76);
+        QCOMPARE(clearedLine(wideTwoByteLetters).toUtf8().size(), 152);
+        MainWindowFixture f;
+        f.start();
+        {
+            auto rs = createDataFile(f.filePath(QStringLiteral("c.cpn")), DataFileKind::Coupon)
+                          ->openRecordset(QStringLiteral("Coupons"));
+            for (const QString& name : coupons)
+                addCoupon(*rs, namedCoupon(name));
+        }
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        f.trigger(QStringLiteral("mnuOptionsClearUsed"));
+        settle();
+        auto* list = f.widget<QListView>(QStringLiteral("lstQuery"));
+        const QString widestLine = clearedLine(namedCoupon(widest));
+        QVERIFY(f.queryLines().contains(widestLine));
+        const int width = list->fontMetrics().horizontalAdvance(widestLine);
+        QVERIFY(list->fontMetrics().horizontalAdvance(clearedLine(shortAscii)) > list->viewport()->width());
+        QVERIFY(list->fontMetrics().horizontalAdvance(clearedLine(wideTwoByteLetters)) >
+                list->fontMetrics().horizontalAdvance(clearedLine(longAscii)));
+        const int slack = list->fontMetrics().horizontalAdvance(QStringLiteral("  "));
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const int shown = lineRect(*list, row).width();
+            QVERIFY2(
+                shown >= width && shown < width + slack,
+                qPrintable(
+                    QStringLiteral("row %1: %2 pixels for a line of %3").arg(row).arg(shown).arg(width)));
+        }
+    }
+
     void presentSelectsTheTab()
     {
         OutputWindow w;

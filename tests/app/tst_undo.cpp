@@ -431,6 +431,120 @@ private Q_SLOTS:
         QCOMPARE(s.undo()->toolTip(), QStringLiteral("Another program has changed the coupons since Purge."));
     }
 
+    // Another program that stores a record again under a key the command deleted, or a list item
+    // of a deleted item's name, puts the command beyond Undo: Edit > Undo is greyed out with the
+    // reason once the menu opens, and Ctrl+Z, pressed before anyone looked, says why it cannot undo.
+    // Either way the other program's record stays as it stored it, once, and nothing comes back.
+    void undoLeavesWhatAnotherProgramStoredUnderADeletedKey_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("byKey"); // Ctrl+Z, else the Edit menu
+        // Delete takes the last coupon, the current one; Purge takes coupon 9 among others; the
+        // list's Delete takes Milk, item 4.
+        const QString lastCouponAgain =
+            QStringLiteral("INSERT INTO Coupons (ID, Brand, Product, Category, Value, Expiration) VALUES "
+                           "(%1, 'Theirs', 'P', 'Tea', 2500, '2027-06-30 00:00:00')")
+                .arg(storedCoupons);
+        for (const bool byKey : {false, true}) {
+            const char* how = byKey ? "Ctrl+Z" : "Edit menu";
+            QTest::addRow("coupon Delete, its key, %s", how) << "Delete coupon" << lastCouponAgain << byKey;
+            QTest::addRow("Purge, a purged key, %s", how)
+                << "Purge"
+                << "INSERT INTO Coupons (ID, Brand, Product, Category, Value, Expiration) VALUES (9, "
+                   "'Theirs', 'P', 'Tea', 2500, '2027-06-30 00:00:00')"
+                << byKey;
+            QTest::addRow("list item Delete, its key, %s", how)
+                << "Delete item"
+                << "INSERT INTO \"Shopping List\" (\"Item#\", Item) VALUES (4, 'Bread')" << byKey;
+            QTest::addRow("list item Delete, its name in capitals, %s", how)
+                << "Delete item"
+                << "INSERT INTO \"Shopping List\" (Item) VALUES ('MILK')" << byKey;
+        }
+    }
+
+    void undoLeavesWhatAnotherProgramStoredUnderADeletedKey()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, change);
+        QFETCH(bool, byKey);
+        Session s;
+        s.run(command);
+        QVERIFY(s.undo()->isEnabled());
+        changeAsAnotherProgram(command == QLatin1String("Delete item") ? s.list() : s.coupons(), change);
+        const QStringList coupons = s.couponRows();
+        const QStringList items = s.listRows();
+        const QString records = command == QLatin1String("Delete item") ? QStringLiteral("list items")
+                                                                        : QStringLiteral("coupons");
+        const QString verb =
+            command == QLatin1String("Purge") ? QStringLiteral("Purge") : QStringLiteral("Delete");
+        const QString reason =
+            QStringLiteral("Another program has changed the %1 since %2.").arg(records, verb);
+        if (byKey) {
+            s.f.dialogs.expectMessage(QStringLiteral("Unable to undo %1.\r%2").arg(verb, reason));
+            s.undoByKey();
+            s.f.dialogs.verifyAllUsed();
+        } else {
+            QMenu* edit = s.openEditMenu();
+            QVERIFY(!s.undo()->isEnabled());
+            QTest::keyClick(edit, Qt::Key_U);
+            s.closeMenu(edit);
+        }
+        QVERIFY(!s.undo()->isEnabled());
+        QCOMPARE(s.undo()->toolTip(), reason);
+        QCOMPARE(s.couponRows(), coupons);
+        QCOMPARE(s.listRows(), items);
+    }
+
+    // A later command whose changes could not all be noted takes the place of the one before: what
+    // it changed is not known, so neither can be undone over it. Edit > Undo names it, greyed out,
+    // says why in its tooltip, and neither it nor Ctrl+Z brings back the coupon deleted before.
+    // The window's own connection stands in for the unknown: a trigger of its own that fails as
+    // SQLite does not say it undoes, or that writes past what the command notes.
+    void undoUnavailableAfterACommandNotNoted_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("failure"); // what the command then reports; empty for none
+        QTest::newRow("a failure SQLite does not say it undoes")
+            << "CREATE TEMP TRIGGER Failing BEFORE UPDATE OF \"In Use\" ON main.Coupons WHEN old.ID = 9 "
+               "BEGIN SELECT abs(-9223372036854775807 - 1); END"
+            << "Error Processing Coupon File:\r\n3000\r\nThe database engine failed: integer overflow.";
+        QTest::newRow("a write past the command's notes")
+            << "CREATE TEMP TRIGGER Marking AFTER UPDATE OF \"In Use\" ON main.Coupons "
+               "BEGIN UPDATE Coupons SET Comments = 'unseen' WHERE ID = new.ID; END"
+            << QString();
+    }
+
+    void undoUnavailableAfterACommandNotNoted()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, failure);
+        Session s;
+        s.run(QStringLiteral("Delete coupon"));
+        QCOMPARE(s.undo()->text(), QStringLiteral("&Undo Delete"));
+        QVERIFY(s.undo()->isEnabled());
+        sqlite3* window = s.w->data().datcoupons.records().database()->connection();
+        QCOMPARE(sqlite3_exec(window, trigger.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        if (!failure.isEmpty())
+            s.f.dialogs.expectMessage(failure);
+        s.f.trigger(QStringLiteral("mnuOptionsClearUsed"));
+        s.f.dialogs.verifyAllUsed();
+        const QStringList coupons = s.couponRows();
+        QCOMPARE(coupons.size(), storedCoupons - 1);
+
+        const QString reason = QStringLiteral("Not every change of Clear All In-Use could be noted.");
+        QMenu* edit = s.openEditMenu();
+        QCOMPARE(s.undo()->text(), QStringLiteral("&Undo Clear All In-Use"));
+        QVERIFY(!s.undo()->isEnabled());
+        QCOMPARE(s.undo()->toolTip(), reason);
+        QTest::keyClick(edit, Qt::Key_U);
+        s.closeMenu(edit);
+        s.undoByKey();
+        QCOMPARE(s.couponRows(), coupons);
+        QVERIFY(!s.undo()->isEnabled());
+        QCOMPARE(s.undo()->toolTip(), reason);
+    }
+
     // Changes to other records, by another program or in the window, leave Undo offered, and
     // stay when it restores the command's records; so does a Delete that deletes nothing.
     void undoStaysWhileOtherRecordsChange()

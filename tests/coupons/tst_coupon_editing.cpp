@@ -10,6 +10,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -184,9 +185,61 @@ public:
         settle();
     }
 
+    // The entry fields' texts, the In Use box as "1" or "0".
+    QStringList formFields()
+    {
+        QStringList texts;
+        for (const char* name : {"dbcBrand", "dbcProduct", "dbcCategory", "dbcSubCategory", "dbcLocation"})
+            texts.append(f.widget<QComboBox>(QLatin1String(name))->currentText());
+        for (const char* name : {"txtValue", "txtExpiration", "txtQuantity", "txtComments"})
+            texts.append(f.widget<QLineEdit>(QLatin1String(name))->text());
+        texts.append(f.widget<QCheckBox>(QStringLiteral("chkInUse"))->isChecked() ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0"));
+        return texts;
+    }
+    QPushButton* deleteButton() { return f.widget<QPushButton>(QStringLiteral("cmdCDelete")); }
+    // Delete, clicked and chosen by its key (Alt+D), as the user would try it.
+    void tryDelete()
+    {
+        QTest::mouseClick(deleteButton(), Qt::LeftButton);
+        settle();
+        QTest::keyClick(&f.window(), Qt::Key_D, Qt::AltModifier);
+        settle();
+    }
+    std::vector<qint64> storedKeys()
+    {
+        auto rs = Database::open(f.filePath(QStringLiteral("coupons.cpn")))
+                      ->openRecordset(QStringLiteral("Coupons"));
+        std::vector<qint64> keys;
+        for (qsizetype i = 0; i < rs->size(); ++i)
+            keys.push_back(rs->keyAtPosition(i));
+        return keys;
+    }
+    // The coupons that hold `typed`, in key order.
+    std::vector<qint64> keysHolding(const QString& typed) const
+    {
+        std::vector<qint64> keys;
+        for (const FindableCoupon& c : coupons) {
+            if (c.holds(typed))
+                keys.push_back(c.key);
+        }
+        return keys;
+    }
+    // The brand and the product of a coupon (each product is another), as the entry fields show
+    // them, and what they show.
+    QStringList brandAndProductOf(qint64 key) const
+    {
+        const FindableCoupon& c = coupons.at(static_cast<size_t>(key - 1));
+        return {c.brand, c.product};
+    }
+    QStringList brandAndProductShown() { return formFields().mid(0, 2); }
+
     MainWindowFixture f;
     std::vector<FindableCoupon> coupons;
 };
+
+// What the entry fields show with no coupon, as for an empty file.
+const QStringList noCoupon{{}, {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("0")};
 
 } // namespace
 
@@ -564,6 +617,126 @@ private Q_SLOTS:
         form.find(QString());
         QCOMPARE(form.grid()->model()->rowCount(), 600);
         QCOMPARE(form.countPanel(), QStringLiteral("Total Coupons: 600"));
+    }
+
+    // While the Find text matches no coupon, the form shows none and Delete is unavailable, as for
+    // an empty file (Add stays): neither a click nor its key takes a coupon the grid hides. A text
+    // that matches again brings back the first coupon shown, and Delete takes that one.
+    void findThatMatchesNothingLeavesNothingToDelete_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("matching");
+        QTest::newRow("nothing matches") << QStringLiteral("Ben & Jerry's") << 0;
+        QTest::newRow("nothing matches, accents and letter case aside") << QStringLiteral("FRAÎCHE ZZ") << 0;
+        QTest::newRow("one matches") << QStringLiteral("ITEM 123") << 1;
+        QTest::newRow("accents and letter case folded") << QStringLiteral("CRÈME") << 12;
+    }
+
+    void findThatMatchesNothingLeavesNothingToDelete()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, matching);
+        FindableForm form(600);
+        const std::vector<qint64> stored = form.storedKeys();
+        QCOMPARE(stored.size(), size_t(600));
+        form.find(typed);
+        const std::vector<qint64> holding = form.keysHolding(typed);
+        QCOMPARE(int(holding.size()), matching);
+        QCOMPARE(keysShown(*form.grid()->model()), holding);
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: %1 of 600").arg(matching));
+        QVERIFY(form.f.widget<QPushButton>(QStringLiteral("cmdCAdd"))->isEnabled());
+        if (matching == 0) {
+            QCOMPARE(form.formFields(), noCoupon);
+            QVERIFY(!form.deleteButton()->isEnabled());
+            QVERIFY(!form.grid()->selectionModel()->hasSelection());
+            form.tryDelete(); // asks nothing: the scripted dialogs refuse a question not expected
+            QCOMPARE(form.storedKeys(), stored);
+            QCOMPARE(form.formFields(), noCoupon);
+        } else {
+            QCOMPARE(form.brandAndProductShown(), form.brandAndProductOf(holding.front()));
+            QVERIFY(form.deleteButton()->isEnabled());
+        }
+
+        form.find(QStringLiteral("brío"));
+        const std::vector<qint64> brio = form.keysHolding(QStringLiteral("brío"));
+        QCOMPARE(keysShown(*form.grid()->model()), brio);
+        QCOMPARE(form.currentKey(), brio.front());
+        QCOMPARE(form.currentRow(), 0);
+        QCOMPARE(form.brandAndProductShown(), form.brandAndProductOf(brio.front()));
+        QVERIFY(form.deleteButton()->isEnabled());
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
+        form.tryDelete(); // the click asks; the key then asks nothing more than the script holds
+        form.f.dialogs.verifyAllUsed();
+        std::vector<qint64> left = stored;
+        left.erase(std::find(left.begin(), left.end(), brio.front()));
+        QCOMPARE(form.storedKeys(), left);
+    }
+
+    // A Find text pasted whole that hides every coupon moves the form off the coupon it showed,
+    // and that stores what was typed into it, as any move does.
+    void findThatMatchesNothingStoresTheEditFirst()
+    {
+        FindableForm form(600);
+        auto* comments = form.f.widget<QLineEdit>(QStringLiteral("txtComments"));
+        comments->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(comments, QStringLiteral("kept"));
+        QApplication::clipboard()->setText(QStringLiteral("Ben & Jerry's"));
+        form.findBox()->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(form.findBox(), QKeySequence::Paste);
+        settle();
+        QCOMPARE(form.grid()->model()->rowCount(), 0);
+        QCOMPARE(form.formFields(), noCoupon);
+        auto rs = Database::open(form.f.filePath(QStringLiteral("coupons.cpn")))
+                      ->openRecordset(QStringLiteral("Coupons"));
+        rs->moveTo(599);
+        QCOMPARE(rs->value(QStringLiteral("Comments")).toString(), QStringLiteral("kept"));
+    }
+
+    // Reading the files again keeps the form on a coupon the grid shows, or on none while it shows
+    // none, as the delete of the last coupon shown leaves it; an added coupon is then shown and
+    // current.
+    void nothingShownOnceTheLastShownGoesOrTheFilesAreReadAgain()
+    {
+        FindableForm form(600);
+        form.find(QStringLiteral("Item 123"));
+        QCOMPARE(keysShown(*form.grid()->model()), std::vector<qint64>{124});
+        form.f.trigger(QStringLiteral("mnuOptionsRefresh")); // the first coupon shown, not the first
+        QCOMPARE(form.currentKey(), 124);
+        QCOMPARE(form.brandAndProductShown(), form.brandAndProductOf(124));
+        form.f.dialogs.expectQuestion(QStringLiteral("Delete the current entry?"), QStringLiteral("Delete?"),
+                                      true);
+        form.f.click(QStringLiteral("cmdCDelete"));
+        QCOMPARE(form.storedKeys().size(), size_t(599));
+        QCOMPARE(form.grid()->model()->rowCount(), 0);
+        QCOMPARE(form.countPanel(), QStringLiteral("Shown: 0 of 599"));
+        QCOMPARE(form.formFields(), noCoupon);
+        QVERIFY(!form.deleteButton()->isEnabled());
+
+        form.f.trigger(QStringLiteral("mnuOptionsRefresh"));
+        QCOMPARE(form.formFields(), noCoupon);
+        QVERIFY(!form.deleteButton()->isEnabled());
+        form.f.click(QStringLiteral("datcouponsLast"));
+        QCOMPARE(form.formFields(), noCoupon);
+        form.tryDelete();
+        QCOMPARE(form.storedKeys().size(), size_t(599));
+
+        form.f.click(QStringLiteral("cmdCAdd"));
+        for (const auto& [name, text] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"dbcBrand", "Ben & Jerry's"},
+                                                                        {"dbcProduct", "Item 1234"},
+                                                                        {"dbcCategory", "Dairy"},
+                                                                        {"txtValue", ".50"},
+                                                                        {"txtExpiration", "1/31/27"},
+                                                                        {"txtQuantity", "1"}}) {
+            auto* control = form.f.widget<QWidget>(QLatin1String(name));
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(control, QString::fromUtf8(text));
+        }
+        form.f.click(QStringLiteral("cmdCSave"));
+        QCOMPARE(keysShown(*form.grid()->model()), std::vector<qint64>{601});
+        QCOMPARE(form.currentKey(), 601);
+        QVERIFY(form.deleteButton()->isEnabled());
     }
 
     // With a Find text on, a coupon added and saved is shown, a coupon changed so that it no

@@ -232,9 +232,33 @@ int channelDistance(const QColor& a, const QColor& b)
     return std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
 }
 
+// Expired coupons are marked red and those of the coming week amber, over any palette: the hue of
+// each mark (0 to 359) lies in its own band, so the two never change places.
+bool isRed(const QColor& c)
+{
+    const int hue = c.hsvHue();
+    return c.hsvSaturation() >= 32 && (hue >= 335 || (hue >= 0 && hue <= 20));
+}
+
+bool isAmber(const QColor& c)
+{
+    const int hue = c.hsvHue();
+    return c.hsvSaturation() >= 32 && hue >= 30 && hue <= 55;
+}
+
 QTableView* couponGrid(MainWindowFixture& f)
 {
     return f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+}
+
+// The colour the grid paints behind a cell's text: at its right end, clear of the text and the
+// grid line.
+QColor paintedColour(MainWindowFixture& f, int row, int column)
+{
+    QTableView* grid = couponGrid(f);
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QImage painted = grid->viewport()->grab().toImage();
+    return painted.pixelColor(cell.right() - 3, cell.center().y());
 }
 
 QVariant cellRole(MainWindowFixture& f, int row, int column, int role)
@@ -440,11 +464,14 @@ private Q_SLOTS:
         QVERIFY(channelDistance(expired, base) >= 32);
         QVERIFY(channelDistance(soon, base) >= 32);
         QVERIFY(channelDistance(expired, soon) >= 32);
+        QVERIFY2(isRed(expired), qPrintable(expired.name()));
+        QVERIFY2(isAmber(soon), qPrintable(soon.name()));
     }
 
     // The marks tint the grid's own background, so the grid's text reads on them in a light and
     // in a dark palette alike (a contrast of 4.5:1 at least), and they stay unlike each other and
-    // the background.
+    // the background: red for the expired coupon, amber for the one expiring today, and the
+    // palette's own background for the one that expires next year, as the grid paints them.
     void expiryMarksReadInLightAndDarkPalettes_data()
     {
         QTest::addColumn<QColor>("base");
@@ -459,8 +486,10 @@ private Q_SLOTS:
         QFETCH(QColor, base);
         QFETCH(QColor, text);
         MainWindowFixture f;
+        // The last, current coupon shows selected.
         openCoupons(f, {coupon(QStringLiteral("Old"), yesterday, 1), coupon(QStringLiteral("Soon"), today, 1),
-                        coupon(QStringLiteral("Later"), nextYear, 1)});
+                        coupon(QStringLiteral("Later"), nextYear, 1),
+                        coupon(QStringLiteral("Last"), nextYear, 1)});
         QPalette palette = couponGrid(f)->palette();
         palette.setColor(QPalette::Base, base);
         palette.setColor(QPalette::Text, text);
@@ -478,6 +507,11 @@ private Q_SLOTS:
             QVERIFY2(channelDistance(mark, base) >= 32, qPrintable(mark.name()));
         }
         QVERIFY2(channelDistance(expired, soon) >= 32, qPrintable(expired.name() + soon.name()));
+        QVERIFY2(isRed(expired), qPrintable(expired.name()));
+        QVERIFY2(isAmber(soon), qPrintable(soon.name()));
+        QCOMPARE(paintedColour(f, 0, 1).name(), expired.name());
+        QCOMPARE(paintedColour(f, 1, 1).name(), soon.name());
+        QCOMPARE(paintedColour(f, 2, 1).name(), base.name());
     }
 
     // The marks follow the clock: the first tick after midnight marks the coupon that expired
