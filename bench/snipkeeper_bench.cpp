@@ -1222,7 +1222,13 @@ void benchFinding(const QTemporaryDir& dir, SilentDialogs& dialogs)
     QCoreApplication::processEvents();
 
     QHeaderView* columns = grid->horizontalHeader();
-    const std::vector<std::tuple<int, Qt::SortOrder, const char*>> sorts{
+    struct Sort
+    {
+        int column;
+        Qt::SortOrder order;
+        const char* sql;
+    };
+    const std::vector<Sort> sorts{
         {1, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE, rowid"},
         {1, Qt::DescendingOrder, "SELECT rowid FROM Coupons ORDER BY Brand COLLATE NOCASE DESC, rowid DESC"},
         {2, Qt::AscendingOrder, "SELECT rowid FROM Coupons ORDER BY Product COLLATE NOCASE, rowid"},
@@ -1230,9 +1236,9 @@ void benchFinding(const QTemporaryDir& dir, SilentDialogs& dialogs)
         {6, Qt::DescendingOrder, "SELECT rowid FROM Coupons ORDER BY Expiration DESC, rowid DESC"}};
     double worstSort = 0;
     double worstRawSort = 0;
-    for (const auto& [column, order, sql] : sorts) {
-        worstSort = std::max(worstSort, shown([&] { columns->setSortIndicator(column, order); }));
-        worstRawSort = std::max(worstRawSort, timedOnce([&] { rawKeysAndScreenful(raw, sql, {}); }));
+    for (const Sort& sort : sorts) {
+        worstSort = std::max(worstSort, shown([&] { columns->setSortIndicator(sort.column, sort.order); }));
+        worstRawSort = std::max(worstRawSort, timedOnce([&] { rawKeysAndScreenful(raw, sort.sql, {}); }));
     }
     reportWithin(QStringLiteral("a click on a coupon grid header (the worst of 5 sorts)"), worstSort,
                  worstRawSort, 150);

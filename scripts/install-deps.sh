@@ -4,8 +4,8 @@
 # program (libreoffice-calc-nogui) serves a test that saves an exported CSV file as a spreadsheet
 # in another locale would and imports the result. libmdb (mdbtools-dev) reads the Jet files that
 # coupons were kept in before, to convert them; python3 writes such files for the tests. With the
-# argument "fuzz" it also installs clang and its fuzzer and sanitizer libraries, which the fuzz
-# targets (scripts/fuzz.sh) are built with.
+# argument "clang" it also installs clang and its fuzzer and sanitizer libraries, which the
+# sanitizer suite (scripts/test-sanitizers.sh) and the fuzz targets (scripts/fuzz.sh) are built with.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   librsvg2-bin desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
   libreoffice-calc-nogui
 )
-if [ "${1:-}" = fuzz ]; then
+if [ "${1:-}" = clang ]; then
   packages+=(clang libclang-rt-dev)
 fi
 

@@ -212,7 +212,7 @@ void frmMain::bindData()
         m_bindings.emplace_back(control);
         m_data.datcoupons.bindControl(control);
     };
-    auto offer = [this](QComboBox* combo, DataSource& source, const QString& field) {
+    auto offer = [](QComboBox* combo, DataSource& source, const QString& field) {
         combo->setModel(new RecordsetModel(source, {field}, combo));
         keepTextAcrossModelResets(combo);
     };
