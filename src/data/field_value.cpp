@@ -35,9 +35,7 @@ QString typeName(FieldType type)
 
 [[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
 {
-    throw EngineError(EngineError::ConversionFailed,
-                      QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
-                          .arg(value.toString(), field.name, typeName(field.type)));
+    throw conversionError(field, value);
 }
 
 // A text as the field stores it: sizes count characters, so a character outside the Basic
@@ -147,6 +145,13 @@ QVariant storedDate(const QString& s)
 }
 
 } // namespace
+
+EngineError conversionError(const FieldDef& field, const QVariant& value)
+{
+    return EngineError(EngineError::ConversionFailed,
+                       QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
+                           .arg(value.toString(), field.name, typeName(field.type)));
+}
 
 namespace {
 

@@ -582,4 +582,33 @@ std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const
     return month ? dateWithMonthName(*month, numbers, today) : dateFromNumbers(numbers, locale, today);
 }
 
+bool dayBeforeMonth(const QLocale& locale)
+{
+    const QString order = dateOrder(locale);
+    return order.indexOf(QLatin1Char('D')) < order.indexOf(QLatin1Char('M'));
+}
+
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QLocale& locale, const QDate& today)
+{
+    const auto tokens = tokenizeDate(text.trimmed());
+    if (!tokens || tokens->size() < 2 || tokens->size() > 3)
+        return std::nullopt;
+    for (const DateToken& token : *tokens) {
+        if (!token.isNumber || token.text.size() > 4)
+            return std::nullopt;
+    }
+    const QList<DateToken>& numbers = *tokens;
+    int year = today.year();
+    if (numbers.size() == 3) {
+        const bool twoDigitsEach = std::all_of(numbers.begin(), numbers.end(),
+                                               [](const DateToken& n) { return n.text.size() <= 2; });
+        if (numbers[0].text.size() > 2 || (twoDigitsEach && dateOrder(locale).startsWith(QLatin1Char('Y'))))
+            return std::nullopt;
+        year = widenYear(numbers[2], today);
+    }
+    const int first = numbers[0].text.toInt();
+    const int second = numbers[1].text.toInt();
+    return DayMonthReadings{validDate(year, second, first), validDate(year, first, second)};
+}
+
 } // namespace text

@@ -76,4 +76,21 @@ bool isAscii(QStringView text);
 // after it. Impossible dates (2/30/98, 13/13/98) do not read as dates.
 std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const QDate& today);
 
+// Whether the locale's short date form puts the day before the month (de_DE, en_GB), not after it
+// (en_US, ja_JP).
+bool dayBeforeMonth(const QLocale& locale);
+
+// The two ways a date of numbers alone reads when its year, if it has one, is last: day first
+// (31/01/2027, 24.12.26, 31/01) and month first (01/31/2027, 12/24); each empty where it gives
+// no date. dateFromText() reads such a date in the locale's order. Years widen as there, a
+// date without one is in the current year, and a locale that puts the year first keeps it
+// there for three numbers of at most two digits each (27/06/30 in ja_JP).
+struct DayMonthReadings
+{
+    std::optional<QDate> dayFirst;
+    std::optional<QDate> monthFirst;
+};
+// Empty for any other text: a four-digit year first, a month name, a text that is no date.
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QLocale& locale, const QDate& today);
+
 } // namespace text
