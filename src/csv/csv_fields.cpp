@@ -45,13 +45,53 @@ QString fieldText(const FieldDef& field, const QVariant& value)
     return value.toString();
 }
 
-CellReader::CellReader(char separator, DayMonthOrder order)
-    : m_decimalPoint(separator == ';' ? ',' : '.'), m_today(appClock().today()), m_order(order)
+char decimalMarkOf(QStringView cell)
+{
+    QString digitsAndMarks;
+    for (const QChar c : cell) {
+        if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.'))
+            digitsAndMarks += c;
+    }
+    const qsizetype commas = digitsAndMarks.count(QLatin1Char(','));
+    const qsizetype points = digitsAndMarks.count(QLatin1Char('.'));
+    const qsizetype last =
+        std::max(digitsAndMarks.lastIndexOf(QLatin1Char(',')), digitsAndMarks.lastIndexOf(QLatin1Char('.')));
+    if (last <= 0 || last == digitsAndMarks.size() - 1)
+        return '\0';
+    const char mark = digitsAndMarks[last] == QLatin1Char(',') ? ',' : '.';
+    if ((mark == ',' ? commas : points) != 1)
+        return '\0';
+    if (commas > 0 && points > 0)
+        return mark;
+    const qsizetype before = last;
+    const qsizetype after = digitsAndMarks.size() - last - 1;
+    const bool mayGroup = after == 3 && before <= 3 && digitsAndMarks[0] != QLatin1Char('0');
+    return mayGroup ? '\0' : mark;
+}
+
+namespace {
+
+char fileDecimalMark(char separator, char shown, const QLocale& user)
+{
+    if (separator == ';')
+        return ',';
+    if (shown != '\0')
+        return shown;
+    if (separator == '\t')
+        return user.decimalPoint() == QLatin1Char(',') ? ',' : '.';
+    return '.';
+}
+
+} // namespace
+
+CellReader::CellReader(char separator, const FileForms& forms)
+    : m_decimalPoint(fileDecimalMark(separator, forms.decimalMark, m_user)), m_today(appClock().today()),
+      m_order(forms.dates)
 {
     if (m_user.decimalPoint() == QLatin1Char(m_decimalPoint))
         m_file = m_user;
     else
-        m_file = separator == ';' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+        m_file = m_decimalPoint == ',' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
     for (const QString& sign : {m_user.currencySymbol(), m_file.currencySymbol(), QStringLiteral("$")}) {
         if (!sign.isEmpty() && !m_currencySigns.contains(sign))
             m_currencySigns.append(sign);
@@ -104,7 +144,7 @@ std::optional<double> CellReader::number(QStringView cell) const
 // A date of numbers alone whose day and month could stand either way round.
 std::optional<text::DayMonthReadings> CellReader::twoWayDate(QStringView cell) const
 {
-    return text::dayMonthReadings(cell, m_user, m_today);
+    return text::dayMonthReadings(cell, m_today);
 }
 
 QVariant CellReader::date(QStringView cell) const

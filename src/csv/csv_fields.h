@@ -30,17 +30,33 @@ enum class DayMonthOrder
     Both // cells of either order: a date that reads both ways cannot be read
 };
 
+// What the cells of a file show of the forms it was written in, where its separator does not
+// tell them.
+struct FileForms
+{
+    DayMonthOrder dates = DayMonthOrder::Undecided;
+    // The decimal mark of a file separated by commas or tabs, where its amounts agree on one
+    // (0,25 and 1234,5 in a German spreadsheet's file); '\0' where they do not.
+    char decimalMark = '\0';
+};
+
+// The decimal mark that a number cell can only have been written with: the last of a period and
+// a comma where it holds both (1.234,50), else the one it holds once where that cannot group
+// digits (0,25, 1234.5; not 1,250). '\0' when it tells none.
+char decimalMarkOf(QStringView cell);
+
 // Reads the cells of one file: the forms above, and also the user's locale forms and what
 // spreadsheets write. The separator tells the number forms: a file separated by semicolons comes
 // from a place where the decimal point is a comma (1.234,50), one separated by commas from one
-// where it is a period (1,234.50). A number is read in the file's forms first and in the user's
-// locale after. The separator tells nothing of the order of day and month: a date that reads one
-// way only is read that way, any other in the order the file's dates show (DayMonthOrder), or
-// where they show none in the user's locale's.
+// where it is a period (1,234.50), unless its amounts all show a comma; in a file separated by
+// tabs the amounts tell, or else the user's locale. A number is read in the file's forms first and
+// in the user's locale after. The separator tells nothing of the order of day and month: a date that reads
+// one way only is read that way, any other in the order the file's dates show (DayMonthOrder), or where they
+// show none in the user's locale's.
 class CellReader
 {
 public:
-    explicit CellReader(char separator, DayMonthOrder order = DayMonthOrder::Undecided);
+    explicit CellReader(char separator, const FileForms& forms = {});
 
     // A whole cell read as a number; a currency sign before or after it is passed over. Empty when
     // the cell is not a number.

@@ -18,6 +18,7 @@ struct Columns
     QStringList defaults; // the cells of a row before its columns fill them, by field
     qsizetype named = 0;  // the columns up to the last one the header names
     QList<int> dates;     // the fields that hold dates
+    QList<int> amounts;   // and those that hold amounts
 };
 
 Columns readHeader(const CsvReader::Record& header, const TableDef& table)
@@ -45,6 +46,8 @@ Columns readHeader(const CsvReader::Record& header, const TableDef& table)
         columns.fields.append(field.autoIncrement ? automaticNumber : index);
         if (field.type == FieldType::DateTime)
             columns.dates.append(index);
+        if (field.type == FieldType::Currency)
+            columns.amounts.append(index);
     }
     for (size_t i = 0; i < table.fields.size(); ++i) {
         const FieldDef& field = table.fields[i];
@@ -95,8 +98,8 @@ class TableRecords
 {
 public:
     // Throws CsvFileRefused.
-    TableRecords(QByteArrayView text, const TableDef& table, csv::DayMonthOrder dates)
-        : m_table(table), m_reader(text), m_cellReader(m_reader.separator(), dates)
+    TableRecords(QByteArrayView text, const TableDef& table, const csv::FileForms& forms)
+        : m_table(table), m_reader(text), m_cellReader(m_reader.separator(), forms)
     {
         if (!next() || isBlank(m_record.fields))
             throw CsvFileRefused(QStringLiteral("The file has no header line of field names."));
@@ -115,7 +118,9 @@ public:
     const QStringList& cells() const { return m_cells; }
     qsizetype position() const { return m_reader.position(); }
 
+    char separator() const { return m_reader.separator(); }
     const QList<int>& dateFields() const { return m_columns.dates; }
+    const QList<int>& amountFields() const { return m_columns.amounts; }
 
     // Throws CsvFileRefused for a line that is not text: a file in another encoding is refused
     // whole, as its other lines would not read as written either.
@@ -174,23 +179,33 @@ private:
 
 namespace {
 
-// The first reading of the file: the order of day and month its dates show.
-std::optional<csv::DayMonthOrder> dayMonthOrderOf(QByteArrayView text, const TableDef& table,
-                                                  const std::function<bool(qint64 bytesRead)>& progress)
+// The first reading of the file: the order of day and month its dates show and, unless its
+// separator tells it, the decimal mark of its amounts.
+std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& table,
+                                          const std::function<bool(qint64 bytesRead)>& progress)
 {
-    TableRecords records(text, table, csv::DayMonthOrder::Undecided);
-    csv::DayMonthOrder order = csv::DayMonthOrder::Undecided;
-    if (records.dateFields().isEmpty())
-        return order;
-    for (qint64 count = 1; order != csv::DayMonthOrder::Both && records.next(); ++count) {
+    TableRecords records(text, table, {});
+    csv::FileForms forms;
+    const bool markTold = records.separator() == ';';
+    bool marksAgree = true;
+    for (qint64 count = 1; records.next(); ++count) {
         if (count % recordsBetweenProgress == 0 && !progress(records.position()))
             return std::nullopt;
         if (records.readCells())
             continue;
         for (const int field : records.dateFields())
-            order = records.cellReader().withDateCell(order, records.cells()[field]);
+            forms.dates = records.cellReader().withDateCell(forms.dates, records.cells()[field]);
+        for (const int field : records.amountFields()) {
+            const char mark = markTold ? '\0' : csv::decimalMarkOf(records.cells()[field]);
+            if (mark != '\0' && forms.decimalMark != '\0' && mark != forms.decimalMark)
+                marksAgree = false;
+            else if (mark != '\0')
+                forms.decimalMark = mark;
+        }
     }
-    return order;
+    if (!marksAgree)
+        forms.decimalMark = '\0';
+    return forms;
 }
 
 } // namespace
@@ -201,13 +216,13 @@ std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, C
     // The first reading looks at the dates alone and takes about a quarter of the time (measured
     // at 100,000 coupons); the bar shows both readings.
     const qint64 firstShare = text.size() / 4;
-    const auto dates = dayMonthOrderOf(text, table, [&](qint64 bytes) { return progress(bytes / 4); });
-    if (!dates)
+    const auto forms = fileFormsOf(text, table, [&](qint64 bytes) { return progress(bytes / 4); });
+    if (!forms)
         return std::nullopt;
-    TableRecords records(text, table, *dates);
+    TableRecords records(text, table, *forms);
     CsvRows rows;
     rows.fields = records.fields();
-    rows.dates = *dates;
+    rows.forms = *forms;
     auto refuse = [&rows, &records](const QString& reason) {
         rows.refusals.append(QStringLiteral("Line %1: %2").arg(records.record().line).arg(reason));
     };
@@ -249,7 +264,7 @@ std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, C
 bool readTakenRecords(QByteArrayView text, const TableDef& table, const CsvRows& rows,
                       const std::function<bool(const QVariantList& values)>& record)
 {
-    TableRecords records(text, table, rows.dates);
+    TableRecords records(text, table, rows.forms);
     for (size_t index = 0; index < rows.taken.size() && records.next(); ++index) {
         if (!rows.taken[index])
             continue;

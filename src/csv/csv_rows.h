@@ -45,8 +45,8 @@ struct CsvRows
     QStringList fields;      // the fields the records fill, in the table's order
     std::vector<bool> taken; // by record after the header line: whether it was taken
     qsizetype takenCount = 0;
-    QStringList refusals;                                     // "Line 7: reason", in the order of the lines
-    csv::DayMonthOrder dates = csv::DayMonthOrder::Undecided; // as the file's dates show it
+    QStringList refusals; // "Line 7: reason", in the order of the lines
+    csv::FileForms forms; // as the file's cells show them
 };
 
 // Reads the rows of `text` (a header of field names, then one record per row) for `table`. A
@@ -54,7 +54,8 @@ struct CsvRows
 // the file numbers its records itself; rows with nothing in them are passed over. Every other row
 // is checked by `rules` and by the file's own rules (type, size, range), and either taken or
 // refused with its line number and reason; so is a row of fewer values than the header names. A
-// first reading finds the order of day and month the file's dates show. A file that is not
+// first reading finds the order of day and month the file's dates show and the decimal mark of
+// its amounts (csv::FileForms). A file that is not
 // UTF-8 text is refused whole. `progress` is told how many bytes are read; it returns
 // false to cancel the reading, and then nothing is returned. Throws CsvFileRefused.
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,

@@ -588,7 +588,7 @@ bool dayBeforeMonth(const QLocale& locale)
     return order.indexOf(QLatin1Char('D')) < order.indexOf(QLatin1Char('M'));
 }
 
-std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QLocale& locale, const QDate& today)
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QDate& today)
 {
     const auto tokens = tokenizeDate(text.trimmed());
     if (!tokens || tokens->size() < 2 || tokens->size() > 3)
@@ -598,14 +598,9 @@ std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QLocale
             return std::nullopt;
     }
     const QList<DateToken>& numbers = *tokens;
-    int year = today.year();
-    if (numbers.size() == 3) {
-        const bool twoDigitsEach = std::all_of(numbers.begin(), numbers.end(),
-                                               [](const DateToken& n) { return n.text.size() <= 2; });
-        if (numbers[0].text.size() > 2 || (twoDigitsEach && dateOrder(locale).startsWith(QLatin1Char('Y'))))
-            return std::nullopt;
-        year = widenYear(numbers[2], today);
-    }
+    if (numbers[0].text.size() > 2)
+        return std::nullopt;
+    const int year = numbers.size() == 3 ? widenYear(numbers[2], today) : today.year();
     const int first = numbers[0].text.toInt();
     const int second = numbers[1].text.toInt();
     return DayMonthReadings{validDate(year, second, first), validDate(year, first, second)};

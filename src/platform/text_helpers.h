@@ -80,17 +80,17 @@ std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const
 // (en_US, ja_JP).
 bool dayBeforeMonth(const QLocale& locale);
 
-// The two ways a date of numbers alone reads when its year, if it has one, is last: day first
-// (31/01/2027, 24.12.26, 31/01) and month first (01/31/2027, 12/24); each empty where it gives
-// no date. dateFromText() reads such a date in the locale's order. Years widen as there, a
-// date without one is in the current year, and a locale that puts the year first keeps it
-// there for three numbers of at most two digits each (27/06/30 in ja_JP).
+// The two ways a date of numbers alone reads when it does not begin with a year: with its year
+// last (or none), day first (31/01/2027, 24.12.26, 31/01) and month first (01/31/2027, 12/24);
+// each empty where it gives no date. Years widen as in dateFromText(), a date without one is in
+// the current year. Unlike dateFromText(), a locale that puts the year first (ja_JP) does not
+// make 27/06/30 begin with one: files from spreadsheets write such years with four digits.
 struct DayMonthReadings
 {
     std::optional<QDate> dayFirst;
     std::optional<QDate> monthFirst;
 };
-// Empty for any other text: a four-digit year first, a month name, a text that is no date.
-std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QLocale& locale, const QDate& today);
+// Empty for any other text: a year first, a month name, a text that is no date.
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QDate& today);
 
 } // namespace text
