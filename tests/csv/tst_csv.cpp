@@ -167,6 +167,17 @@ class TestCsv : public QObject
         f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
     }
 
+    static void startWithNewCouponFile(MainWindowFixture& f)
+    {
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+    }
+
+    static Records storedCoupons(MainWindowFixture& f)
+    {
+        return storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons"));
+    }
+
     void exportCoupons(MainWindowFixture& f, const QString& csvName, int count)
     {
         f.dialogs.expectSaveFile(f.filePath(csvName));
@@ -446,12 +457,10 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         const LocaleScope scope(locale);
         MainWindowFixture f;
-        f.start();
-        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        startWithNewCouponFile(f);
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + file), f.filePath(file)));
         importCoupons(f, file, QStringLiteral("5 coupons of %1 can be imported.").arg(file), 0, 5);
-        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
-                 spreadsheetCoupons);
+        QCOMPARE(storedCoupons(f), spreadsheetCoupons);
     }
 
     void dayAndMonthOrderOfTheWholeFile_data()
@@ -516,8 +525,7 @@ private Q_SLOTS:
         QFETCH(QStringList, read);
         const LocaleScope scope(locale);
         MainWindowFixture f;
-        f.start();
-        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        startWithNewCouponFile(f);
         QByteArray text = QByteArray("Brand,Product,Category,Value,Expiration\r\n").replace(',', separator);
         Records expected;
         QStringList refusals;
@@ -534,8 +542,7 @@ private Q_SLOTS:
         if (!refusals.isEmpty())
             summary += QStringLiteral(" 1 row is refused and will not be imported:\r") + refusals.join('\r');
         importCoupons(f, QStringLiteral("dates.csv"), summary, 0, expected.size());
-        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
-                 expected);
+        QCOMPARE(storedCoupons(f), expected);
     }
 
     // UTF-16 with its byte-order mark, big-endian too, and UTF-8 with or without one read alike.
@@ -556,12 +563,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         MainWindowFixture f;
-        f.start();
-        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        startWithNewCouponFile(f);
         writeFile(f.filePath(QStringLiteral("unicode.csv")), bytes);
         importCoupons(f, QStringLiteral("unicode.csv"),
                       QStringLiteral("1 coupon of unicode.csv can be imported."), 0, 1);
-        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
+        QCOMPARE(storedCoupons(f),
                  Records({{"Café", "お茶 🍵", "Tea", "", "5000", "2026-12-24 00:00:00", "1", "", "", "0"}}));
     }
 
@@ -571,8 +577,7 @@ private Q_SLOTS:
     void importRefusesValuesThatDoNotFit()
     {
         MainWindowFixture f;
-        f.start();
-        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+        startWithNewCouponFile(f);
         writeFile(f.filePath(QStringLiteral("fit.csv")),
                   " Brand ,Product,  Category\t,Value , Expiration,Quantity,In Use,\r\n"
                   "Acme,Soap,Soap,0.5,2027-06-30,2.0,1,\r\n"
@@ -601,7 +606,7 @@ private Q_SLOTS:
                 "Line 10: The line holds 6 of the 7 values the header names.\r"
                 "Line 11: The line holds 1 of the 7 values the header names."),
             0, 4);
-        QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")),
+        QCOMPARE(storedCoupons(f),
                  Records({{"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "2", "", "", "1"},
                           {"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "1", "", "", "1"},
                           {"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "1", "", "", "1"},
