@@ -371,6 +371,68 @@ private Q_SLOTS:
                  QStringLiteral("2999-12-31"));
     }
 
+    void decimalMarkOfACell_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("mark"); // empty: the cell tells none
+        QTest::newRow("decimal comma") << "0,25"
+                                       << ",";
+        QTest::newRow("decimal comma, one decimal") << "1234,5"
+                                                    << ",";
+        QTest::newRow("three decimals after 0") << "0,125"
+                                                << ",";
+        QTest::newRow("a comma that may group") << "1,250"
+                                                << "";
+        QTest::newRow("a point that may group") << "1.250"
+                                                << "";
+        QTest::newRow("decimal point") << "1234.5"
+                                       << ".";
+        QTest::newRow("grouped, decimal comma") << "1.234,50"
+                                                << ",";
+        QTest::newRow("grouped, decimal point") << "1,234.50"
+                                                << ".";
+        QTest::newRow("grouped twice") << "1,234,567"
+                                       << "";
+        QTest::newRow("two decimal marks") << "1,2,5"
+                                           << "";
+        QTest::newRow("currency signs") << QStringLiteral("0,25 €") << ",";
+        QTest::newRow("dollars") << "$0.25"
+                                 << ".";
+        QTest::newRow("whole") << "25"
+                               << "";
+        QTest::newRow("nothing before") << ",5"
+                                        << "";
+        QTest::newRow("nothing after") << "5,"
+                                       << "";
+    }
+
+    void decimalMarkOfACell()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, mark);
+        const char told = csv::decimalMarkOf(cell);
+        QCOMPARE(told == '\0' ? QString() : QString(QLatin1Char(told)), mark);
+    }
+
+    // Amounts that disagree on their decimal mark tell none: a file separated by commas then has
+    // a decimal point, as it would without them.
+    void amountsThatDisagreeOnTheirDecimalMark()
+    {
+        const LocaleScope scope(QStringLiteral("en_GB"));
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        writeFile(f.filePath(QStringLiteral("marks.csv")), "Brand,Product,Category,Value,Expiration\r\n"
+                                                           "Acme,Soap,Soap,\"0,25\",2027-06-30\r\n"
+                                                           "Acme,Soap,Soap,\"1,234.50\",2027-06-30\r\n");
+        importCoupons(
+            f, QStringLiteral("marks.csv"),
+            QStringLiteral("1 coupon of marks.csv can be imported. 1 row is refused and will not be "
+                           "imported:\rLine 2: Please enter the coupon's value!"),
+            0, 1);
+        QCOMPARE(storedCoupons(f), Records({{"Acme", "Soap", "Soap", "", "12345000", "2027-06-30 00:00:00",
+                                             "1", "", "", "0"}}));
+    }
+
     void importChecksEveryRow_data()
     {
         QTest::addColumn<QByteArray>("text");
