@@ -175,10 +175,6 @@ private:
     QStringList m_cells;
 };
 
-} // namespace
-
-namespace {
-
 // The first reading of the file: the order of day and month its dates show and, unless its
 // separator tells it, the decimal mark of its amounts.
 std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& table,
@@ -186,6 +182,8 @@ std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& t
 {
     TableRecords records(text, table, {});
     csv::FileForms forms;
+    if (records.dateFields().isEmpty() && records.amountFields().isEmpty())
+        return forms;
     const bool markTold = records.separator() == ';';
     bool marksAgree = true;
     for (qint64 count = 1; records.next(); ++count) {
@@ -213,8 +211,8 @@ std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& t
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress)
 {
-    // The first reading looks at the dates alone and takes about a quarter of the time (measured
-    // at 100,000 coupons); the bar shows both readings.
+    // The first reading looks at the dates and amounts alone and takes about a quarter of the
+    // time (measured at 100,000 coupons); the bar shows both readings.
     const qint64 firstShare = text.size() / 4;
     const auto forms = fileFormsOf(text, table, [&](qint64 bytes) { return progress(bytes / 4); });
     if (!forms)
