@@ -505,7 +505,7 @@ private Q_SLOTS:
             QDir(QFINDTESTDATA("data")).entryList({QStringLiteral("*.csv")}, QDir::Files);
         QCOMPARE(files.size(), 18);
         for (const QString& file : files) {
-            for (const char* locale : {"C", "en_GB", "de_DE"})
+            for (const char* locale : {"C", "en_GB", "de_DE", "ja_JP"})
                 QTest::addRow("%s in %s", qPrintable(file), locale) << file << QString::fromLatin1(locale);
         }
     }
