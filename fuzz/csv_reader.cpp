@@ -1,11 +1,16 @@
 // The CSV reader on any bytes: it always comes to the end, each record begins on the line the
 // line breaks before it say, and every record it reads, written again by the CSV writer with
 // the same separator, reads back equal, field for field, as a well-formed record. Records are
-// checked one at a time, so that no run holds a whole file's records at once.
+// checked one at a time, so that no run holds a whole file's records at once. The bytes as a
+// file read for importing: UTF-16 after its byte-order mark converts to the UTF-8 of Qt's own
+// decoder where it is whole characters, and to no valid UTF-8 where it is not; other bytes stay.
 
 #include "data/csv_reader.h"
 #include "data/csv_writer.h"
 #include "fuzz_checks.h"
+
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -50,8 +55,30 @@ void checkWrittenAgain(const QStringList& fields, char separator)
     if (!readBack || record.fields != fields)
         broken("a record written again reads back equal",
                shown(fields) + QStringLiteral("\n") + shown(record.fields));
-    if (record.unclosedQuote || record.invalidText || record.line != 2)
+    // A null character is no text: the reader marks the record that holds one.
+    const bool holdsNull = std::any_of(fields.begin(), fields.end(),
+                                       [](const QString& field) { return field.contains(QChar::Null); });
+    if (record.unclosedQuote || record.invalidText != holdsNull || record.line != 2)
         broken("a record written again reads back well-formed", shown(fields));
+}
+
+void checkUtf16Conversion(QByteArrayView input)
+{
+    const QByteArray file = input.toByteArray();
+    const QByteArray converted = csvTextAsUtf8(file);
+    const bool little = file.startsWith("\xFF\xFE");
+    if (!little && !file.startsWith("\xFE\xFF")) {
+        if (converted != file)
+            broken("a file without a UTF-16 mark stays as it is", QString::number(file.size()));
+        return;
+    }
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decoder.decode(input.sliced(2));
+    const bool whole = !decoder.hasError() && input.size() % 2 == 0 && decoded.isValidUtf16();
+    if (whole ? converted != decoded.toUtf8() : QByteArrayView(converted).isValidUtf8())
+        broken("UTF-16 converts to the UTF-8 of its characters, or to no UTF-8 where it is not whole",
+               QString::number(file.size()));
 }
 
 } // namespace
@@ -59,6 +86,7 @@ void checkWrittenAgain(const QStringList& fields, char separator)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView text(data, static_cast<qsizetype>(size));
+    checkUtf16Conversion(text);
     CsvReader reader(text);
     const char separator = reader.separator();
     if (separator != ',' && separator != ';' && separator != '\t')

@@ -149,14 +149,15 @@ def iso_dates(source, functions):
 
 
 def csv_texts(source):
-    """The CSV texts of the reader's rows, and the import's text with its header."""
+    """The CSV texts of the reader's rows, the import's text with its header, and the files
+    spreadsheets wrote (UTF-16 among them) that the import tests read."""
     texts = [literals(s)[1] for s in statements(function_body(source, "readerTakesAwkwardRecords_data"))
              if "newRow(" in s and "QByteArray()" not in s]
     header = literals(re.search(r"const QString header = [^;]*;", source, re.S).group(0))[0]
     import_rows = next(s for s in statements(function_body(source, "importChecksEveryRow_data"))
                        if "const QString commas" in s)
     texts.append(b"\xef\xbb\xbf" + header + b"".join(literals(import_rows)[1:]))
-    return texts
+    return texts + [f.read_bytes() for f in sorted((CSV_TESTS.parent / "data").glob("*.csv"))]
 
 
 # The C++ the tests' tables are written in, as Python: braces as lists, and the Qt values they use.

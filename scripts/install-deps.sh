@@ -6,6 +6,8 @@
 # coupons were kept in before, to convert them; python3 writes such files for the tests. With the
 # argument "clang" it also installs clang and its fuzzer and sanitizer libraries, which the
 # sanitizer suite (scripts/test-sanitizers.sh) and the fuzz targets (scripts/fuzz.sh) are built with.
+# With "fixtures" it installs Gnumeric and generates the locales de_DE.UTF-8 and en_GB.UTF-8, which
+# tests/csv/data/make_files.py writes the spreadsheet files of the CSV tests with.
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,12 @@ packages=(
 if [ "${1:-}" = clang ]; then
   packages+=(clang libclang-rt-dev)
 fi
+if [ "${1:-}" = fixtures ]; then
+  packages+=(gnumeric locales)
+fi
+
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,9 +34,20 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   echo "Installing: ${missing[*]}"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-}" = fixtures ]; then
+  generate=""
+  for l in de_DE.UTF-8 en_GB.UTF-8; do
+    if ! locale -a | grep -qix "${l/UTF-8/utf8}"; then
+      $sudo_cmd sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+      generate=1
+    fi
+  done
+  if [ -n "$generate" ]; then
+    $sudo_cmd locale-gen
+  fi
 fi

@@ -5,6 +5,7 @@
 #include "csv/csv_fields.h"
 #include "csv/csv_rows.h"
 #include "csv/table_row_rules.h"
+#include "data/csv_reader.h"
 #include "data/csv_writer.h"
 #include "data/data_sources.h"
 #include "data/database.h"
@@ -203,7 +204,7 @@ void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
                           Dialogs::defaultTitle, Dialogs::Icon::Warning);
         return;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray text = csvTextAsUtf8(file.readAll());
     file.close();
 
     std::optional<CsvRows> rows;

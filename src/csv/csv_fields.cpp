@@ -1,10 +1,12 @@
 #include "csv/csv_fields.h"
 
+#include "data/engine_error.h"
 #include "data/field_value.h"
 #include "platform/clock.h"
 #include "platform/text_helpers.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace csv {
 
@@ -43,13 +45,53 @@ QString fieldText(const FieldDef& field, const QVariant& value)
     return value.toString();
 }
 
-CellReader::CellReader(char separator)
-    : m_decimalPoint(separator == ';' ? ',' : '.'), m_today(appClock().today())
+char decimalMarkOf(QStringView cell)
+{
+    QString digitsAndMarks;
+    for (const QChar c : cell) {
+        if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.'))
+            digitsAndMarks += c;
+    }
+    const qsizetype commas = digitsAndMarks.count(QLatin1Char(','));
+    const qsizetype points = digitsAndMarks.count(QLatin1Char('.'));
+    const qsizetype last =
+        std::max(digitsAndMarks.lastIndexOf(QLatin1Char(',')), digitsAndMarks.lastIndexOf(QLatin1Char('.')));
+    if (last <= 0 || last == digitsAndMarks.size() - 1)
+        return '\0';
+    const char mark = digitsAndMarks[last] == QLatin1Char(',') ? ',' : '.';
+    if ((mark == ',' ? commas : points) != 1)
+        return '\0';
+    if (commas > 0 && points > 0)
+        return mark;
+    const qsizetype before = last;
+    const qsizetype after = digitsAndMarks.size() - last - 1;
+    const bool mayGroup = after == 3 && before <= 3 && digitsAndMarks[0] != QLatin1Char('0');
+    return mayGroup ? '\0' : mark;
+}
+
+namespace {
+
+char fileDecimalMark(char separator, char shown, const QLocale& user)
+{
+    if (separator == ';')
+        return ',';
+    if (shown != '\0')
+        return shown;
+    if (separator == '\t')
+        return user.decimalPoint() == QLatin1Char(',') ? ',' : '.';
+    return '.';
+}
+
+} // namespace
+
+CellReader::CellReader(char separator, const FileForms& forms)
+    : m_decimalPoint(fileDecimalMark(separator, forms.decimalMark, m_user)), m_today(appClock().today()),
+      m_order(forms.dates)
 {
     if (m_user.decimalPoint() == QLatin1Char(m_decimalPoint))
         m_file = m_user;
     else
-        m_file = separator == ';' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+        m_file = m_decimalPoint == ',' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
     for (const QString& sign : {m_user.currencySymbol(), m_file.currencySymbol(), QStringLiteral("$")}) {
         if (!sign.isEmpty() && !m_currencySigns.contains(sign))
             m_currencySigns.append(sign);
@@ -99,11 +141,33 @@ std::optional<double> CellReader::number(QStringView cell) const
     return text::numberFromLocaleText(number, m_user);
 }
 
+// A date of numbers alone whose day and month could stand either way round.
+std::optional<text::DayMonthReadings> CellReader::twoWayDate(QStringView cell) const
+{
+    return text::dayMonthReadings(cell, m_today);
+}
+
 QVariant CellReader::date(QStringView cell) const
 {
     const QStringView s = cell.trimmed();
     if (QVariant iso = isoDateValue(s); !iso.isNull())
         return iso;
+    if (const auto readings = twoWayDate(s)) {
+        const auto& [dayFirst, monthFirst] = *readings;
+        if (!dayFirst || !monthFirst || *dayFirst == *monthFirst)
+            return dayFirst ? QVariant(*dayFirst) : monthFirst ? QVariant(*monthFirst) : QVariant();
+        switch (m_order) {
+        case DayMonthOrder::DayFirst:
+            return *dayFirst;
+        case DayMonthOrder::MonthFirst:
+            return *monthFirst;
+        case DayMonthOrder::Undecided:
+            return text::dayBeforeMonth(m_user) ? *dayFirst : *monthFirst;
+        case DayMonthOrder::Both:
+            break;
+        }
+        return {};
+    }
     for (const QLocale& locale : {m_user, m_file}) {
         if (const auto date = text::dateFromText(s, locale, m_today))
             return *date;
@@ -111,15 +175,49 @@ QVariant CellReader::date(QStringView cell) const
     return {};
 }
 
+DayMonthOrder CellReader::withDateCell(DayMonthOrder shown, QStringView cell) const
+{
+    const auto readings = twoWayDate(cell);
+    if (!readings || readings->dayFirst.has_value() == readings->monthFirst.has_value())
+        return shown;
+    const DayMonthOrder order = readings->dayFirst ? DayMonthOrder::DayFirst : DayMonthOrder::MonthFirst;
+    return shown == DayMonthOrder::Undecided || shown == order ? order : DayMonthOrder::Both;
+}
+
+std::optional<QString> CellReader::dateRefusal(QStringView cell) const
+{
+    if (m_order != DayMonthOrder::Both)
+        return std::nullopt;
+    const auto readings = twoWayDate(cell);
+    if (!readings || !readings->dayFirst || !readings->monthFirst ||
+        *readings->dayFirst == *readings->monthFirst)
+        return std::nullopt;
+    return QStringLiteral("The date \"%1\" may have its day or its month first, and the file holds dates "
+                          "of both orders.")
+        .arg(cell.trimmed());
+}
+
 QVariant CellReader::storedValue(const FieldDef& field, const QString& cell) const
 {
     QVariant value = cell;
     if (field.type != FieldType::Text && cell.trimmed().isEmpty()) {
         value = field.defaultValue;
-    } else if (field.type == FieldType::Currency || field.type == FieldType::Integer ||
-               field.type == FieldType::Long) {
+    } else if (field.type == FieldType::Currency) {
         if (const auto n = number(cell))
             value = *n;
+    } else if (field.type == FieldType::Integer || field.type == FieldType::Long) {
+        if (const auto n = number(cell)) {
+            if (*n != std::trunc(*n))
+                throw conversionError(field, cell);
+            value = *n;
+        }
+    } else if (field.type == FieldType::Boolean) {
+        // True was -1 where coupons were kept before.
+        if (const auto n = number(cell)) {
+            if (*n != 0 && *n != 1 && *n != -1)
+                throw conversionError(field, cell);
+            value = *n != 0;
+        }
     } else if (field.type == FieldType::DateTime) {
         if (QVariant d = date(cell); !d.isNull())
             value = std::move(d);

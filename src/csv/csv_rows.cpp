@@ -16,6 +16,9 @@ struct Columns
 {
     QList<int> fields;
     QStringList defaults; // the cells of a row before its columns fill them, by field
+    qsizetype named = 0;  // the columns up to the last one the header names
+    QList<int> dates;     // the fields that hold dates
+    QList<int> amounts;   // and those that hold amounts
 };
 
 Columns readHeader(const CsvReader::Record& header, const TableDef& table)
@@ -32,14 +35,19 @@ Columns readHeader(const CsvReader::Record& header, const TableDef& table)
             continue;
         }
         const int index = table.fieldIndex(name);
+        columns.named = columns.fields.size() + 1;
         if (index < 0)
             throw CsvFileRefused(
                 QStringLiteral("The column \"%1\" is not a field of the table %2.").arg(name, table.name));
         if (present[index])
             throw CsvFileRefused(QStringLiteral("The column \"%1\" stands twice in the header.").arg(name));
         present[index] = true;
-        columns.fields.append(table.fields[static_cast<size_t>(index)].autoIncrement ? automaticNumber
-                                                                                     : index);
+        const FieldDef& field = table.fields[static_cast<size_t>(index)];
+        columns.fields.append(field.autoIncrement ? automaticNumber : index);
+        if (field.type == FieldType::DateTime)
+            columns.dates.append(index);
+        if (field.type == FieldType::Currency)
+            columns.amounts.append(index);
     }
     for (size_t i = 0; i < table.fields.size(); ++i) {
         const FieldDef& field = table.fields[i];
@@ -90,10 +98,10 @@ class TableRecords
 {
 public:
     // Throws CsvFileRefused.
-    TableRecords(QByteArrayView text, const TableDef& table)
-        : m_table(table), m_reader(text), m_cellReader(m_reader.separator())
+    TableRecords(QByteArrayView text, const TableDef& table, const csv::FileForms& forms)
+        : m_table(table), m_reader(text), m_cellReader(m_reader.separator(), forms)
     {
-        if (!m_reader.readRecord(m_record) || isBlank(m_record.fields))
+        if (!next() || isBlank(m_record.fields))
             throw CsvFileRefused(QStringLiteral("The file has no header line of field names."));
         m_columns = readHeader(m_record, table);
         for (size_t i = 0; i < table.fields.size(); ++i) {
@@ -110,17 +118,39 @@ public:
     const QStringList& cells() const { return m_cells; }
     qsizetype position() const { return m_reader.position(); }
 
-    bool next() { return m_reader.readRecord(m_record); }
+    char separator() const { return m_reader.separator(); }
+    const QList<int>& dateFields() const { return m_columns.dates; }
+    const QList<int>& amountFields() const { return m_columns.amounts; }
+
+    // Throws CsvFileRefused for a line that is not text: a file in another encoding is refused
+    // whole, as its other lines would not read as written either.
+    bool next()
+    {
+        if (!m_reader.readRecord(m_record))
+            return false;
+        if (m_record.invalidText)
+            throw CsvFileRefused(
+                QStringLiteral("The file is not UTF-8 or UTF-16 text: line %1 holds characters of another "
+                               "encoding.")
+                    .arg(m_record.line));
+        return true;
+    }
 
     // Why the record cannot be read into the table's fields, or nothing; the cells by field then.
     std::optional<QString> readCells()
     {
         if (m_record.unclosedQuote)
             return QStringLiteral("A value in quotes has no closing quote.");
-        if (m_record.invalidText)
-            return QStringLiteral("The line holds characters that are not UTF-8 text.");
+        if (m_record.fields.size() < m_columns.named)
+            return QStringLiteral("The line holds %1 of the %2 values the header names.")
+                .arg(m_record.fields.size())
+                .arg(m_columns.named);
         if (!cellsByField(m_record, m_columns, m_cells))
             return QStringLiteral("The line holds a value in a column that the header does not name.");
+        for (const int field : m_columns.dates) {
+            if (auto refusal = m_cellReader.dateRefusal(m_cells[field]))
+                return refusal;
+        }
         return std::nullopt;
     }
 
@@ -145,19 +175,59 @@ private:
     QStringList m_cells;
 };
 
+// The first reading of the file: the order of day and month its dates show and, unless its
+// separator tells it, the decimal mark of its amounts.
+std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& table,
+                                          const std::function<bool(qint64 bytesRead)>& progress)
+{
+    TableRecords records(text, table, {});
+    csv::FileForms forms;
+    if (records.dateFields().isEmpty() && records.amountFields().isEmpty())
+        return forms;
+    const bool markTold = records.separator() == ';';
+    bool marksAgree = true;
+    for (qint64 count = 1; records.next(); ++count) {
+        if (count % recordsBetweenProgress == 0 && !progress(records.position()))
+            return std::nullopt;
+        if (records.readCells())
+            continue;
+        for (const int field : records.dateFields())
+            forms.dates = records.cellReader().withDateCell(forms.dates, records.cells()[field]);
+        for (const int field : records.amountFields()) {
+            const char mark = markTold ? '\0' : csv::decimalMarkOf(records.cells()[field]);
+            if (mark != '\0' && forms.decimalMark != '\0' && mark != forms.decimalMark)
+                marksAgree = false;
+            else if (mark != '\0')
+                forms.decimalMark = mark;
+        }
+    }
+    if (!marksAgree)
+        forms.decimalMark = '\0';
+    return forms;
+}
+
 } // namespace
 
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress)
 {
-    TableRecords records(text, table);
+    // The first reading looks at the dates and amounts alone and takes about a quarter of the
+    // time (measured at 100,000 coupons); the bar shows both readings.
+    const qint64 firstShare = text.size() / 4;
+    const auto forms = fileFormsOf(text, table, [&](qint64 bytes) { return progress(bytes / 4); });
+    if (!forms)
+        return std::nullopt;
+    TableRecords records(text, table, *forms);
     CsvRows rows;
     rows.fields = records.fields();
+    rows.forms = *forms;
     auto refuse = [&rows, &records](const QString& reason) {
         rows.refusals.append(QStringLiteral("Line %1: %2").arg(records.record().line).arg(reason));
     };
     for (qint64 count = 1; records.next(); ++count) {
-        if (count % recordsBetweenProgress == 0 && !progress(records.position()))
+        if (count % recordsBetweenProgress == 0 &&
+            !progress(firstShare +
+                      (text.size() - firstShare) * records.position() / qMax<qint64>(text.size(), 1)))
             return std::nullopt;
         rows.taken.push_back(false);
         if (isBlank(records.record().fields))
@@ -192,7 +262,7 @@ std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, C
 bool readTakenRecords(QByteArrayView text, const TableDef& table, const CsvRows& rows,
                       const std::function<bool(const QVariantList& values)>& record)
 {
-    TableRecords records(text, table);
+    TableRecords records(text, table, rows.forms);
     for (size_t index = 0; index < rows.taken.size() && records.next(); ++index) {
         if (!rows.taken[index])
             continue;

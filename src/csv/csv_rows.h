@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv/csv_fields.h"
 #include "data/schema.h"
 
 #include <QByteArrayView>
@@ -9,10 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-namespace csv {
-class CellReader;
-}
 
 // Rules a row must meet beyond those of the file it goes into: the checks of an entry form, a
 // value the table may hold only once.
@@ -49,13 +46,17 @@ struct CsvRows
     std::vector<bool> taken; // by record after the header line: whether it was taken
     qsizetype takenCount = 0;
     QStringList refusals; // "Line 7: reason", in the order of the lines
+    csv::FileForms forms; // as the file's cells show them
 };
 
 // Reads the rows of `text` (a header of field names, then one record per row) for `table`. A
 // field the header leaves out takes its default; an automatic number (ID) is passed over, since
 // the file numbers its records itself; rows with nothing in them are passed over. Every other row
 // is checked by `rules` and by the file's own rules (type, size, range), and either taken or
-// refused with its line number and reason. `progress` is told how many bytes are read; it returns
+// refused with its line number and reason; so is a row of fewer values than the header names. A
+// first reading finds the order of day and month the file's dates show and the decimal mark of
+// its amounts (csv::FileForms). A file that is not
+// UTF-8 text is refused whole. `progress` is told how many bytes are read; it returns
 // false to cancel the reading, and then nothing is returned. Throws CsvFileRefused.
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress);

@@ -10,16 +10,75 @@ bool isLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
-bool isAscii(QByteArrayView bytes)
+// ASCII without a null byte, which no text holds (UTF-16 read as bytes is full of them).
+bool isPlainAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
             return false;
     }
     return true;
 }
 
+constexpr char notUtf8 = '\xFF';
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.append(static_cast<char>(0xC0 | (c >> 6)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(static_cast<char>(0xE0 | (c >> 12)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.append(static_cast<char>(0xF0 | (c >> 18)));
+        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+QByteArray utf8FromUtf16(QByteArrayView units, bool bigEndian)
+{
+    auto unitAt = [&units, bigEndian](qsizetype i) -> char32_t {
+        const auto first = static_cast<unsigned char>(units[i]);
+        const auto second = static_cast<unsigned char>(units[i + 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    auto isHigh = [](char32_t u) { return u >= 0xD800 && u < 0xDC00; };
+    auto isLow = [](char32_t u) { return u >= 0xDC00 && u < 0xE000; };
+    QByteArray out;
+    out.reserve(units.size());
+    qsizetype i = 0;
+    for (; i + 1 < units.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (isHigh(unit) && i + 3 < units.size() && isLow(unitAt(i + 2))) {
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+            i += 2;
+        } else if (isHigh(unit) || isLow(unit)) {
+            out.append(notUtf8);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    if (i < units.size())
+        out.append(notUtf8);
+    return out;
+}
+
 } // namespace
+
+QByteArray csvTextAsUtf8(const QByteArray& file)
+{
+    if (file.startsWith("\xFF\xFE"))
+        return utf8FromUtf16(QByteArrayView(file).sliced(2), false);
+    if (file.startsWith("\xFE\xFF"))
+        return utf8FromUtf16(QByteArrayView(file).sliced(2), true);
+    return file;
+}
 
 CsvReader::CsvReader(QByteArrayView text) : m_text(text)
 {
@@ -122,7 +181,7 @@ void CsvReader::readQuotedField(Record& record)
 
 void CsvReader::appendField(Record& record, QByteArrayView bytes)
 {
-    if (isAscii(bytes)) {
+    if (isPlainAscii(bytes)) {
         record.fields.append(QString::fromLatin1(bytes));
         return;
     }
@@ -130,7 +189,7 @@ void CsvReader::appendField(Record& record, QByteArrayView bytes)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString field = decoder.decode(bytes);
-    record.invalidText = record.invalidText || decoder.hasError();
+    record.invalidText = record.invalidText || decoder.hasError() || bytes.contains('\0');
     record.fields.append(std::move(field));
 }
 

@@ -35,16 +35,9 @@ QString typeName(FieldType type)
     return QStringLiteral("text");
 }
 
-[[noreturn]] void conversionFailed(const FieldDef& field, const QString& shown)
-{
-    throw EngineError(EngineError::ConversionFailed,
-                      QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
-                          .arg(shown, field.name, typeName(field.type)));
-}
-
 [[noreturn]] void conversionFailed(const FieldDef& field, const QVariant& value)
 {
-    conversionFailed(field, value.toString());
+    throw conversionError(field, value);
 }
 
 // A text as the field stores it: sizes count characters, so a character outside the Basic
@@ -154,6 +147,13 @@ QVariant storedDate(const QString& s)
 }
 
 } // namespace
+
+EngineError conversionError(const FieldDef& field, const QVariant& value)
+{
+    return EngineError(EngineError::ConversionFailed,
+                       QStringLiteral("The value \"%1\" cannot be stored in the field '%2', which holds %3.")
+                           .arg(value.toString(), field.name, typeName(field.type)));
+}
 
 namespace {
 

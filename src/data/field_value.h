@@ -4,12 +4,17 @@
 
 #include <QVariant>
 
+class EngineError;
+
 // Conversions between the values callers hand to fields and what the file stores. Text handed to
 // a currency, date, integer or boolean field is converted the way the user's locale reads it.
 
 // What the file stores for `value` in `field`. Throws EngineError 3421 when the value does not
 // convert to the field's type and 3163 when a text is longer than the field.
 QVariant storedValue(const FieldDef& field, const QVariant& value);
+
+// The error 3421 of a value that does not convert to the field's type.
+EngineError conversionError(const FieldDef& field, const QVariant& value);
 
 // storedValue(), checked also against the rules the file applies when a record is stored: EngineError
 // 3314 for a required field left null and 3315 for an empty text where the field allows none.

@@ -582,4 +582,28 @@ std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const
     return month ? dateWithMonthName(*month, numbers, today) : dateFromNumbers(numbers, locale, today);
 }
 
+bool dayBeforeMonth(const QLocale& locale)
+{
+    const QString order = dateOrder(locale);
+    return order.indexOf(QLatin1Char('D')) < order.indexOf(QLatin1Char('M'));
+}
+
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QDate& today)
+{
+    const auto tokens = tokenizeDate(text.trimmed());
+    if (!tokens || tokens->size() < 2 || tokens->size() > 3)
+        return std::nullopt;
+    for (const DateToken& token : *tokens) {
+        if (!token.isNumber || token.text.size() > 4)
+            return std::nullopt;
+    }
+    const QList<DateToken>& numbers = *tokens;
+    if (numbers[0].text.size() > 2)
+        return std::nullopt;
+    const int year = numbers.size() == 3 ? widenYear(numbers[2], today) : today.year();
+    const int first = numbers[0].text.toInt();
+    const int second = numbers[1].text.toInt();
+    return DayMonthReadings{validDate(year, second, first), validDate(year, first, second)};
+}
+
 } // namespace text

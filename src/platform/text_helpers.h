@@ -76,4 +76,21 @@ bool isAscii(QStringView text);
 // after it. Impossible dates (2/30/98, 13/13/98) do not read as dates.
 std::optional<QDate> dateFromText(QStringView text, const QLocale& locale, const QDate& today);
 
+// Whether the locale's short date form puts the day before the month (de_DE, en_GB), not after it
+// (en_US, ja_JP).
+bool dayBeforeMonth(const QLocale& locale);
+
+// The two ways a date of numbers alone reads when it does not begin with a year: with its year
+// last (or none), day first (31/01/2027, 24.12.26, 31/01) and month first (01/31/2027, 12/24);
+// each empty where it gives no date. Years widen as in dateFromText(), a date without one is in
+// the current year. Unlike dateFromText(), a locale that puts the year first (ja_JP) does not
+// make 27/06/30 begin with one: files from spreadsheets write such years with four digits.
+struct DayMonthReadings
+{
+    std::optional<QDate> dayFirst;
+    std::optional<QDate> monthFirst;
+};
+// Empty for any other text: a year first, a month name, a text that is no date.
+std::optional<DayMonthReadings> dayMonthReadings(QStringView text, const QDate& today);
+
 } // namespace text

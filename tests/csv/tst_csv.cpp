@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -88,6 +89,26 @@ void localeRows(std::initializer_list<const char*> locales)
         QTest::newRow(locale) << QString::fromLatin1(locale);
 }
 
+// The coupons of the spreadsheet files in data/ (made by data/make_files.py), as stored.
+const Records spreadsheetCoupons{
+    {"Acme", "Soap", "Soap", "Bar", "2500", "2027-01-31 00:00:00", "1", "Drawer", "", "0"},
+    {"Über", "Milch", "Dairy", "", "12345000", "2026-12-24 00:00:00", "2", "Kühlschrank",
+     "two, parts; \"quoted\"", "1"},
+    {"Acme", "Soap 2", "Soap", "", "5000", "2027-03-04 00:00:00", "3", "", "", "1"},
+    {"日本ブランド", "お茶 🍵", "Tea", "", "1250", "2027-06-30 00:00:00", "12", "", "", "0"},
+    {"Acme", "Soap 3", "Soap", "", "20000", "2027-04-03 00:00:00", "32767", "", "", "0"}};
+
+// The brand, product and category columns of a coupon file, filled in, and a value of 0.5.
+QByteArray couponLine(const QString& expiration, char separator = ',')
+{
+    const QString value = separator == ';' ? QStringLiteral("0,5") : QStringLiteral("0.5");
+    return QStringList{QStringLiteral("Acme"), QStringLiteral("Soap"), QStringLiteral("Soap"), value,
+                       expiration}
+               .join(QLatin1Char(separator))
+               .toUtf8() +
+           "\r\n";
+}
+
 QString sofficeProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -144,6 +165,17 @@ class TestCsv : public QObject
                 QStringLiteral("%1 coupon%2 imported from %3.").arg(good).arg(good == 1 ? "" : "s", csvName));
         }
         f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+    }
+
+    static void startWithNewCouponFile(MainWindowFixture& f)
+    {
+        f.start();
+        f.createFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database Created"));
+    }
+
+    static Records storedCoupons(MainWindowFixture& f)
+    {
+        return storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons"));
     }
 
     void exportCoupons(MainWindowFixture& f, const QString& csvName, int count)
@@ -339,6 +371,68 @@ private Q_SLOTS:
                  QStringLiteral("2999-12-31"));
     }
 
+    void decimalMarkOfACell_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("mark"); // empty: the cell tells none
+        QTest::newRow("decimal comma") << "0,25"
+                                       << ",";
+        QTest::newRow("decimal comma, one decimal") << "1234,5"
+                                                    << ",";
+        QTest::newRow("three decimals after 0") << "0,125"
+                                                << ",";
+        QTest::newRow("a comma that may group") << "1,250"
+                                                << "";
+        QTest::newRow("a point that may group") << "1.250"
+                                                << "";
+        QTest::newRow("decimal point") << "1234.5"
+                                       << ".";
+        QTest::newRow("grouped, decimal comma") << "1.234,50"
+                                                << ",";
+        QTest::newRow("grouped, decimal point") << "1,234.50"
+                                                << ".";
+        QTest::newRow("grouped twice") << "1,234,567"
+                                       << "";
+        QTest::newRow("two decimal marks") << "1,2,5"
+                                           << "";
+        QTest::newRow("currency signs") << QStringLiteral("0,25 €") << ",";
+        QTest::newRow("dollars") << "$0.25"
+                                 << ".";
+        QTest::newRow("whole") << "25"
+                               << "";
+        QTest::newRow("nothing before") << ",5"
+                                        << "";
+        QTest::newRow("nothing after") << "5,"
+                                       << "";
+    }
+
+    void decimalMarkOfACell()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, mark);
+        const char told = csv::decimalMarkOf(cell);
+        QCOMPARE(told == '\0' ? QString() : QString(QLatin1Char(told)), mark);
+    }
+
+    // Amounts that disagree on their decimal mark tell none: a file separated by commas then has
+    // a decimal point, as it would without them.
+    void amountsThatDisagreeOnTheirDecimalMark()
+    {
+        const LocaleScope scope(QStringLiteral("en_GB"));
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        writeFile(f.filePath(QStringLiteral("marks.csv")), "Brand,Product,Category,Value,Expiration\r\n"
+                                                           "Acme,Soap,Soap,\"0,25\",2027-06-30\r\n"
+                                                           "Acme,Soap,Soap,\"1,234.50\",2027-06-30\r\n");
+        importCoupons(
+            f, QStringLiteral("marks.csv"),
+            QStringLiteral("1 coupon of marks.csv can be imported. 1 row is refused and will not be "
+                           "imported:\rLine 2: Please enter the coupon's value!"),
+            0, 1);
+        QCOMPARE(storedCoupons(f), Records({{"Acme", "Soap", "Soap", "", "12345000", "2027-06-30 00:00:00",
+                                             "1", "", "", "0"}}));
+    }
+
     void importChecksEveryRow_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -401,6 +495,184 @@ private Q_SLOTS:
         QCOMPARE(f.window().state().numcoupons, 4);
         QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
                  QStringLiteral("Total Coupons: 4"));
+    }
+
+    void spreadsheetFilesImportExactly_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");
+        const QStringList files =
+            QDir(QFINDTESTDATA("data")).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 18);
+        for (const QString& file : files) {
+            for (const char* locale : {"C", "en_GB", "de_DE", "ja_JP"})
+                QTest::addRow("%s in %s", qPrintable(file), locale) << file << QString::fromLatin1(locale);
+        }
+    }
+
+    // What LibreOffice Calc and Gnumeric write in C/en_US, en_GB and de_DE, with the dates shown
+    // month first and day first, with commas, semicolons or tabs, in UTF-8 and in UTF-16 (their
+    // "Unicode Text"), imports as the coupons of the sheet they saved, in every locale.
+    void spreadsheetFilesImportExactly()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        const LocaleScope scope(locale);
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/") + file), f.filePath(file)));
+        importCoupons(f, file, QStringLiteral("5 coupons of %1 can be imported.").arg(file), 0, 5);
+        QCOMPARE(storedCoupons(f), spreadsheetCoupons);
+    }
+
+    void dayAndMonthOrderOfTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("read"); // the date stored, or the reason the row is refused
+        const QString both = QStringLiteral(
+            "The date \"%1\" may have its day or its month first, and the file holds dates of both orders.");
+        for (const char* locale : {"C", "en_US", "en_GB", "de_DE", "ja_JP"}) {
+            const QString l = QString::fromLatin1(locale);
+            // One date that reads one way only, even the last, tells how the others read.
+            QTest::addRow("month first, told by the last date, %s", locale)
+                << l << ',' << QStringList{"03/04/2027", "04/03/27", "12/24/2026"}
+                << QStringList{"2027-03-04", "2027-04-03", "2026-12-24"};
+            QTest::addRow("day first, told by the last date, %s", locale)
+                << l << ',' << QStringList{"03/04/2027", "04/03/27", "24/12/2026"}
+                << QStringList{"2027-04-03", "2027-03-04", "2026-12-24"};
+            // Dots say nothing of the order; the separator of the file neither.
+            for (const char separator : {',', ';'}) {
+                QTest::addRow("dots, day first, %s, separator %c", locale, separator)
+                    << l << separator << QStringList{"04.03.2027", "30.06.2027"}
+                    << QStringList{"2027-03-04", "2027-06-30"};
+                QTest::addRow("dots, month first, %s, separator %c", locale, separator)
+                    << l << separator << QStringList{"04.03.2027", "06.30.2027"}
+                    << QStringList{"2027-04-03", "2027-06-30"};
+            }
+            // Dates of both orders: each that reads one way only is read that way, one that reads
+            // both ways is refused; one whose day is its month reads the same either way.
+            QTest::addRow("both orders, %s", locale)
+                << l << ','
+                << QStringList{"31/01/2027", "03/04/2027", "01/31/2027", "05/05/2027", "2027-03-04"}
+                << QStringList{"2027-01-31", both.arg("03/04/2027"), "2027-01-31", "2027-05-05",
+                               "2027-03-04"};
+            // A year first, or a month by its name, tells nothing of the order.
+            QTest::addRow("year first and month names, %s", locale)
+                << l << ',' << QStringList{"2027/04/03", "Mar 4 2027", "4 March 2027", "12/24/2026"}
+                << QStringList{"2027-04-03", "2027-03-04", "2027-03-04", "2026-12-24"};
+            // Two-digit years fall between 80 years before today (20 December 2026) and 19 after;
+            // a date without a year is in this year.
+            QTest::addRow("two-digit years and no year, %s", locale)
+                << l << ',' << QStringList{"12/24/26", "1/31/45", "1/31/46", "12/31/99", "12/24"}
+                << QStringList{"2026-12-24", "2045-01-31", "1946-01-31", "1999-12-31", "2026-12-24"};
+        }
+        // With no date that tells, the user's locale decides.
+        for (const auto& [locale, read] :
+             {std::pair{"en_US", "2027-03-04"}, std::pair{"en_GB", "2027-04-03"},
+              std::pair{"de_DE", "2027-04-03"}, std::pair{"ja_JP", "2027-03-04"}})
+            QTest::addRow("no date tells, %s", locale)
+                << QString::fromLatin1(locale) << ',' << QStringList{"03/04/2027", "3.4.2027", "2027-06-30"}
+                << QStringList{read, read, "2027-06-30"};
+    }
+
+    // The order of day and month is decided once for a file, from all its dates, then from the
+    // locale; a date that can be read only one way is read that way whatever the locale.
+    void dayAndMonthOrderOfTheWholeFile()
+    {
+        QFETCH(QString, locale);
+        QFETCH(char, separator);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, read);
+        const LocaleScope scope(locale);
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        QByteArray text = QByteArray("Brand,Product,Category,Value,Expiration\r\n").replace(',', separator);
+        Records expected;
+        QStringList refusals;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            text += couponLine(cells[i], separator);
+            if (read[i].startsWith(QLatin1String("The ")))
+                refusals.append(QStringLiteral("Line %1: %2").arg(i + 2).arg(read[i]));
+            else
+                expected.append(
+                    {"Acme", "Soap", "Soap", "", "5000", read[i] + " 00:00:00", "1", "", "", "0"});
+        }
+        writeFile(f.filePath(QStringLiteral("dates.csv")), text);
+        QString summary = QStringLiteral("%1 coupons of dates.csv can be imported.").arg(expected.size());
+        if (!refusals.isEmpty())
+            summary += QStringLiteral(" 1 row is refused and will not be imported:\r") + refusals.join('\r');
+        importCoupons(f, QStringLiteral("dates.csv"), summary, 0, expected.size());
+        QCOMPARE(storedCoupons(f), expected);
+    }
+
+    // UTF-16 with its byte-order mark, big-endian too, and UTF-8 with or without one read alike.
+    void importReadsUnicodeText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("Brand\tProduct\tCategory\tValue\tExpiration\r\n"
+                                            "Café\tお茶 🍵\tTea\t0.5\t12/24/2026\r\n");
+        QStringEncoder bigEndian(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        QStringEncoder littleEndian(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16, big-endian") << QByteArray(bigEndian.encode(text));
+        QTest::newRow("UTF-16, little-endian") << QByteArray(littleEndian.encode(text));
+        QTest::newRow("UTF-8 with its mark") << QByteArray(csvByteOrderMark) + text.toUtf8();
+        QTest::newRow("UTF-8") << text.toUtf8();
+    }
+
+    void importReadsUnicodeText()
+    {
+        QFETCH(QByteArray, bytes);
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        writeFile(f.filePath(QStringLiteral("unicode.csv")), bytes);
+        importCoupons(f, QStringLiteral("unicode.csv"),
+                      QStringLiteral("1 coupon of unicode.csv can be imported."), 0, 1);
+        QCOMPARE(storedCoupons(f),
+                 Records({{"Café", "お茶 🍵", "Tea", "", "5000", "2026-12-24 00:00:00", "1", "", "", "0"}}));
+    }
+
+    // A row is refused, with its reason, when its values do not stand under the header's names or
+    // a whole number or a Yes/No value is something else; blanks around the header's names do not
+    // count.
+    void importRefusesValuesThatDoNotFit()
+    {
+        MainWindowFixture f;
+        startWithNewCouponFile(f);
+        writeFile(f.filePath(QStringLiteral("fit.csv")),
+                  " Brand ,Product,  Category\t,Value , Expiration,Quantity,In Use,\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,2.0,1,\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1.5,1\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,2\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,0.5\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,-1\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,yes,,\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,0,extra\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1,0,,extra\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1\r\n"
+                  "Acme\r\n"
+                  "Acme,Soap,Soap,0.5,2027-06-30,1e2,FALSE\r\n");
+        importCoupons(
+            f, QStringLiteral("fit.csv"),
+            QStringLiteral(
+                "4 coupons of fit.csv can be imported. 7 rows are refused and will not be imported:\r"
+                "Line 3: The value \"1.5\" cannot be stored in the field 'Quantity', which holds a whole "
+                "number from -32,768 to 32,767.\r"
+                "Line 4: The value \"2\" cannot be stored in the field 'In Use', which holds a Yes/No "
+                "value.\r"
+                "Line 5: The value \"0.5\" cannot be stored in the field 'In Use', which holds a Yes/No "
+                "value.\r"
+                "Line 8: The line holds a value in a column that the header does not name.\r"
+                "Line 9: The line holds a value in a column that the header does not name.\r"
+                "Line 10: The line holds 6 of the 7 values the header names.\r"
+                "Line 11: The line holds 1 of the 7 values the header names."),
+            0, 4);
+        QCOMPARE(storedCoupons(f),
+                 Records({{"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "2", "", "", "1"},
+                          {"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "1", "", "", "1"},
+                          {"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "1", "", "", "1"},
+                          {"Acme", "Soap", "Soap", "", "5000", "2027-06-30 00:00:00", "100", "", "", "0"}}));
     }
 
     void importStoresNothingWhenRefusedOrCancelled_data()
@@ -480,6 +752,31 @@ private Q_SLOTS:
                                         << "The column \"Expiry\" is not a field of the table Coupons.";
         QTest::newRow("a column twice") << QByteArray("Brand,Product,Category,Value,Expiration,brand\r\n")
                                         << "The column \"brand\" stands twice in the header.";
+        const QByteArray latin1 =
+            "Brand,Product,Category,Value,Expiration\r\nAcme,Soap,Soap,0.5,2027-06-30\r\n"
+            "Caf\xE9,Cr\xE8me,Dairy,0.5,2027-06-30\r\n";
+        QTest::newRow("Latin-1")
+            << latin1
+            << "The file is not UTF-8 or UTF-16 text: line 3 holds characters of another "
+               "encoding.";
+        QTest::newRow("Latin-1 in the header")
+            << QByteArray("Brand,Product,Category,Value,Expiration,Men\xFC\r\n")
+            << "The file is not UTF-8 or UTF-16 text: line 1 holds characters of another encoding.";
+        QStringEncoder withoutMark(QStringEncoder::Utf16LE);
+        QTest::newRow("UTF-16 without its mark")
+            << QByteArray(withoutMark.encode(QString::fromLatin1(latin1)))
+            << "The file is not UTF-8 or UTF-16 text: line 1 holds characters of another encoding.";
+        // Half of a character: a high surrogate with no low one after it; an odd last byte.
+        QStringEncoder littleEndian(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QStringEncoder bigEndian(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        const QString good =
+            QStringLiteral("Brand,Product,Category,Value,Expiration\r\na,b,c,1,2027-06-30\r\n");
+        QTest::newRow("UTF-16 with half a character")
+            << QByteArray(littleEndian.encode(good)) + QByteArray("a\0,\0\x3D\xD8,\0\r\0\n\0", 10)
+            << "The file is not UTF-8 or UTF-16 text: line 3 holds characters of another encoding.";
+        QTest::newRow("UTF-16, an odd last byte")
+            << QByteArray(bigEndian.encode(good)) + QByteArray("\0a", 2) + QByteArray("\0", 1)
+            << "The file is not UTF-8 or UTF-16 text: line 3 holds characters of another encoding.";
     }
 
     void importRefusesAFileItCannotTake()

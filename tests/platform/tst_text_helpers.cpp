@@ -364,6 +364,47 @@ private Q_SLOTS:
         QCOMPARE(date.value_or(QDate()), expected);
     }
 
+    void dayMonthReadings_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("numbersOnly"); // a date of numbers that does not begin with a year
+        QTest::addColumn<QDate>("dayFirst");
+        QTest::addColumn<QDate>("monthFirst");
+        QTest::newRow("day first only") << "31/01/2027" << true << QDate(2027, 1, 31) << QDate();
+        QTest::newRow("month first only") << "01/31/2027" << true << QDate() << QDate(2027, 1, 31);
+        QTest::newRow("either way") << "03.04.27" << true << QDate(2027, 4, 3) << QDate(2027, 3, 4);
+        QTest::newRow("the same either way") << "5-5-2027" << true << QDate(2027, 5, 5) << QDate(2027, 5, 5);
+        QTest::newRow("neither way") << "30/02/2027" << true << QDate() << QDate();
+        QTest::newRow("no year") << "12/24" << true << QDate() << QDate(2026, 12, 24);
+        QTest::newRow("a two-digit year past the window")
+            << "1/31/46" << true << QDate() << QDate(1946, 1, 31);
+        QTest::newRow("Arabic digits")
+            << QStringLiteral("٣١/٠١/٢٠٢٧") << true << QDate(2027, 1, 31) << QDate();
+        QTest::newRow("a four-digit year first") << "2027/01/31" << false << QDate() << QDate();
+        QTest::newRow("a month name") << "Jan 31 2027" << false << QDate() << QDate();
+        QTest::newRow("four numbers") << "1/2/3/4" << false << QDate() << QDate();
+        QTest::newRow("one number") << "31" << false << QDate() << QDate();
+    }
+
+    // In every locale alike, ja_JP's year first included.
+    void dayMonthReadings()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, numbersOnly);
+        QFETCH(QDate, dayFirst);
+        QFETCH(QDate, monthFirst);
+        const auto readings = text::dayMonthReadings(input, QDate(2026, 12, 20));
+        QCOMPARE(readings.has_value(), numbersOnly);
+        if (readings) {
+            QCOMPARE(readings->dayFirst.value_or(QDate()), dayFirst);
+            QCOMPARE(readings->monthFirst.value_or(QDate()), monthFirst);
+        }
+        QVERIFY(text::dayBeforeMonth(QLocale(QStringLiteral("de_DE"))));
+        QVERIFY(text::dayBeforeMonth(QLocale(QStringLiteral("en_GB"))));
+        QVERIFY(!text::dayBeforeMonth(QLocale(QStringLiteral("en_US"))));
+        QVERIFY(!text::dayBeforeMonth(QLocale(QStringLiteral("ja_JP"))));
+    }
+
     void numberFromLocaleText_data()
     {
         QTest::addColumn<QString>("locale");
