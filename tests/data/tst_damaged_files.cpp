@@ -1313,6 +1313,16 @@ private Q_SLOTS:
         QVERIFY(lockedForOtherProcesses(coupons));
         f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
         QVERIFY(lockedForOtherProcesses(coupons));
+        // The same file under another name, refused for what stands beside that name: nothing
+        // reads it to tell whether it is a file of an earlier version.
+        const QString alias = f.filePath(QStringLiteral("alias.cpn"));
+        QVERIFY(QFile::link(coupons, alias));
+        QCOMPARE(::mkfifo(QFile::encodeName(alias + QStringLiteral("-journal")).constData(), 0600), 0);
+        f.openFile(
+            QStringLiteral("alias.cpn"),
+            QStringLiteral("Unable to open file.\ralias.cpn-journal beside the data file is not a file (a "
+                           "folder, a link or a pipe, say). Move it elsewhere to open the data file."));
+        QVERIFY(lockedForOtherProcesses(coupons));
         f.openFile(QStringLiteral("trip.shl"), QStringLiteral("Shopping List Database opened"));
         QVERIFY(lockedForOtherProcesses(coupons));
         const QString trip = f.filePath(QStringLiteral("trip.shl"));
