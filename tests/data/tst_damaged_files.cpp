@@ -1,6 +1,7 @@
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
+#include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
@@ -1212,23 +1213,38 @@ private Q_SLOTS:
     // file elsewhere. The watchdog fails the run should an opening block.
     void sideFilesThatAreNoFiles_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("stands");
-        for (const char* side : {"-journal", "-wal", "-shm"}) {
-            for (const char* stands : {"pipe", "folder", "link to a file", "link to nothing"})
-                QTest::addRow("%s, %s", side, stands)
-                    << QString::fromLatin1(side) << QString::fromLatin1(stands);
+        QTest::addColumn<bool>("networked");
+        for (const char* name : {"coupons.cpn", "trip.shl", "fields.fld"}) {
+            for (const char* side : {"-journal", "-wal", "-shm"}) {
+                for (const char* stands : {"pipe", "folder", "link to a file", "link to nothing"})
+                    QTest::addRow("%s%s, %s", name, side, stands)
+                        << QString::fromLatin1(name) << QString::fromLatin1(side)
+                        << QString::fromLatin1(stands) << false;
+            }
         }
+        // where a journal may be the file's own
+        for (const char* stands : {"pipe", "folder"})
+            QTest::addRow("coupons.cpn-journal on a network drive, %s", stands)
+                << "coupons.cpn"
+                << "-journal" << QString::fromLatin1(stands) << true;
     }
 
     void sideFilesThatAreNoFiles()
     {
+        QFETCH(QString, name);
         QFETCH(QString, side);
         QFETCH(QString, stands);
+        QFETCH(bool, networked);
         MainWindowFixture f;
         frmMain& window = f.start();
-        const QString file = f.filePath(QStringLiteral("coupons.cpn"));
-        writeContent(file, m_good.at(QStringLiteral("coupons.cpn")).bytes);
+        const QString file = f.filePath(name);
+        writeContent(file, m_good.at(name).bytes);
+        if (networked)
+            fileSystem::setTypeOf([](const QString&) { return qint64(0x6969); }); // NFS
+        const auto local = qScopeGuard([] { fileSystem::setTypeOf({}); });
         const QString sideFile = file + side;
         const QString elsewhere = f.filePath(QStringLiteral("elsewhere"));
         if (stands == QLatin1String("pipe"))
@@ -1244,12 +1260,12 @@ private Q_SLOTS:
         const QStringList folder = QDir(f.filePath(QString())).entryList(QDir::AllEntries | QDir::System);
         Watchdog watchdog(std::chrono::seconds(20));
         watchdog.start(QTest::currentDataTag());
-        f.openFile(QStringLiteral("coupons.cpn"),
-                   QStringLiteral("Unable to open file.\rcoupons.cpn%1 beside the data file is not a file (a "
-                                  "folder, a link or a pipe, say). Move it elsewhere to open the data file.")
-                       .arg(side));
+        f.openFile(
+            name, QStringLiteral("Unable to open file.\r%1%2 beside the data file is not a file (a folder, a "
+                                 "link or a pipe, say). Move it elsewhere to open the data file.")
+                      .arg(name, side));
         watchdog.stop();
-        QVERIFY(!window.state().GotCFile);
+        QVERIFY(!window.state().GotCFile && !window.state().GotSFile && !window.state().GotFields);
         QCOMPARE(filesAndSideFilesOf(file), before);
         QCOMPARE(QDir(f.filePath(QString())).entryList(QDir::AllEntries | QDir::System), folder);
         QCOMPARE(sideFileState(elsewhere),
