@@ -392,26 +392,27 @@ private Q_SLOTS:
     }
 
     // A program stopped while it wrote a file in the rollback journal leaves the journal beside
-    // it and the file half written: opening rolls the unfinished change back, then checks it.
+    // it and the file half written: opening rolls the unfinished change back, then checks it. So
+    // it does where the file, kept with the journal, was copied with it onto a local disk: the
+    // journal is the file's own, played into a copy first, then into the file.
+    void unfinishedChangeIsRolledBack_data()
+    {
+        QTest::addColumn<bool>("networked");
+        QTest::newRow("on a network drive") << true;
+        QTest::newRow("copied onto a local disk") << false;
+    }
+
     void unfinishedChangeIsRolledBack()
     {
-        const FileSystemScope fileSystem(nfs);
+        QFETCH(bool, networked);
         MainWindowFixture f;
         frmMain& w = f.start();
         const QString file = f.filePath(QStringLiteral("c.cpn"));
-        QStringList brands;
-        for (int i = 0; i < 3000; ++i)
-            brands.append(QStringLiteral("Brand %1").arg(i % 7));
-        writeCoupons(file, brands);
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
-        QProcess writer;
-        // A cache of a few pages makes SQLite write the change into the file before its commit.
-        QVERIFY(startOtherProgram(writer, file,
-                                  QStringLiteral("PRAGMA cache_size = 2; BEGIN; UPDATE Coupons SET "
-                                                 "Brand = 'Half ' || Brand, Product = 'Half';")));
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
-        writer.waitForFinished();
-        QVERIFY(QFileInfo(file + QStringLiteral("-journal")).size() > 0);
+        writeCouponsKeptWithTheJournal(file);
+        stopWhileChanging(file,
+                          QStringLiteral("UPDATE Coupons SET Brand = 'Half ' || Brand, Product = 'Half';"));
+        const std::optional<FileSystemScope> fileSystem =
+            networked ? std::optional<FileSystemScope>(std::in_place, nfs) : std::nullopt;
 
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         QCOMPARE(w.state().numcoupons, 3000);
@@ -472,26 +473,6 @@ private Q_SLOTS:
                                   "file elsewhere to open the file without it."));
         QVERIFY(!w.state().GotCFile);
         QCOMPARE(filesOf(file), before);
-    }
-
-    // A file kept with the journal (made or last written on a network drive) and copied onto a
-    // local disk with the journal a stopped program left: the journal is the file's own, played
-    // into a copy first, then into the file.
-    void ownJournalIsRolledBackOnALocalDisk()
-    {
-        MainWindowFixture f;
-        frmMain& w = f.start();
-        const QString file = f.filePath(QStringLiteral("c.cpn"));
-        writeCouponsKeptWithTheJournal(file);
-        stopWhileChanging(file,
-                          QStringLiteral("UPDATE Coupons SET Brand = 'Half ' || Brand, Product = 'Half';"));
-        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
-        QCOMPARE(w.state().numcoupons, 3000);
-        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
-        exitWindow(f);
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Product = 'Half'")),
-                 QStringLiteral("0"));
     }
 
     void openReplacesSameKind()
