@@ -255,8 +255,7 @@ void checkWritable(const QString& fileName)
     }
 }
 
-// The first 100 bytes of an SQLite file, read through SQLite's file layer, which leaves the locks
-// of a connection that has the file open as they are.
+// The size of an SQLite file's header.
 constexpr qint64 headerSize = 100;
 
 bool isSqliteHeader(const QByteArray& header)
@@ -383,6 +382,11 @@ bool logFitsTheFile(const QString& fileName, const std::vector<SchemaObject>& ob
     });
 }
 
+EngineError copyNotMade()
+{
+    return {EngineError::DiskError, QStringLiteral("A copy of the file could not be made.")};
+}
+
 // Copies a file through SQLite's file layer (see SqliteFileReader).
 void copyFile(const QString& fileName, const QString& copyFileName)
 {
@@ -390,11 +394,10 @@ void copyFile(const QString& fileName, const QString& copyFileName)
     const SqliteFileReader source(fileName);
     QFile copy(copyFileName);
     if (!copy.open(QIODevice::WriteOnly))
-        throw EngineError(EngineError::DiskError, QStringLiteral("A copy of the file could not be made."));
+        throw copyNotMade();
     for (qint64 at = 0, size = source.size(); at < size; at += blockSize) {
         if (copy.write(source.read(at, blockSize)) < 0)
-            throw EngineError(EngineError::DiskError,
-                              QStringLiteral("A copy of the file could not be made."));
+            throw copyNotMade();
     }
 }
 
@@ -404,7 +407,7 @@ bool journalFitsTheFile(const QString& fileName, const Database::CheckProgress& 
 {
     const QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw EngineError(EngineError::DiskError, QStringLiteral("A copy of the file could not be made."));
+        throw copyNotMade();
     const QString copy = scratch.filePath(QStringLiteral("copy"));
     copyFile(fileName, copy);
     copyFile(journalFileName(fileName), journalFileName(copy));
@@ -456,6 +459,7 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
     // SQLite deletes a log it finds beside an empty file.
     if (QFileInfo(fileName).size() == 0)
         throw EngineError::notOurDatabase();
+    // Through SQLite's file layer, which leaves the locks of a connection that has the file open.
     const QByteArray header = SqliteFileReader(fileName).read(0, headerSize);
     refuseNewerFormat(header);
     settleJournal(fileName, header, progress);
