@@ -410,7 +410,14 @@ bool journalFitsTheFile(const QString& fileName, const Database::CheckProgress& 
         throw copyNotMade();
     const QString copy = scratch.filePath(QStringLiteral("copy"));
     copyFile(fileName, copy);
-    copyFile(journalFileName(fileName), journalFileName(copy));
+    try {
+        copyFile(journalFileName(fileName), journalFileName(copy));
+    } catch (const EngineError&) {
+        // Another program that was writing the file has ended its change meanwhile.
+        if (!QFileInfo::exists(journalFileName(fileName)))
+            return true;
+        throw;
+    }
     try {
         {
             // The first read rolls a journal left by a stopped program back.
