@@ -28,20 +28,22 @@
 //    local disk of the development machine and a round trip to the server each over a network,
 //    against about 20,000 through Recordset::Update with the log; the commands that write many
 //    records commit them in groups and stay about as quick.
-//    A rollback journal left beside such a file by a program stopped while writing
-//    (coupons.cpn-journal) is rolled back when the file is next opened, before the check: that is
-//    SQLite's own recovery, and the one write that precedes the check. Since another database's
-//    journal would overwrite the file's pages, it is played into a copy of the file first, and into
-//    the file only when the copy passes the whole check. A file kept with the log has no journal of
-//    its own: a journal beside it is refused untouched, with the file.
+//    A rollback journal left beside such a file (or one kept with the journal and copied onto a
+//    local disk) by a program stopped while writing (coupons.cpn-journal) is rolled back when the
+//    file is next opened, before the check: that is SQLite's own recovery, and the one write that
+//    precedes the check. Since another database's journal would overwrite the file's pages, it is
+//    played into a copy of the file first, and into the file only when the copy passes the whole
+//    check. A file kept with the log has no journal of its own: a journal beside it is refused
+//    untouched, with the file.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
 // thousands of coupons stays well under a second.
 //
 // Opening writes nothing until the file is known to be ours and whole. Side files that are not
-// files (a pipe, a folder, a link) and a header asking for a newer format of SQLite refuse it
-// before SQLite opens anything. It is checked first (PRAGMA integrity_check, which also compares
+// files (a pipe, a folder, a link) refuse it before SQLite opens anything, and a header asking for
+// a newer format of SQLite before any connection reads it (the header is read through SQLite's
+// file layer, which keeps the locks of a connection that has the file open). It is checked first (PRAGMA integrity_check, which also compares
 // every index with its table; the whole schema, every object SQLite lists, against the tables and
 // indexes of one kind, since SQLite loads triggers and views whatever their names; and the fields'
 // rules, which SQLite's check passes over on a connection that may not write) on
