@@ -43,13 +43,14 @@
 // Opening writes nothing until the file is known to be ours and whole. Side files that are not
 // files (a pipe, a folder, a link) refuse it before SQLite opens anything, and a header asking for
 // a newer format of SQLite before any connection reads it (the header is read through SQLite's
-// file layer, which keeps the locks of a connection that has the file open). It is checked first (PRAGMA integrity_check, which also compares
-// every index with its table; the whole schema, every object SQLite lists, against the tables and
-// indexes of one kind, since SQLite loads triggers and views whatever their names; and the fields'
-// rules, which SQLite's check passes over on a connection that may not write) on
-// a connection that neither writes nor takes in a log left beside the file, nor touches the log's
-// index, and a log must belong to the file; the file is put into write-ahead logging only when
-// its first table is opened, so an opening that finds no table of the kind changes nothing.
+// file layer, which keeps the locks of a connection that has the file open). It is checked first
+// (PRAGMA integrity_check, which also compares every index with its table; the whole schema,
+// every object SQLite lists, against the tables and indexes of one kind, since SQLite loads
+// triggers and views whatever their names; and the fields' rules, which SQLite's check passes
+// over on a connection that may not write) on a connection that neither writes nor takes in a log
+// left beside the file, nor touches the log's index, and a log must belong to the file; the file
+// is put into write-ahead logging only when its first table is opened, so an opening that finds
+// no table of the kind changes nothing.
 // Opening a file of 100,000 coupons takes about 0.27 s, nearly all of it the check, within 1.3x
 // of the same check, count and read run straight on SQLite (the rules add about 0.04 s).
 //
