@@ -198,6 +198,15 @@ void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress
     }
 }
 
+// The name SQLite opens a file by: its links resolved, so that its side files are those beside
+// the file a link leads to.
+QString nameOnDisk(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
 QString indexFileName(const QString& fileName)
 {
     return fileName + QStringLiteral("-shm");
@@ -490,7 +499,7 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
 
 Database::Database(QString fileName, ConnectionHandle connection)
     : m_fileName(std::move(fileName)), m_connection(std::move(connection)),
-      m_networked(fileSystem::isNetworked(QFileInfo(m_fileName).absolutePath()))
+      m_networked(fileSystem::isNetworked(QFileInfo(nameOnDisk(m_fileName)).absolutePath()))
 {
 }
 
@@ -534,8 +543,9 @@ std::shared_ptr<Database> Database::create(const QString& fileName)
 
 std::shared_ptr<Database> Database::open(const QString& fileName, const CheckProgress& progress)
 {
-    checkWritable(fileName);
-    verifyBeforeOpening(fileName, progress);
+    const QString onDisk = nameOnDisk(fileName);
+    checkWritable(onDisk);
+    verifyBeforeOpening(onDisk, progress);
     std::shared_ptr<Database> database(
         new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE)));
     if (sqlite3_db_readonly(database->connection(), "main") == 1)
@@ -598,7 +608,7 @@ void Database::chooseJournal()
                                                "could be lost; it is not opened."));
     if (m_networked) {
         // The log's index of a program that stopped is left over: none has the file open now.
-        QFile::remove(indexFileName(m_fileName));
+        QFile::remove(indexFileName(nameOnDisk(m_fileName)));
         // Other programs may open the file again: the lock goes with the next read.
         execute(QStringLiteral("PRAGMA locking_mode = NORMAL"));
         execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));

@@ -1217,19 +1217,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("stands");
         QTest::addColumn<bool>("networked");
+        QTest::addColumn<bool>("throughALink");
         for (const char* name : {"coupons.cpn", "trip.shl", "fields.fld"}) {
             for (const char* side : {"-journal", "-wal", "-shm"}) {
                 for (const char* stands : {"pipe", "folder", "link to a file", "link to nothing"})
                     QTest::addRow("%s%s, %s", name, side, stands)
                         << QString::fromLatin1(name) << QString::fromLatin1(side)
-                        << QString::fromLatin1(stands) << false;
+                        << QString::fromLatin1(stands) << false << false;
             }
         }
         // where a journal may be the file's own
         for (const char* stands : {"pipe", "folder"})
             QTest::addRow("coupons.cpn-journal on a network drive, %s", stands)
                 << "coupons.cpn"
-                << "-journal" << QString::fromLatin1(stands) << true;
+                << "-journal" << QString::fromLatin1(stands) << true << false;
+        // SQLite follows the link: the side files are those beside the file it leads to
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QTest::addRow("coupons.cpn%s, pipe, opened through a link", side)
+                << "coupons.cpn" << QString::fromLatin1(side) << "pipe" << false << true;
     }
 
     void sideFilesThatAreNoFiles()
@@ -1238,10 +1243,14 @@ private Q_SLOTS:
         QFETCH(QString, side);
         QFETCH(QString, stands);
         QFETCH(bool, networked);
+        QFETCH(bool, throughALink);
         MainWindowFixture f;
         frmMain& window = f.start();
         const QString file = f.filePath(name);
         writeContent(file, m_good.at(name).bytes);
+        const QString opened = throughALink ? QStringLiteral("shortcut to ") + name : name;
+        if (throughALink)
+            QVERIFY(QFile::link(file, f.filePath(opened)));
         if (networked)
             fileSystem::setTypeOf([](const QString&) { return qint64(0x6969); }); // NFS
         const auto local = qScopeGuard([] { fileSystem::setTypeOf({}); });
@@ -1260,10 +1269,10 @@ private Q_SLOTS:
         const QStringList folder = QDir(f.filePath(QString())).entryList(QDir::AllEntries | QDir::System);
         Watchdog watchdog(std::chrono::seconds(20));
         watchdog.start(QTest::currentDataTag());
-        f.openFile(
-            name, QStringLiteral("Unable to open file.\r%1%2 beside the data file is not a file (a folder, a "
-                                 "link or a pipe, say). Move it elsewhere to open the data file.")
-                      .arg(name, side));
+        f.openFile(opened, QStringLiteral(
+                               "Unable to open file.\r%1%2 beside the data file is not a file (a folder, a "
+                               "link or a pipe, say). Move it elsewhere to open the data file.")
+                               .arg(name, side));
         watchdog.stop();
         QVERIFY(!window.state().GotCFile && !window.state().GotSFile && !window.state().GotFields);
         QCOMPARE(filesAndSideFilesOf(file), before);
@@ -1329,15 +1338,16 @@ private Q_SLOTS:
         QVERIFY(lockedForOtherProcesses(coupons));
         f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
         QVERIFY(lockedForOtherProcesses(coupons));
-        // The same file under another name, refused for what stands beside that name: nothing
-        // reads it to tell whether it is a file of an earlier version.
-        const QString alias = f.filePath(QStringLiteral("alias.cpn"));
-        QVERIFY(QFile::link(coupons, alias));
-        QCOMPARE(::mkfifo(QFile::encodeName(alias + QStringLiteral("-journal")).constData(), 0600), 0);
+        // The same file under another name, refused for a pipe beside it: nothing reads it to
+        // tell whether it is a file of an earlier version.
+        QVERIFY(QFile::link(coupons, f.filePath(QStringLiteral("alias.cpn"))));
+        const QByteArray pipe = QFile::encodeName(coupons + QStringLiteral("-journal"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
         f.openFile(
             QStringLiteral("alias.cpn"),
-            QStringLiteral("Unable to open file.\ralias.cpn-journal beside the data file is not a file (a "
+            QStringLiteral("Unable to open file.\rcoupons.cpn-journal beside the data file is not a file (a "
                            "folder, a link or a pipe, say). Move it elsewhere to open the data file."));
+        QCOMPARE(::unlink(pipe.constData()), 0);
         QVERIFY(lockedForOtherProcesses(coupons));
         f.openFile(QStringLiteral("trip.shl"), QStringLiteral("Shopping List Database opened"));
         QVERIFY(lockedForOtherProcesses(coupons));
