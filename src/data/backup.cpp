@@ -61,11 +61,9 @@ void copyPages(const QString& sourceFileName, const QString& copyFileName)
 {
     ConnectionHandle source = openConnection(sourceFileName, SQLITE_OPEN_READONLY);
     sqlite3_db_config(source.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The copy starts empty, so its journal holds no page; the pages bring the source's journal
+    // mode with them. (Our connections' defensive mode keeps every journal on.)
     ConnectionHandle copy = openConnection(copyFileName, SQLITE_OPEN_READWRITE);
-    // The copy is thrown away on a failure, so it needs no journal; the pages bring the source's
-    // journal mode with them.
-    if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw sqliteError(copy.get(), sqlite3_errcode(copy.get()));
     sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
     if (!backup)
         throw sqliteError(copy.get(), sqlite3_errcode(copy.get()));

@@ -1,15 +1,13 @@
 #include "data/data_sources.h"
 
+#include "data/backup.h"
 #include "data/database.h"
-
-#include <QFileInfo>
 
 bool DataSources::holdsFile(const QString& fileName) const
 {
-    const QString path = QFileInfo(fileName).absoluteFilePath();
     for (const DataSource* source : {&datcoupons, &datShopping, &datBrand}) {
         if (source->recordset() &&
-            QFileInfo(source->recordset()->database()->fileName()).absoluteFilePath() == path)
+            namesDataFileOrSideFile(fileName, source->recordset()->database()->fileName()))
             return true;
     }
     return false;

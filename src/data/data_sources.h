@@ -21,8 +21,9 @@ struct DataSources
         return {&datBrand, &datProduct, &datCategory, &datSubCategory, &datLocation};
     }
 
-    // Whether `fileName` names a data file that one of the data sources has open. Such a file is
-    // read and written by the engine alone: another writer would destroy it, and a reader in this
-    // process would drop the engine's locks on it when it closes the file.
+    // Whether `fileName` names a data file that one of the data sources has open, or a file SQLite
+    // keeps beside it, under any spelling or link. Such a file is read and written by the engine
+    // alone: another writer would destroy it, and a reader in this process would drop the
+    // engine's locks on it when it closes the file.
     bool holdsFile(const QString& fileName) const;
 };

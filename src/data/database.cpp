@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -81,15 +82,16 @@ QStringList firstColumnOf(sqlite3* connection, const QString& sql)
     return values;
 }
 
-// The statements that make the objects a file holds, tables and indexes, sorted; SQLite's own
-// objects left out.
-QStringList schemaStatements(sqlite3* connection)
+// Every object of the file's schema, SQLite's own and those named like them included: SQLite
+// loads each one, whatever its name.
+std::vector<SchemaObject> schemaOf(sqlite3* connection)
 {
-    QStringList statements =
-        firstColumnOf(connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE name "
-                                                 "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    statements.sort();
-    return statements;
+    Statement statement(connection, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
+    std::vector<SchemaObject> objects;
+    while (statement.step())
+        objects.push_back({statement.column(0).toString(), statement.column(1).toString(),
+                           statement.column(2).toString(), statement.column(3).toString()});
+    return objects;
 }
 
 // The tables of the file in the order they were made; SQLite's own left out.
@@ -99,20 +101,26 @@ QStringList tableNamesOf(sqlite3* connection)
                                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
 }
 
-// A file of ours holds exactly the tables of one kind, or none at all (a file made under a name of
-// no kind), each exactly as we make it.
+// A file of ours holds exactly the tables and indexes of one kind, each exactly as we make it, or
+// none at all (a file made under a name of no kind), and beside them at most SQLite's table of
+// AUTOINCREMENT numbers. Anything else (a trigger, a view, another table or index, whatever its
+// name) would run or be read on our connection: the file is not ours.
 bool holdsTablesOfOneKind(sqlite3* connection)
 {
-    const QStringList found = schemaStatements(connection);
-    if (found.isEmpty())
+    std::vector<SchemaObject> found = schemaOf(connection);
+    if (const auto sequence = std::find(found.begin(), found.end(), sequenceTable()); sequence != found.end())
+        found.erase(sequence);
+    if (found.empty())
         return true;
     for (const DataFileKind kind :
          {DataFileKind::Coupon, DataFileKind::ShoppingList, DataFileKind::FieldList}) {
-        QStringList expected;
-        for (const TableDef& table : tablesOfKind(kind))
-            expected += createTableStatements(table);
-        expected.sort();
-        if (found == expected)
+        std::vector<SchemaObject> expected;
+        for (const TableDef& table : tablesOfKind(kind)) {
+            const std::vector<SchemaObject> objects = schemaObjects(table);
+            expected.insert(expected.end(), objects.begin(), objects.end());
+        }
+        if (found.size() == expected.size() &&
+            std::is_permutation(found.begin(), found.end(), expected.begin()))
             return true;
     }
     return false;
@@ -160,6 +168,12 @@ void verifyRules(sqlite3* connection)
     }
 }
 
+EngineError madeByNewerVersion()
+{
+    return {EngineError::NotOurDatabase,
+            QStringLiteral("The file was made by a newer version of Snipkeeper.")};
+}
+
 // Reads the file and refuses it unless it is an intact data file of ours.
 void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress)
 {
@@ -172,8 +186,7 @@ void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress
         if (pragmaNumber(connection, "application_id") != Database::applicationId)
             throw EngineError::notOurDatabase();
         if (pragmaNumber(connection, "user_version") > Database::formatVersion)
-            throw EngineError(EngineError::NotOurDatabase,
-                              QStringLiteral("The file was made by a newer version of Snipkeeper."));
+            throw madeByNewerVersion();
         verifyIntact(connection);
         if (!holdsTablesOfOneKind(connection))
             throw EngineError::notOurDatabase();
@@ -185,6 +198,15 @@ void verifyDataFile(sqlite3* connection, const Database::CheckProgress& progress
     }
 }
 
+// The name SQLite opens a file by: its links resolved, so that its side files are those beside
+// the file a link leads to.
+QString nameOnDisk(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
 QString indexFileName(const QString& fileName)
 {
     return fileName + QStringLiteral("-shm");
@@ -194,6 +216,28 @@ QString indexFileName(const QString& fileName)
 QStringList sideFiles(const QString& fileName)
 {
     return {Database::logFileName(fileName), indexFileName(fileName)};
+}
+
+// The rollback journal SQLite keeps beside a file on a network drive while it writes it.
+QString journalFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral("-journal");
+}
+
+// SQLite opens whatever stands under the name of a side file, and an opening blocks on a pipe,
+// fails on a folder and follows a link out of the folder, where the log or the journal would be
+// written into another file. Judged by the name alone (lstat), so nothing is opened or made.
+void refuseOddSideFiles(const QString& fileName)
+{
+    const QStringList sides = sideFiles(fileName) << journalFileName(fileName);
+    for (const QString& side : sides) {
+        const QFileInfo info(side);
+        if (info.isSymbolicLink() || (info.exists() && !info.isFile()))
+            throw EngineError(EngineError::CannotOpen,
+                              QStringLiteral("%1 beside the data file is not a file (a folder, a link or a "
+                                             "pipe, say). Move it elsewhere to open the data file.")
+                                  .arg(info.fileName()));
+    }
 }
 
 void checkWritable(const QString& fileName)
@@ -209,6 +253,7 @@ void checkWritable(const QString& fileName)
                                          "a log file beside the data file while it is open."));
     if (!file.isWritable())
         throw EngineError(EngineError::CannotOpen, QStringLiteral("The file cannot be written to."));
+    refuseOddSideFiles(fileName);
     for (const QString& side : sideFiles(fileName)) {
         const QFileInfo info(side);
         if (info.exists() && !info.isWritable())
@@ -217,6 +262,37 @@ void checkWritable(const QString& fileName)
                                              "open, cannot be written to.")
                                   .arg(info.fileName()));
     }
+}
+
+// The size of an SQLite file's header.
+constexpr qint64 headerSize = 100;
+
+bool isSqliteHeader(const QByteArray& header)
+{
+    return header.size() == headerSize && header.startsWith(QByteArrayView("SQLite format 3\0", 16));
+}
+
+// Bytes 18 and 19 of the header: the version of the format that may write the file and the one
+// that may read it, 1 for the rollback journal and 2 for the log. SQLite opens a file with a
+// higher write version read-only, one with a higher read version not at all.
+void refuseNewerFormat(const QByteArray& header)
+{
+    if (!isSqliteHeader(header) ||
+        (static_cast<uchar>(header[18]) <= 2 && static_cast<uchar>(header[19]) <= 2))
+        return;
+    const auto byte = [&](int at) { return static_cast<quint32>(static_cast<uchar>(header[at])); };
+    const quint32 applicationId = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    if (applicationId == static_cast<quint32>(Database::applicationId))
+        throw madeByNewerVersion();
+    throw EngineError::notOurDatabase();
+}
+
+// Whether the file is one that keeps a rollback journal: on a network drive, or made or last
+// written there (its header asks for the journal, not the log).
+bool keepsRollbackJournal(const QString& fileName, const QByteArray& header)
+{
+    return fileSystem::isNetworked(QFileInfo(fileName).absolutePath()) ||
+           (isSqliteHeader(header) && header[18] == 1 && header[19] == 1);
 }
 
 // What a check reads: the file together with the log beside it, as SQLite would take it in, or
@@ -264,15 +340,26 @@ ConnectionHandle openChecker(const QString& fileName, Reading reading)
     return checker;
 }
 
-EngineError logOfAnotherFile(const QString& fileName)
+// `sideFile` ("log", "journal") names what kind of side file `sideFileName` is.
+EngineError sideFileOfAnotherFile(const QString& sideFile, const QString& sideFileName)
 {
     return {EngineError::NotOurDatabase,
-            QStringLiteral("The log file %1 beside the file does not belong to it; taking it in would "
-                           "damage the file. Move the log file elsewhere to open the file without it.")
-                .arg(QFileInfo(Database::logFileName(fileName)).fileName())};
+            QStringLiteral("The %1 file %2 beside the file does not belong to it; taking it in would "
+                           "damage the file. Move the %1 file elsewhere to open the file without it.")
+                .arg(sideFile, QFileInfo(sideFileName).fileName())};
 }
 
-// Whether the file without its log is an intact data file of ours.
+EngineError logOfAnotherFile(const QString& fileName)
+{
+    return sideFileOfAnotherFile(QStringLiteral("log"), Database::logFileName(fileName));
+}
+
+EngineError journalOfAnotherFile(const QString& fileName)
+{
+    return sideFileOfAnotherFile(QStringLiteral("journal"), journalFileName(fileName));
+}
+
+// Whether the file without its log or journal is an intact data file of ours.
 bool wholeWithoutLog(const QString& fileName, const Database::CheckProgress& progress)
 {
     try {
@@ -288,30 +375,96 @@ bool wholeWithoutLog(const QString& fileName, const Database::CheckProgress& pro
 // stopped while it made the file). A log of another file of ours that passes the full check
 // brings its own tables. A file whose log was taken in only in part (the disk was full) may not
 // be readable alone; then only the full check with the log speaks.
-bool logFitsTheFile(const QString& fileName, const QStringList& tablesWithLog)
+bool logFitsTheFile(const QString& fileName, const std::vector<SchemaObject>& objectsWithLog)
 {
-    QStringList tablesAlone;
+    std::vector<SchemaObject> objectsAlone;
     try {
         ConnectionHandle alone = openChecker(fileName, Reading::FileAlone);
         if (pragmaNumber(alone.get(), "application_id") != Database::applicationId)
             return false;
-        tablesAlone = schemaStatements(alone.get());
+        objectsAlone = schemaOf(alone.get());
     } catch (const EngineError& error) {
         return error.number() == EngineError::FileDamaged;
     }
-    return std::all_of(tablesAlone.begin(), tablesAlone.end(),
-                       [&](const QString& table) { return tablesWithLog.contains(table); });
+    return std::all_of(objectsAlone.begin(), objectsAlone.end(), [&](const SchemaObject& object) {
+        return std::find(objectsWithLog.begin(), objectsWithLog.end(), object) != objectsWithLog.end();
+    });
 }
 
-// A rollback journal beside the file: another program is writing the file now, or one stopped
-// while it wrote and left the change unfinished. A read waits for the other program's change to
-// end, or has SQLite roll the unfinished one back, which it does first whoever opens the file.
-void settleJournal(const QString& fileName)
+EngineError copyNotMade()
 {
-    if (!QFileInfo::exists(fileName + QStringLiteral("-journal")))
+    return {EngineError::DiskError, QStringLiteral("A copy of the file could not be made.")};
+}
+
+// Copies a file through SQLite's file layer (see SqliteFileReader).
+void copyFile(const QString& fileName, const QString& copyFileName)
+{
+    constexpr qint64 blockSize = 1 << 20;
+    const SqliteFileReader source(fileName);
+    QFile copy(copyFileName);
+    if (!copy.open(QIODevice::WriteOnly))
+        throw copyNotMade();
+    for (qint64 at = 0, size = source.size(); at < size; at += blockSize) {
+        if (copy.write(source.read(at, blockSize)) < 0)
+            throw copyNotMade();
+    }
+}
+
+// Whether the rollback journal beside the file, played into a copy of the file in a folder of its
+// own, leaves an intact data file of ours.
+bool journalFitsTheFile(const QString& fileName, const Database::CheckProgress& progress)
+{
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw copyNotMade();
+    const QString copy = scratch.filePath(QStringLiteral("copy"));
+    copyFile(fileName, copy);
+    try {
+        copyFile(journalFileName(fileName), journalFileName(copy));
+    } catch (const EngineError&) {
+        // Another program that was writing the file has ended its change meanwhile.
+        if (!QFileInfo::exists(journalFileName(fileName)))
+            return true;
+        throw;
+    }
+    try {
+        {
+            // The first read rolls a journal left by a stopped program back.
+            ConnectionHandle reader = openConnection(copy, SQLITE_OPEN_READWRITE);
+            Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+        }
+        verifyDataFile(openChecker(copy, Reading::FileAlone).get(), progress);
+        return true;
+    } catch (const EngineError& error) {
+        if (error.number() == EngineError::DiskFull)
+            throw;
+        return false;
+    }
+}
+
+// A rollback journal beside the file: another program writes the file now, or one stopped while
+// it wrote and left the change unfinished, which SQLite rolls back when it next reads the file. A
+// file kept with the log has no journal of its own, and another file's journal would overwrite
+// its pages: it is played into a copy first, and into the file only when the copy is whole and
+// ours; a file that is not whole without it either is damaged. A read then waits for the other
+// program's change to end, or has SQLite roll the unfinished one back.
+void settleJournal(const QString& fileName, const QByteArray& header, const Database::CheckProgress& progress)
+{
+    if (!QFileInfo::exists(journalFileName(fileName)))
         return;
-    ConnectionHandle reader = openConnection(fileName, SQLITE_OPEN_READWRITE);
-    Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+    if (!keepsRollbackJournal(fileName, header))
+        throw journalOfAnotherFile(fileName);
+    if (!journalFitsTheFile(fileName, progress))
+        throw wholeWithoutLog(fileName, progress) ? journalOfAnotherFile(fileName)
+                                                  : EngineError::fileDamaged();
+    try {
+        ConnectionHandle reader = openConnection(fileName, SQLITE_OPEN_READWRITE);
+        Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+    } catch (const EngineError& error) {
+        if (error.number() == EngineError::FileLocked)
+            throw;
+        throw EngineError::fileDamaged();
+    }
 }
 
 // Refuses the file unless it is an intact data file of ours, taken together with a log beside it
@@ -322,13 +475,10 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
     // SQLite deletes a log it finds beside an empty file.
     if (QFileInfo(fileName).size() == 0)
         throw EngineError::notOurDatabase();
-    try {
-        settleJournal(fileName);
-    } catch (const EngineError& error) {
-        if (error.number() == EngineError::FileLocked)
-            throw;
-        throw EngineError::fileDamaged();
-    }
+    // Through SQLite's file layer, which leaves the locks of a connection that has the file open.
+    const QByteArray header = SqliteFileReader(fileName).read(0, headerSize);
+    refuseNewerFormat(header);
+    settleJournal(fileName, header, progress);
     const Reading reading = withItsLog(fileName);
     ConnectionHandle checker = openChecker(fileName, reading);
     try {
@@ -341,7 +491,7 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
             throw logOfAnotherFile(fileName);
         throw;
     }
-    if (reading != Reading::FileAlone && !logFitsTheFile(fileName, schemaStatements(checker.get())))
+    if (reading != Reading::FileAlone && !logFitsTheFile(fileName, schemaOf(checker.get())))
         throw logOfAnotherFile(fileName);
 }
 
@@ -349,7 +499,7 @@ void verifyBeforeOpening(const QString& fileName, const Database::CheckProgress&
 
 Database::Database(QString fileName, ConnectionHandle connection)
     : m_fileName(std::move(fileName)), m_connection(std::move(connection)),
-      m_networked(fileSystem::isNetworked(QFileInfo(m_fileName).absolutePath()))
+      m_networked(fileSystem::isNetworked(QFileInfo(nameOnDisk(m_fileName)).absolutePath()))
 {
 }
 
@@ -393,8 +543,9 @@ std::shared_ptr<Database> Database::create(const QString& fileName)
 
 std::shared_ptr<Database> Database::open(const QString& fileName, const CheckProgress& progress)
 {
-    checkWritable(fileName);
-    verifyBeforeOpening(fileName, progress);
+    const QString onDisk = nameOnDisk(fileName);
+    checkWritable(onDisk);
+    verifyBeforeOpening(onDisk, progress);
     std::shared_ptr<Database> database(
         new Database(fileName, openConnection(fileName, SQLITE_OPEN_READWRITE)));
     if (sqlite3_db_readonly(database->connection(), "main") == 1)
@@ -407,12 +558,13 @@ std::shared_ptr<Database> Database::open(const QString& fileName, const CheckPro
 
 void Database::configure()
 {
-    if (sqlite3_create_function_v2(connection(), "snip_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(connection(), "snip_is_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   new LastJudgedDate, isDateFunction, nullptr, nullptr, [](void* last) {
-                                       delete static_cast<LastJudgedDate*>(last);
-                                   }) != SQLITE_OK)
+    // Direct only: no view or trigger, such as another program may put into the file, calls them.
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+    if (sqlite3_create_function_v2(connection(), "snip_fold", 1, flags, nullptr, foldFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(
+            connection(), "snip_is_date", 1, flags, new LastJudgedDate, isDateFunction, nullptr, nullptr,
+            [](void* last) { delete static_cast<LastJudgedDate*>(last); }) != SQLITE_OK)
         throw sqliteError(connection(), sqlite3_errcode(connection()));
     textmatch::registerFunctions(connection());
     execute(m_networked ? QStringLiteral("PRAGMA synchronous = FULL")
@@ -456,7 +608,7 @@ void Database::chooseJournal()
                                                "could be lost; it is not opened."));
     if (m_networked) {
         // The log's index of a program that stopped is left over: none has the file open now.
-        QFile::remove(indexFileName(m_fileName));
+        QFile::remove(indexFileName(nameOnDisk(m_fileName)));
         // Other programs may open the file again: the lock goes with the next read.
         execute(QStringLiteral("PRAGMA locking_mode = NORMAL"));
         execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));

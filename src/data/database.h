@@ -28,27 +28,37 @@
 //    local disk of the development machine and a round trip to the server each over a network,
 //    against about 20,000 through Recordset::Update with the log; the commands that write many
 //    records commit them in groups and stay about as quick.
-//    A rollback journal left beside a file by a program stopped while writing (coupons.cpn-journal)
-//    is rolled back when the file is next opened, before the check: that is SQLite's own recovery,
-//    which any program opening the file runs first, and the one write that precedes the check.
+//    A rollback journal left beside such a file (or one kept with the journal and copied onto a
+//    local disk) by a program stopped while writing (coupons.cpn-journal) is rolled back when the
+//    file is next opened, before the check: that is SQLite's own recovery, and the one write that
+//    precedes the check. Since another database's journal would overwrite the file's pages, it is
+//    played into a copy of the file first, and into the file only when the copy passes the whole
+//    check. A file kept with the log has no journal of its own: a journal beside it is refused
+//    untouched, with the file.
 // Measured with bench/snipkeeper_bench on the development machine, one commit per stored row:
 // about 1,100 rows/s with the rollback journal and synchronous=FULL, about 55,000 rows/s with this
 // mode in SQLite itself and about 20,000 rows/s through Recordset::Update, so a search that marks
 // thousands of coupons stays well under a second.
 //
-// Opening writes nothing until the file is known to be ours and whole. It is checked first (PRAGMA
-// integrity_check, which also compares every index with its table, the exact tables of one kind,
-// and the fields' rules, which SQLite's check passes over on a connection that may not write) on
-// a connection that neither writes nor takes in a log left beside the file, nor touches the log's
-// index, and a log must belong to the file; the file is put into write-ahead logging only when
-// its first table is opened, so an opening that finds no table of the kind changes nothing.
+// Opening writes nothing until the file is known to be ours and whole. Side files that are not
+// files (a pipe, a folder, a link) refuse it before SQLite opens anything, and a header asking for
+// a newer format of SQLite before any connection reads it (the header is read through SQLite's
+// file layer, which keeps the locks of a connection that has the file open). It is checked first
+// (PRAGMA integrity_check, which also compares every index with its table; the whole schema,
+// every object SQLite lists, against the tables and indexes of one kind, since SQLite loads
+// triggers and views whatever their names; and the fields' rules, which SQLite's check passes
+// over on a connection that may not write) on a connection that neither writes nor takes in a log
+// left beside the file, nor touches the log's index, and a log must belong to the file; the file
+// is put into write-ahead logging only when its first table is opened, so an opening that finds
+// no table of the kind changes nothing.
 // Opening a file of 100,000 coupons takes about 0.27 s, nearly all of it the check, within 1.3x
 // of the same check, count and read run straight on SQLite (the rules add about 0.04 s).
 //
 // Text keys and find conditions compare without regard to letter case. The columns use SQLite's
 // built-in NOCASE collation (ASCII letters), so the stock sqlite3 shell reads and checks the file;
 // for values with other letters (é, Ü) the engine compares Unicode case folds itself with a
-// function registered on our own connection only, never used inside the schema. Such a value
+// function registered on our own connection only, never used inside the schema (our functions
+// are direct-only and the schema untrusted, so no view or trigger could call one). Such a value
 // costs a scan of the table (a length test first, then the fold): measured at 100,000 stored
 // values, about 8 ms to store a unique value and 11 ms to find every match.
 
@@ -77,9 +87,10 @@ public:
     // Opens one of our data files for reading and writing. The file is checked first, together
     // with a log left beside it, and left as it was when it is refused, its log and the log's index
     // included: EngineError 3049 for a damaged file, 3343 for a file that is not ours (another
-    // program's, a newer format, tables other than those of one kind) or a log that belongs to
-    // another file, 3260 for a file another program has locked (on a network drive: has open with
-    // a log), 3051 for a file, folder or side file that cannot be written to.
+    // program's, a newer format, a schema other than that of one kind) or a log or a journal that
+    // belongs to another file, 3260 for a file another program has locked (on a network drive: has
+    // open with a log), 3051 for a file, folder or side file that cannot be written to, or a side
+    // file that is not a file.
     static std::shared_ptr<Database> open(const QString& fileName, const CheckProgress& progress = {});
     // The log SQLite keeps beside a data file while it is open.
     static QString logFileName(const QString& fileName);

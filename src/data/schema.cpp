@@ -206,6 +206,22 @@ QStringList createTableStatements(const TableDef& table)
     return statements;
 }
 
+std::vector<SchemaObject> schemaObjects(const TableDef& table)
+{
+    const QStringList statements = createTableStatements(table);
+    std::vector<SchemaObject> objects{{QStringLiteral("table"), table.name, table.name, statements.front()}};
+    for (size_t i = 0; i < table.indexes.size(); ++i)
+        objects.push_back({QStringLiteral("index"), table.indexes[i].name, table.name,
+                           statements[static_cast<qsizetype>(i) + 1]});
+    return objects;
+}
+
+SchemaObject sequenceTable()
+{
+    return {QStringLiteral("table"), QStringLiteral("sqlite_sequence"), QStringLiteral("sqlite_sequence"),
+            QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")};
+}
+
 QString brokenRulesCondition(const TableDef& table)
 {
     // A CHECK constraint fails where its expression is false, not where it is NULL: so does NOT.

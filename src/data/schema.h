@@ -81,6 +81,22 @@ std::vector<TableDef> tablesOfKind(DataFileKind kind);
 // The statements that create the table and its indexes in an SQLite file.
 QStringList createTableStatements(const TableDef& table);
 
+// An object of a file's schema as SQLite lists it (a row of sqlite_schema): its type ("table",
+// "index", "trigger", "view"), its name, the table it belongs to and the statement that made it.
+struct SchemaObject
+{
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+    bool operator==(const SchemaObject&) const = default;
+};
+// The table and its indexes as a file we make lists them.
+std::vector<SchemaObject> schemaObjects(const TableDef& table);
+// The table in which SQLite keeps the last number each AUTOINCREMENT key gave; SQLite makes it
+// beside the first such table of a file.
+SchemaObject sequenceTable();
+
 // An SQL condition that holds for a record of the table that breaks a rule its fields keep as a
 // CHECK constraint (a text's size, a number's range); empty for a table without such rules.
 QString brokenRulesCondition(const TableDef& table);

@@ -26,6 +26,9 @@ ConnectionHandle connect(const QByteArray& name, int flags)
         throw sqliteError(nullptr, rc);
     sqlite3_extended_result_codes(connection, 1);
     sqlite3_busy_timeout(connection, busyTimeoutMs);
+    if (sqlite3_db_config(connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK)
+        throw sqliteError(connection, sqlite3_errcode(connection));
     return owner;
 }
 
@@ -41,6 +44,59 @@ ConnectionHandle openUri(const QString& fileName, const QString& parameters, int
     QUrl uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
     uri.setQuery(parameters);
     return connect(uri.toEncoded(), flags | SQLITE_OPEN_URI);
+}
+
+struct SqliteFileReader::Opened
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    // The name as SQLite hands it to its file layer, with the (empty) names of its side files.
+    sqlite3_filename name = nullptr;
+    std::unique_ptr<char[]> storage;
+    sqlite3_file* file = nullptr;
+
+    ~Opened()
+    {
+        if (file && file->pMethods)
+            file->pMethods->xClose(file);
+        sqlite3_free_filename(name);
+    }
+};
+
+SqliteFileReader::SqliteFileReader(const QString& fileName) : m_opened(std::make_unique<Opened>())
+{
+    Opened& o = *m_opened;
+    o.name = sqlite3_create_filename(QFileInfo(fileName).absoluteFilePath().toUtf8().constData(), "", "", 0,
+                                     nullptr);
+    o.storage = std::make_unique<char[]>(static_cast<size_t>(o.vfs->szOsFile));
+    std::memset(o.storage.get(), 0, static_cast<size_t>(o.vfs->szOsFile));
+    o.file = reinterpret_cast<sqlite3_file*>(o.storage.get());
+    const int rc =
+        o.name ? o.vfs->xOpen(o.vfs, o.name, o.file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, nullptr)
+               : SQLITE_NOMEM;
+    if (rc != SQLITE_OK)
+        throw sqliteError(nullptr, rc);
+}
+
+SqliteFileReader::~SqliteFileReader() = default;
+
+qint64 SqliteFileReader::size() const
+{
+    sqlite3_int64 size = 0;
+    const int rc = m_opened->file->pMethods->xFileSize(m_opened->file, &size);
+    if (rc != SQLITE_OK)
+        throw sqliteError(nullptr, rc);
+    return size;
+}
+
+QByteArray SqliteFileReader::read(qint64 offset, qint64 length) const
+{
+    const qint64 available = qBound(qint64(0), size() - offset, length);
+    QByteArray bytes(available, Qt::Uninitialized);
+    const int rc =
+        m_opened->file->pMethods->xRead(m_opened->file, bytes.data(), static_cast<int>(available), offset);
+    if (rc != SQLITE_OK)
+        throw sqliteError(nullptr, rc);
+    return bytes;
 }
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept

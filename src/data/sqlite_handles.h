@@ -35,10 +35,33 @@ class Statement;
 void stepInsert(Statement& statement, sqlite3* connection, const QString& table);
 
 // A connection to the file with SQLite's `flags` (SQLITE_OPEN_READONLY ...), extended result codes
-// and a short wait on a file that another connection is writing; EngineError when it fails.
+// and a short wait on a file that another connection is writing; EngineError when it fails. The
+// file's schema is not trusted (a view or trigger calls no function that SQLite does not know to
+// be harmless) and SQL cannot damage the file (defensive mode: no writable schema, no journal
+// turned off).
 ConnectionHandle openConnection(const QString& fileName, int flags);
 // The same by an SQLite URI, which carries `parameters` ("immutable=1").
 ConnectionHandle openUri(const QString& fileName, const QString& parameters, int flags);
+// A file read through SQLite's own file layer. Closing a descriptor drops every POSIX lock the
+// process holds on the file, SQLite's included; SQLite's layer keeps the descriptor open while
+// any connection of the process holds a lock on the file, so this reads a data file the program
+// has open without harm. EngineError when the file cannot be opened or read.
+class SqliteFileReader
+{
+public:
+    explicit SqliteFileReader(const QString& fileName);
+    ~SqliteFileReader();
+    SqliteFileReader(const SqliteFileReader&) = delete;
+    SqliteFileReader& operator=(const SqliteFileReader&) = delete;
+
+    qint64 size() const;
+    // Up to `length` bytes from `offset`; fewer at the end of the file.
+    QByteArray read(qint64 offset, qint64 length) const;
+
+private:
+    struct Opened;
+    std::unique_ptr<Opened> m_opened;
+};
 
 // Rows of a result kept as SQLite delivered them: a value becomes a QVariant only when it is read,
 // so a block read ahead costs little more than the steps themselves.

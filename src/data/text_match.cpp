@@ -98,8 +98,10 @@ QString searchFold(const QString& text)
 
 void registerFunctions(sqlite3* connection)
 {
-    if (sqlite3_create_function_v2(connection, "snip_contains", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, containsFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+    // Direct only: no view or trigger of a file calls it.
+    if (sqlite3_create_function_v2(connection, "snip_contains", -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   containsFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteError(connection, sqlite3_errcode(connection));
 }
 

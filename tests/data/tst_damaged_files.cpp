@@ -1,6 +1,7 @@
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
+#include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
 #include "support/main_window_fixture.h"
@@ -15,10 +16,13 @@
 #include <QTest>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -84,6 +88,69 @@ QByteArray foreignLog(const QString& dir)
     changeWithoutClosing(other, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE notes (t); "
                                                "INSERT INTO notes VALUES ('x');"));
     return contentOf(other + QStringLiteral("-wal"));
+}
+
+// Runs `sql` on the file with SQLite's guard of its own names and its schema turned off, as
+// another program may put objects into a file: SQLite loads each of them, whatever its name.
+void writeIntoSchema(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, ("PRAGMA writable_schema = ON; " + sql).toUtf8().constData(), nullptr,
+                                nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(sql + QStringLiteral(": ") + message));
+}
+
+// Whether some process holds a lock on the bytes SQLite locks in a database file (from the
+// pending byte on), as another process sees them: a child process asks with F_GETLK.
+bool lockedForOtherProcesses(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDWR);
+        struct flock probe
+        {
+        };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000;
+        probe.l_len = 512;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::_exit(locked ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// What stands under a side file's name, read without opening anything but a regular file: a pipe
+// is never opened.
+QByteArray sideFileState(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymbolicLink())
+        return "link to " + QFile::encodeName(info.symLinkTarget());
+    if (!info.exists())
+        return "<missing>";
+    if (info.isDir())
+        return "folder";
+    if (!info.isFile())
+        return "not a file";
+    return contentOf(path);
+}
+
+// The data file and what stands beside it under the names of its side files.
+QByteArrayList filesAndSideFilesOf(const QString& path)
+{
+    QByteArrayList files{contentOf(path)};
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        files.append(sideFileState(path + QLatin1String(side)));
+    return files;
 }
 
 // A field list file with 100 values in each pick list.
@@ -1032,6 +1099,268 @@ private Q_SLOTS:
                                  QStringLiteral("Exit Snipkeeper?"), true);
         window.close();
         QCOMPARE(filesOf(file), before);
+    }
+
+    // Objects another program put into the schema, under SQLite's reserved names or others: each
+    // would run or be read on our connection (a trigger that deletes every record on the first
+    // edit), so the file is refused, through the window, and left byte for byte as it was.
+    void hostileSchemasAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("object");
+        const QList<std::pair<const char*, QString>> objects{
+            {"sqlite_evil deletes all on an edit",
+             QStringLiteral("CREATE TRIGGER sqlite_evil AFTER UPDATE ON %1 BEGIN DELETE FROM %1; END")},
+            {"SQLITE_x overwrites every value",
+             QStringLiteral("CREATE TRIGGER SQLITE_x AFTER UPDATE ON %1 BEGIN UPDATE %1 SET %2 = 'x'; END")},
+            {"a trigger whose WHEN calls snip_fold",
+             QStringLiteral(
+                 "CREATE TRIGGER sqlite_fold AFTER UPDATE ON %1 WHEN snip_fold(new.%2) IS NOT NULL "
+                 "BEGIN DELETE FROM %1; END")},
+            {"an AFTER INSERT trigger",
+             QStringLiteral(
+                 "CREATE TRIGGER sqlite_insert AFTER INSERT ON %1 BEGIN DELETE FROM %1 WHERE rowid "
+                 "<> new.rowid; END")},
+            {"a trigger that ignores deletes",
+             QStringLiteral(
+                 "CREATE TRIGGER sqlite_keep BEFORE DELETE ON %1 BEGIN SELECT RAISE(IGNORE); END")},
+            {"an ordinary trigger",
+             QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON %1 BEGIN SELECT 1; END")},
+            {"a view named sqlite_*", QStringLiteral("CREATE VIEW sqlite_view AS SELECT * FROM %1")},
+            {"an ordinary view", QStringLiteral("CREATE VIEW \"All\" AS SELECT * FROM %1")},
+            {"a table named sqlite_*", QStringLiteral("CREATE TABLE sqlite_extra (x)")},
+            {"an index named sqlite_*", QStringLiteral("CREATE INDEX sqlite_index ON %1 (%2)")},
+            {"sqlite_sequence made otherwise",
+             QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE TABLE sqlite_sequence(name,seq,extra)' "
+                            "WHERE name = 'sqlite_sequence'")}};
+        for (const char* name : {"coupons.cpn", "trip.shl", "fields.fld"}) {
+            for (const auto& [object, sql] : objects)
+                QTest::addRow("%s, %s", name, object) << QString::fromLatin1(name) << sql;
+        }
+    }
+
+    void hostileSchemasAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, object);
+        const GoodFile& good = m_good.at(name);
+        const TableDef table = tablesOfKind(good.kind).front();
+        MainWindowFixture f;
+        frmMain& window = f.start();
+        const QString file = f.filePath(name);
+        writeContent(file, good.bytes);
+        writeIntoSchema(file, object.replace(QStringLiteral("%1"), quotedIdentifier(table.name))
+                                  .replace(QStringLiteral("%2"), quotedIdentifier(table.fields[1].name)));
+        const QByteArrayList before = filesOf(file);
+        QVERIFY(before != filesOf(path(QStringLiteral("good/")) + name));
+        f.openFile(name,
+                   QStringLiteral("Unable to open file.\r") + EngineError::notOurDatabase().description());
+        QVERIFY(!window.state().GotCFile && !window.state().GotSFile && !window.state().GotFields);
+        QVERIFY(!lockedForOtherProcesses(file));
+        QCOMPARE(filesOf(file), before);
+        f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
+                                 QStringLiteral("Exit Snipkeeper?"), true);
+        window.close();
+        QCOMPARE(filesOf(file), before);
+    }
+
+    // The second wall, should a trigger come into a file the program has open: another program
+    // adds one that calls a function of ours; the edit it would follow fails, and nothing is
+    // deleted. The functions are direct-only, so the trigger cannot call them even where the
+    // schema is trusted; our connection trusts no schema and is defensive.
+    void schemaObjectsCannotCallOurFunctions_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("trustTheSchema");
+        for (const bool trust : {false, true}) {
+            const char* how = trust ? "schema trusted" : "as opened";
+            QTest::addRow("snip_fold, %s", how) << "snip_fold(new.Brand) IS NOT NULL" << trust;
+            QTest::addRow("snip_is_date, %s", how) << "snip_is_date(new.Expiration) IN (0, 1)" << trust;
+            QTest::addRow("snip_contains, %s", how) << "snip_contains('a', new.Brand) IN (0, 1)" << trust;
+        }
+    }
+
+    void schemaObjectsCannotCallOurFunctions()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, trustTheSchema);
+        const QString file = path(QTest::currentDataTag() + QStringLiteral(".cpn"));
+        writeGoodCouponFile(file);
+        auto database = Database::open(file);
+        int trusted = -1;
+        int defensive = -1;
+        sqlite3_db_config(database->connection(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+        sqlite3_db_config(database->connection(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        QCOMPARE(trusted, 0);
+        QCOMPARE(defensive, 1);
+        if (trustTheSchema)
+            sqlite3_db_config(database->connection(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+        auto rs = database->openRecordset(QStringLiteral("Coupons"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON Coupons WHEN %1 BEGIN "
+                                                  "DELETE FROM Coupons; END")
+                                       .arg(call)),
+                 QString());
+        rs->moveTo(5);
+        rs->Edit();
+        rs->setValue(QStringLiteral("Brand"), QStringLiteral("Edited"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs->Update());
+        QCOMPARE(storedCount(*database, QStringLiteral("Coupons")), 300);
+    }
+
+    // A pipe, a folder or a link under the name of a side file: refused before SQLite opens
+    // anything, so no opening blocks on a pipe and no side file is made, with a message naming it.
+    // A link to a file is refused too: SQLite would write the log or the journal through it into a
+    // file elsewhere. The watchdog fails the run should an opening block.
+    void sideFilesThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("stands");
+        QTest::addColumn<bool>("networked");
+        QTest::addColumn<bool>("throughALink");
+        for (const char* name : {"coupons.cpn", "trip.shl", "fields.fld"}) {
+            for (const char* side : {"-journal", "-wal", "-shm"}) {
+                for (const char* stands : {"pipe", "folder", "link to a file", "link to nothing"})
+                    QTest::addRow("%s%s, %s", name, side, stands)
+                        << QString::fromLatin1(name) << QString::fromLatin1(side)
+                        << QString::fromLatin1(stands) << false << false;
+            }
+        }
+        // where a journal may be the file's own
+        for (const char* stands : {"pipe", "folder"})
+            QTest::addRow("coupons.cpn-journal on a network drive, %s", stands)
+                << "coupons.cpn"
+                << "-journal" << QString::fromLatin1(stands) << true << false;
+        // SQLite follows the link: the side files are those beside the file it leads to
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QTest::addRow("coupons.cpn%s, pipe, opened through a link", side)
+                << "coupons.cpn" << QString::fromLatin1(side) << "pipe" << false << true;
+    }
+
+    void sideFilesThatAreNoFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, side);
+        QFETCH(QString, stands);
+        QFETCH(bool, networked);
+        QFETCH(bool, throughALink);
+        MainWindowFixture f;
+        frmMain& window = f.start();
+        const QString file = f.filePath(name);
+        writeContent(file, m_good.at(name).bytes);
+        const QString opened = throughALink ? QStringLiteral("shortcut to ") + name : name;
+        if (throughALink)
+            QVERIFY(QFile::link(file, f.filePath(opened)));
+        if (networked)
+            fileSystem::setTypeOf([](const QString&) { return qint64(0x6969); }); // NFS
+        const auto local = qScopeGuard([] { fileSystem::setTypeOf({}); });
+        const QString sideFile = file + side;
+        const QString elsewhere = f.filePath(QStringLiteral("elsewhere"));
+        if (stands == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(sideFile).constData(), 0600), 0);
+        else if (stands == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(sideFile));
+        else if (stands == QLatin1String("link to a file")) {
+            writeContent(elsewhere, QByteArray());
+            QVERIFY(QFile::link(elsewhere, sideFile));
+        } else
+            QVERIFY(QFile::link(elsewhere, sideFile));
+        const QByteArrayList before = filesAndSideFilesOf(file);
+        const QStringList folder = QDir(f.filePath(QString())).entryList(QDir::AllEntries | QDir::System);
+        Watchdog watchdog(std::chrono::seconds(20));
+        watchdog.start(QTest::currentDataTag());
+        f.openFile(opened, QStringLiteral(
+                               "Unable to open file.\r%1%2 beside the data file is not a file (a folder, a "
+                               "link or a pipe, say). Move it elsewhere to open the data file.")
+                               .arg(name, side));
+        watchdog.stop();
+        QVERIFY(!window.state().GotCFile && !window.state().GotSFile && !window.state().GotFields);
+        QCOMPARE(filesAndSideFilesOf(file), before);
+        QCOMPARE(QDir(f.filePath(QString())).entryList(QDir::AllEntries | QDir::System), folder);
+        QCOMPARE(sideFileState(elsewhere),
+                 stands == QLatin1String("link to a file") ? QByteArray() : QByteArray("<missing>"));
+    }
+
+    // A header asking for a newer format than SQLite's own (write version, byte 18, or read
+    // version, byte 19, above 2) is refused at opening, through the window, and not held open: a
+    // file of ours as made by a newer version, another as not ours.
+    void newerFormatsAreRefused_data()
+    {
+        QTest::addColumn<int>("writeVersion");
+        QTest::addColumn<int>("readVersion");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("write version 3") << 3 << 2 << true;
+        QTest::newRow("read version 3") << 2 << 3 << true;
+        QTest::newRow("both 3") << 3 << 3 << true;
+        QTest::newRow("write version 255") << 255 << 1 << true;
+        QTest::newRow("rollback journal, read version 4") << 1 << 4 << true;
+        QTest::newRow("another program's, write version 3") << 3 << 2 << false;
+        QTest::newRow("another program's, read version 3") << 2 << 3 << false;
+    }
+
+    void newerFormatsAreRefused()
+    {
+        QFETCH(int, writeVersion);
+        QFETCH(int, readVersion);
+        QFETCH(bool, ours);
+        MainWindowFixture f;
+        frmMain& window = f.start();
+        const QString file = f.filePath(QStringLiteral("coupons.cpn"));
+        QByteArray bytes = m_good.at(QStringLiteral("coupons.cpn")).bytes;
+        bytes[18] = static_cast<char>(writeVersion);
+        bytes[19] = static_cast<char>(readVersion);
+        if (!ours)
+            bytes.replace(68, 4, QByteArray(4, '\0'));
+        writeContent(file, bytes);
+        const QByteArrayList before = filesOf(file);
+        f.openFile(QStringLiteral("coupons.cpn"),
+                   QStringLiteral("Unable to open file.\r") +
+                       (ours ? QStringLiteral("The file was made by a newer version of Snipkeeper.")
+                             : EngineError::notOurDatabase().description()));
+        QVERIFY(!window.state().GotCFile);
+        QVERIFY(!lockedForOtherProcesses(file));
+        QCOMPARE(filesOf(file), before);
+    }
+
+    // Opening a file again, or another file, while the window has one open reads nothing of it
+    // past SQLite: closing a descriptor of the process's own would drop SQLite's locks, and
+    // another program could then take the live log away. Another process still sees the lock.
+    void openingKeepsTheLocksOfOpenFiles()
+    {
+        MainWindowFixture f;
+        frmMain& window = f.start();
+        const QString coupons = f.filePath(QStringLiteral("coupons.cpn"));
+        writeContent(coupons, m_good.at(QStringLiteral("coupons.cpn")).bytes);
+        writeContent(f.filePath(QStringLiteral("trip.shl")), m_good.at(QStringLiteral("trip.shl")).bytes);
+        writeContent(f.filePath(QStringLiteral("other.cpn")), m_good.at(QStringLiteral("good.cpn")).bytes);
+        QVERIFY(!lockedForOtherProcesses(coupons));
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        QVERIFY(lockedForOtherProcesses(coupons));
+        f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        QVERIFY(lockedForOtherProcesses(coupons));
+        // The same file under another name, refused for a pipe beside it: nothing reads it to
+        // tell whether it is a file of an earlier version.
+        QVERIFY(QFile::link(coupons, f.filePath(QStringLiteral("alias.cpn"))));
+        const QByteArray pipe = QFile::encodeName(coupons + QStringLiteral("-journal"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        f.openFile(
+            QStringLiteral("alias.cpn"),
+            QStringLiteral("Unable to open file.\rcoupons.cpn-journal beside the data file is not a file (a "
+                           "folder, a link or a pipe, say). Move it elsewhere to open the data file."));
+        QCOMPARE(::unlink(pipe.constData()), 0);
+        QVERIFY(lockedForOtherProcesses(coupons));
+        f.openFile(QStringLiteral("trip.shl"), QStringLiteral("Shopping List Database opened"));
+        QVERIFY(lockedForOtherProcesses(coupons));
+        const QString trip = f.filePath(QStringLiteral("trip.shl"));
+        QVERIFY(lockedForOtherProcesses(trip));
+        f.openFile(QStringLiteral("other.cpn"), QStringLiteral("Coupon Database opened"));
+        QVERIFY(lockedForOtherProcesses(trip));
+        QVERIFY(!lockedForOtherProcesses(coupons));
+        // Another program's opening and closing of the file leaves the live log where it is.
+        QCOMPARE(sqliteShell(trip, QStringLiteral("SELECT count(*) > 0 FROM \"Shopping List\"")),
+                 QStringLiteral("1"));
+        QVERIFY(QFile::exists(trip + QStringLiteral("-wal")));
+        QCOMPARE(window.state().numcoupons, 300);
     }
 
     // The check of a large file shows a progress display until it ends; a file checked in a

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -129,6 +130,29 @@ bool startOtherProgram(QProcess& other, const QString& file, const QString& sql)
             return false;
     }
     return true;
+}
+
+// Leaves `file` as a program stopped in the middle of `change` leaves it in the rollback journal:
+// the change half written into it, the journal of its pages as they were beside it.
+void stopWhileChanging(const QString& file, const QString& change)
+{
+    QProcess writer;
+    // A cache of a few pages makes SQLite write the change into the file before its commit.
+    QVERIFY(startOtherProgram(writer, file, QStringLiteral("PRAGMA cache_size = 2; BEGIN; ") + change));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+    QVERIFY(QFileInfo(file + QStringLiteral("-journal")).size() > 0);
+}
+
+// Coupons of seven brands in a file that keeps the rollback journal, made as on a network drive.
+void writeCouponsKeptWithTheJournal(const QString& file, int coupons = 3000)
+{
+    const FileSystemScope fileSystem(nfs);
+    QStringList brands;
+    for (int i = 0; i < coupons; ++i)
+        brands.append(QStringLiteral("Brand %1").arg(i % 7));
+    writeCoupons(file, brands);
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
 }
 
 void exitWindow(MainWindowFixture& f)
@@ -404,26 +428,27 @@ private Q_SLOTS:
     }
 
     // A program stopped while it wrote a file in the rollback journal leaves the journal beside
-    // it and the file half written: opening rolls the unfinished change back, then checks it.
+    // it and the file half written: opening rolls the unfinished change back, then checks it. So
+    // it does where the file, kept with the journal, was copied with it onto a local disk: the
+    // journal is the file's own, played into a copy first, then into the file.
+    void unfinishedChangeIsRolledBack_data()
+    {
+        QTest::addColumn<bool>("networked");
+        QTest::newRow("on a network drive") << true;
+        QTest::newRow("copied onto a local disk") << false;
+    }
+
     void unfinishedChangeIsRolledBack()
     {
-        const FileSystemScope fileSystem(nfs);
+        QFETCH(bool, networked);
         MainWindowFixture f;
         frmMain& w = f.start();
         const QString file = f.filePath(QStringLiteral("c.cpn"));
-        QStringList brands;
-        for (int i = 0; i < 3000; ++i)
-            brands.append(QStringLiteral("Brand %1").arg(i % 7));
-        writeCoupons(file, brands);
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
-        QProcess writer;
-        // A cache of a few pages makes SQLite write the change into the file before its commit.
-        QVERIFY(startOtherProgram(writer, file,
-                                  QStringLiteral("PRAGMA cache_size = 2; BEGIN; UPDATE Coupons SET "
-                                                 "Brand = 'Half ' || Brand, Product = 'Half';")));
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
-        writer.waitForFinished();
-        QVERIFY(QFileInfo(file + QStringLiteral("-journal")).size() > 0);
+        writeCouponsKeptWithTheJournal(file);
+        stopWhileChanging(file,
+                          QStringLiteral("UPDATE Coupons SET Brand = 'Half ' || Brand, Product = 'Half';"));
+        const std::optional<FileSystemScope> fileSystem =
+            networked ? std::optional<FileSystemScope>(std::in_place, nfs) : std::nullopt;
 
         f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
         QCOMPARE(w.state().numcoupons, 3000);
@@ -432,6 +457,58 @@ private Q_SLOTS:
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM Coupons WHERE Product = 'Half'")),
                  QStringLiteral("0"));
+    }
+
+    // The hot journal of another database, or of another coupon file, beside a good coupon file:
+    // played into it, its pages would overwrite the file's. Beside a file kept with the log
+    // (which has no journal of its own) it is refused at once; on a network drive it is played
+    // into a copy first, which is then not a whole file of ours. Either way the file and the
+    // journal stay byte for byte as they were.
+    void foreignJournalChangesNothing_data()
+    {
+        QTest::addColumn<bool>("networked");
+        QTest::addColumn<bool>("ofACouponFile");
+        QTest::newRow("local, another database's journal") << false << false;
+        QTest::newRow("local, another coupon file's journal") << false << true;
+        QTest::newRow("network drive, another database's journal") << true << false;
+        QTest::newRow("network drive, another coupon file's journal") << true << true;
+    }
+
+    void foreignJournalChangesNothing()
+    {
+        QFETCH(bool, networked);
+        QFETCH(bool, ofACouponFile);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        const QString other =
+            f.filePath(ofACouponFile ? QStringLiteral("other.cpn") : QStringLiteral("other.db"));
+        if (ofACouponFile) {
+            writeCouponsKeptWithTheJournal(other);
+            stopWhileChanging(
+                other, QStringLiteral("UPDATE Coupons SET Brand = 'Half ' || Brand WHERE ID <= 1000;"));
+        } else {
+            QCOMPARE(sqliteShell(other, QStringLiteral("CREATE TABLE notes (t); WITH RECURSIVE n(i) AS "
+                                                       "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                                       "4000) INSERT INTO notes SELECT 'note ' || i FROM n")),
+                     QString());
+            stopWhileChanging(other, QStringLiteral("UPDATE notes SET t = 'changed ' || t;"));
+        }
+        const QString file = f.filePath(QStringLiteral("c.cpn"));
+        if (networked) {
+            writeCouponsKeptWithTheJournal(file, 1200);
+        } else {
+            writeCoupons(file, {QStringLiteral("Acme"), QStringLiteral("Brite")});
+        }
+        QVERIFY(QFile::copy(other + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        const QByteArrayList before = filesOf(file);
+        const std::optional<FileSystemScope> fileSystem =
+            networked ? std::optional<FileSystemScope>(std::in_place, nfs) : std::nullopt;
+        f.openFile(QStringLiteral("c.cpn"),
+                   QStringLiteral("Unable to open file.\rThe journal file c.cpn-journal beside the file does "
+                                  "not belong to it; taking it in would damage the file. Move the journal "
+                                  "file elsewhere to open the file without it."));
+        QVERIFY(!w.state().GotCFile);
+        QCOMPARE(filesOf(file), before);
     }
 
     void openReplacesSameKind()
