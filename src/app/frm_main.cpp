@@ -14,7 +14,6 @@
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
 #include "app/undo_commands.h"
-#include "app/window_size.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
 #include "csv/csv_commands.h"
@@ -418,8 +417,7 @@ bool frmMain::event(QEvent* event)
     // outer size.
     if (event->type() == QEvent::Show && !m_shownOnce) {
         m_shownOnce = true;
-        if (!isMaximized())
-            fitWindowToScreen(*this);
+        m_savedSettings->windowShown();
         centreOnScreen(this);
     }
     // The status bar's panels share its width as the window grows or shrinks.
