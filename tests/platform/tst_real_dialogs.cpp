@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -266,6 +268,30 @@ private Q_SLOTS:
         const std::optional<Dialogs::FontChoice> chosen = dialogs.chooseFont(initial);
         QVERIFY2(answered, "the font dialog was not the window shown");
         QCOMPARE(chosen, accept ? std::optional(initial) : std::nullopt);
+    }
+
+    // The reports' font, which most Linux systems do not have, starts the dialog on the
+    // fixed-pitch family that prints in its place, at the reports' size.
+    void fontDialogStartsOnTheReportsFixedPitchFont()
+    {
+        QtDialogs dialogs;
+        QFont shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->currentFont();
+            dialog->accept();
+        });
+        const std::optional<Dialogs::FontChoice> chosen =
+            dialogs.chooseFont({QStringLiteral("Courier New"), 10});
+        QFont printed(QStringLiteral("Courier New"));
+        printed.setStyleHint(QFont::TypeWriter);
+        const QString family = QFontInfo(printed).family();
+        QVERIFY2(QFontDatabase::isFixedPitch(family), qPrintable(family));
+        QCOMPARE(shown.family(), family);
+        QCOMPARE(shown.pointSizeF(), 10.0);
+        QCOMPARE(chosen, std::optional(Dialogs::FontChoice{family, 10}));
     }
 
     // Window > Help shows the help document with a section for every command, and its examples

@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -212,6 +213,10 @@ private:
 std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)
 {
     QFont font(initial.name);
+    // A family that is not installed ("Courier New" on most Linux systems) starts the dialog on the
+    // fixed-pitch family that prints in its place, which the dialog's list holds.
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamily(QFontInfo(font).family());
     font.setPointSizeF(initial.size);
     font.setBold(initial.bold);
     font.setItalic(initial.italic);
