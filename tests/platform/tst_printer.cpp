@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -463,7 +464,8 @@ private Q_SLOTS:
         QCOMPARE(drawn, 1);
     }
 
-    // The preview's Print button stands on its toolbar, not behind the toolbar's overflow.
+    // The preview's Print button stands on its toolbar, not behind the toolbar's overflow, in a
+    // window high enough to show a page.
     void previewsPrintButtonIsInReach()
     {
         bool inReach = false;
@@ -481,11 +483,14 @@ private Q_SLOTS:
                 const QWidget* button = toolBar->widgetForAction(*print);
                 const auto* overflow =
                     toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                // Wider, the window keeps the height it takes by itself, room for a page.
                 inReach = button && button->isVisible() && toolBar->rect().contains(button->geometry()) &&
-                          (!overflow || !overflow->isVisible());
-                seen = QStringLiteral("toolbar %1 wide in a window of %2, wanting %3")
+                          (!overflow || !overflow->isVisible()) &&
+                          dialog->height() > dialog->screen()->availableGeometry().height() / 2;
+                seen = QStringLiteral("toolbar %1 wide in a window of %2 x %3, wanting %4")
                            .arg(toolBar->width())
                            .arg(dialog->width())
+                           .arg(dialog->height())
                            .arg(toolBar->sizeHint().width());
             }
             dialog->reject();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -243,26 +244,50 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const
 }
 
 // The preview's toolbar ends with its Print button, which a narrow window hides behind the
-// toolbar's overflow: the window is made wide enough for the whole toolbar, as far as the screen
-// allows, and where it does not, the Print button goes first.
-void keepPrintButtonInReach(QPrintPreviewDialog& dialog)
+// toolbar's overflow. Once the window has taken its own size, as it shows, it is made wide enough
+// for the whole toolbar, as far as the screen allows; where it does not, the Print button goes
+// first.
+class PrintButtonInReach final : public QObject
 {
-    auto* toolBar = dialog.findChild<QToolBar*>();
-    if (!toolBar)
-        return;
-    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    const QList<QAction*> actions = toolBar->actions();
-    const auto print = std::find_if(actions.begin(), actions.end(),
-                                    [&](const QAction* action) { return action->text() == printText; });
-    if (print == actions.end())
-        return;
-    const int wanted = toolBar->sizeHint().width() + (dialog.width() - toolBar->width());
-    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() : wanted;
-    dialog.resize(std::max(dialog.width(), std::min(wanted, room)), dialog.height());
-    if (wanted > room)
-        toolBar->insertAction(actions.first(), *print);
-}
+public:
+    explicit PrintButtonInReach(QPrintPreviewDialog& dialog) : QObject(&dialog), m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            m_dialog.removeEventFilter(this);
+            widen();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void widen()
+    {
+        auto* toolBar = m_dialog.findChild<QToolBar*>();
+        if (!toolBar)
+            return;
+        const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        const QList<QAction*> actions = toolBar->actions();
+        const auto print = std::find_if(actions.begin(), actions.end(),
+                                        [&](const QAction* action) { return action->text() == printText; });
+        if (print == actions.end())
+            return;
+        const QMargins margins = m_dialog.layout() ? m_dialog.layout()->contentsMargins() : QMargins();
+        const int wanted = toolBar->sizeHint().width() + margins.left() + margins.right();
+        const QScreen* screen = m_dialog.screen() ? m_dialog.screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() : wanted;
+        m_dialog.resize(std::max(m_dialog.width(), std::min(wanted, room)), m_dialog.height());
+        if (wanted > room)
+            toolBar->insertAction(actions.first(), *print);
+    }
+
+    QPrintPreviewDialog& m_dialog;
+};
 
 QPrinterInfo printerToUse()
 {
@@ -338,7 +363,7 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
         return false;
     turnPageToFit(printer, job.font, *widest);
     QPrintPreviewDialog dialog(&printer, m_parent);
-    keepPrintButtonInReach(dialog);
+    new PrintButtonInReach(dialog);
     bool complete = true;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
         QPainter painter(target);
