@@ -6,6 +6,7 @@
 #include "app/help_topics.h"
 #include "data/engine_error.h"
 #include "maintenance/frm_purge.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/twips.h"
 #include "state/command_availability.h"
 #include "support/main_window_fixture.h"
@@ -28,6 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -729,6 +732,10 @@ private Q_SLOTS:
                                      << "files";
         QTest::newRow("font dialog") << "QFontDialog"
                                      << "printing";
+        QTest::newRow("preview") << "QPrintPreviewDialog"
+                                 << "preview";
+        QTest::newRow("help window") << "frmHelp"
+                                     << "help";
         QTest::newRow("message over the Expiration box") << "QMessageBox"
                                                          << "keyboard";
     }
@@ -740,6 +747,7 @@ private Q_SLOTS:
         MainWindowFixture f;
         frmMain& w = f.start();
         f.widget<QWidget>(QStringLiteral("txtExpiration"))->setFocus();
+        QPrinter printer;
         std::unique_ptr<QDialog> shown;
         if (dialog == QLatin1String("frmPurge"))
             shown = std::make_unique<frmPurge>(f.dialogs, &w);
@@ -749,6 +757,10 @@ private Q_SLOTS:
             shown = std::move(fileDialog);
         } else if (dialog == QLatin1String("QFontDialog"))
             shown = std::make_unique<QFontDialog>(&w);
+        else if (dialog == QLatin1String("QPrintPreviewDialog"))
+            shown = std::make_unique<QPrintPreviewDialog>(&printer, &w);
+        else if (dialog == QLatin1String("frmHelp"))
+            shown = std::make_unique<HelpWindow>(QStringLiteral(":/help/snipkeeper.html"), &w);
         else
             shown =
                 std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Snipkeeper"),
@@ -765,18 +777,20 @@ private Q_SLOTS:
         shown->hide();
     }
 
-    // Every control of the main window and of the manual purge that can take the focus tells of
-    // a section of its own in the help document, not just of the window's contents page.
+    // Every control of the main window, the manual purge and the help window that can take the
+    // focus tells of a section of its own in the help document, not just of its contents page.
     void everyControlHasItsHelpTopic()
     {
         MainWindowFixture f;
         frmMain& w = f.start();
         frmPurge purge(f.dialogs, &w);
+        HelpWindow helpWindow(QStringLiteral(":/help/snipkeeper.html"), &w);
         QFile help(QStringLiteral(":/help/snipkeeper.html"));
         QVERIFY(help.open(QIODevice::ReadOnly));
         const QString document = QString::fromUtf8(help.readAll());
         int controls = 0;
-        for (const QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&purge)}) {
+        const std::initializer_list<const QWidget*> windows{&w, &purge, &helpWindow};
+        for (const QWidget* window : windows) {
             for (const QWidget* control : window->findChildren<QWidget*>()) {
                 if (control->objectName().isEmpty() ||
                     control->objectName().startsWith(QLatin1String("qt_")) ||
@@ -790,7 +804,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(controls > 40);
-        for (const QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&purge)})
+        for (const QWidget* window : windows)
             QVERIFY(document.contains(QStringLiteral("<a name=\"%1\">").arg(helpTopicOf(window))));
     }
 
