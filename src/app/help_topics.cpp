@@ -43,6 +43,8 @@ constexpr HelpTopic topics[] = {
     {HelpTopic::By::Name, "fmPurgeMode", "purge"},
     {HelpTopic::By::Name, "frmPurge", "manualpurge"},
     {HelpTopic::By::Name, "frmHelp", "help"},
+    {HelpTopic::By::Class, "QMenuBar", "menus"},
+    {HelpTopic::By::Class, "QMenu", "menus"},
     {HelpTopic::By::Class, "QFileDialog", "files"},
     {HelpTopic::By::Class, "QFontDialog", "printing"},
     {HelpTopic::By::Class, "QPrintDialog", "printing"},
@@ -102,8 +104,10 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event)
     event->accept();
     if (shortcut)
         return true;
-    const QWidget* at =
-        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    // An open menu has the keyboard while the focus stays where it was.
+    const QWidget* at = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                        : QApplication::focusWidget()     ? QApplication::focusWidget()
+                                                          : QApplication::activeWindow();
     m_dialogs.showHelp(helpFile, helpTopicOf(at));
     return true;
 }

@@ -14,8 +14,9 @@ inline const QString helpFile = QStringLiteral("snipkeeper.hlp");
 // has the topic of the control the user was at in the window beneath it.
 QString helpTopicOf(const QWidget* widget);
 
-// F1 anywhere in the program, in any of its dialogs too, opens the help at the topic of the
-// control that has the focus, or of the active window when no control has it. Window > Help, which
+// F1 anywhere in the program, in any of its dialogs and menus too, opens the help at the topic of
+// the open menu, or of the control that has the focus, or of the active window when no control
+// has it. Window > Help, which
 // shows F1 beside it, opens the contents. Watches the application's events while it lives.
 class HelpKey final : public QObject
 {

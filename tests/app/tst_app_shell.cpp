@@ -777,6 +777,22 @@ private Q_SLOTS:
         shown->hide();
     }
 
+    // F1 in an open menu opens the help about the menus, whichever control has the focus.
+    void f1InAMenuOpensTheHelpAboutTheMenus()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.widget<QWidget>(QStringLiteral("txtExpiration"))->setFocus();
+        auto* file = w.findChild<QMenu*>(QStringLiteral("mnuFile"));
+        file->popup(w.mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), file);
+        f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"), QStringLiteral("menus"));
+        QTest::keyClick(file, Qt::Key_F1);
+        settle();
+        f.dialogs.verifyAllUsed();
+        file->hide();
+    }
+
     // Every control of the main window, the manual purge and the help window that can take the
     // focus tells of a section of its own in the help document, not just of its contents page.
     void everyControlHasItsHelpTopic()
