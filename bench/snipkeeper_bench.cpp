@@ -78,7 +78,7 @@ public:
         return std::make_unique<RunningProgress>();
     }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
-    void showHelpContents(const QString&) override {}
+    void showHelp(const QString&, const QString&) override {}
     void beep() override {}
 
     std::optional<FontChoice> font;  // the font dialog's answer; Cancel when empty

@@ -7,6 +7,7 @@
 #include "app/expiry_marks.h"
 #include "app/file_commands.h"
 #include "app/grid_binding.h"
+#include "app/help_topics.h"
 #include "app/list_query_output.h"
 #include "app/main_settings.h"
 #include "app/main_shell.h"
@@ -14,7 +15,6 @@
 #include "app/report_commands.h"
 #include "app/settings_keys.h"
 #include "app/undo_commands.h"
-#include "app/window_size.h"
 #include "coupons/coupon_editor.h"
 #include "coupons/entry_fields.h"
 #include "csv/csv_commands.h"
@@ -156,8 +156,11 @@ void frmMain::buildWidgets()
     std::array<QWidget*, 4> pages;
     const QStringList captions{QStringLiteral("Coupons"), QStringLiteral("Shopping List"),
                                QStringLiteral(" Query Output"), QStringLiteral("Options")};
+    const QStringList pageNames{QStringLiteral("tabCoupons"), QStringLiteral("tabShopping"),
+                                QStringLiteral("tabQuery"), QStringLiteral("tabOptions")};
     for (size_t i = 0; i < pages.size(); ++i) {
         pages[i] = new QWidget;
+        pages[i]->setObjectName(pageNames[static_cast<int>(i)]);
         m_ui.SSTabMain->addTab(pages[i], captions[static_cast<int>(i)]);
     }
     const QPoint origin = pageOrigin(m_ui.SSTabMain);
@@ -353,8 +356,8 @@ void frmMain::connectCommands()
         }
     });
     m_commands.connect(m.mnuOptionsSettings, [this] { mnuOptionsSettings_Click(); });
-    m_commands.connect(m.mnuWindowHelp,
-                       [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
+    m_commands.connect(m.mnuWindowHelp, [this] { m_dialogs.showHelp(helpFile, Dialogs::helpContents); });
+    new HelpKey(m_dialogs, this);
     m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
     connect(m_ui.options.optPurgeItem, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
@@ -421,8 +424,7 @@ bool frmMain::event(QEvent* event)
     // outer size.
     if (event->type() == QEvent::Show && !m_shownOnce) {
         m_shownOnce = true;
-        if (!isMaximized())
-            fitWindowToScreen(*this);
+        m_savedSettings->windowShown();
         centreOnScreen(this);
     }
     // The status bar's panels share its width as the window grows or shrinks.

@@ -2,7 +2,6 @@
 
 #include "app/grid_binding.h"
 #include "app/settings_keys.h"
-#include "app/window_size.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "platform/settings_store.h"
@@ -54,7 +53,7 @@ MainSettings::MainSettings(SettingsStore& store, AppState& state, const OptionsT
                            GridColumns& couponGrid, GridColumns& shoppingGrid, const DataSources& data,
                            QMainWindow& window)
     : m_store(store), m_state(state), m_options(options), m_couponGrid(couponGrid),
-      m_shoppingGrid(shoppingGrid), m_data(data), m_window(window)
+      m_shoppingGrid(shoppingGrid), m_data(data), m_windowSize(window)
 {
 }
 
@@ -74,9 +73,9 @@ void MainSettings::restore()
     m_options.chkNoTriple->setChecked(noTriple);
     m_options.optPurgeMode->button(m_state.purgemode)->setChecked(true);
     m_options.optPurgeItem->button(m_state.purgeitem)->setChecked(true);
-    restoreWindowSize(m_window, {settings::read(m_store, settings::MainWidth),
-                                 settings::read(m_store, settings::MainHeight),
-                                 settings::read(m_store, settings::MainMaximized) == 1});
+    m_windowSize.restore({settings::read(m_store, settings::MainWidth),
+                          settings::read(m_store, settings::MainHeight),
+                          settings::read(m_store, settings::MainMaximized) == 1});
 }
 
 MainSettings::Autoload MainSettings::autoload() const
@@ -108,7 +107,7 @@ std::vector<MainSettings::Stored> MainSettings::current() const
     values.push_back(stored(settings::ReopenFiles, m_options.chkReopen->isChecked() ? 1 : 0));
     values.push_back(stored(settings::CouponPath, openFilePath(m_state.GotCFile, m_data.datcoupons)));
     values.push_back(stored(settings::ShoppingPath, openFilePath(m_state.GotSFile, m_data.datShopping)));
-    const WindowSize window = windowSizeOf(m_window);
+    const WindowSize window = m_windowSize.current();
     values.push_back(stored(settings::MainWidth, window.widthTwips));
     values.push_back(stored(settings::MainHeight, window.heightTwips));
     values.push_back(stored(settings::MainMaximized, window.maximized ? 1 : 0));

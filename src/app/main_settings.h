@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window_size.h"
+
 #include <QString>
 #include <vector>
 
@@ -48,6 +50,8 @@ public:
     // What unload writes, in the order it writes it.
     std::vector<Stored> current() const;
     void save();
+    // Once the window shows, its frame known: fits it to its screen.
+    void windowShown() { m_windowSize.fitOnFirstShow(); }
 
 private:
     SettingsStore& m_store;
@@ -56,5 +60,5 @@ private:
     GridColumns& m_couponGrid;
     GridColumns& m_shoppingGrid;
     const DataSources& m_data;
-    QMainWindow& m_window;
+    KeptWindowSize m_windowSize;
 };

@@ -24,26 +24,36 @@ QSize roomOnScreen(const QMainWindow& window)
     return screen->availableGeometry().size() - (window.frameGeometry().size() - window.size());
 }
 
-} // namespace
-
-WindowSize windowSizeOf(const QMainWindow& window)
-{
-    const QSize outer = window.normalGeometry().size();
-    return {twips::fromPixelsX(outer.width(), &window),
-            twips::fromPixelsY(outer.height() - menuHeight(window), &window), window.isMaximized()};
-}
-
 void fitWindowToScreen(QMainWindow& window)
 {
     window.resize(window.size().boundedTo(roomOnScreen(window)).expandedTo(window.minimumSize()));
 }
 
-void restoreWindowSize(QMainWindow& window, const WindowSize& size)
+} // namespace
+
+void KeptWindowSize::restore(const WindowSize& size)
 {
-    const QSize wanted(twips::toPixelsX(size.widthTwips, &window),
-                       twips::toPixelsY(size.heightTwips, &window) + menuHeight(window));
-    window.resize(wanted);
-    fitWindowToScreen(window);
+    m_kept = size;
+    m_window.resize(twips::toPixelsX(size.widthTwips, &m_window),
+                    twips::toPixelsY(size.heightTwips, &m_window) + menuHeight(m_window));
+    fitWindowToScreen(m_window);
     if (size.maximized)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
+    m_cameWith = m_window.normalGeometry().size();
+}
+
+void KeptWindowSize::fitOnFirstShow()
+{
+    if (!m_window.isMaximized())
+        fitWindowToScreen(m_window);
+    m_cameWith = m_window.normalGeometry().size();
+}
+
+WindowSize KeptWindowSize::current() const
+{
+    const QSize outer = m_window.normalGeometry().size();
+    if (outer == m_cameWith)
+        return {m_kept.widthTwips, m_kept.heightTwips, m_window.isMaximized()};
+    return {twips::fromPixelsX(outer.width(), &m_window),
+            twips::fromPixelsY(outer.height() - menuHeight(m_window), &m_window), m_window.isMaximized()};
 }

@@ -69,8 +69,10 @@ public:
     virtual std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
                                                    qint64 maximum) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
-    // Opens the program's help document at its contents page.
-    virtual void showHelpContents(const QString& helpFile) = 0;
+    // Opens the program's help document at the section whose anchor is `topic`; helpContents is
+    // the anchor of its contents page.
+    static inline const QString helpContents = QStringLiteral("contents");
+    virtual void showHelp(const QString& helpFile, const QString& topic) = 0;
     virtual void beep() = 0;
 };
 

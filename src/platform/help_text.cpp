@@ -20,6 +20,8 @@ std::optional<QString> example(const QString& form, const QString& value, const 
         return std::nullopt;
     if (form == QLatin1String("date"))
         return text::numericDate(date, locale);
+    if (form == QLatin1String("short-date"))
+        return text::shortDate(date, locale);
     if (form == QLatin1String("typed-date"))
         return text::formatDate(date, u"m/d/yy", locale);
     if (form == QLatin1String("list-date"))

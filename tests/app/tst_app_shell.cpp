@@ -3,8 +3,10 @@
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/grid_binding.h"
+#include "app/help_topics.h"
 #include "data/engine_error.h"
 #include "maintenance/frm_purge.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/twips.h"
 #include "state/command_availability.h"
 #include "support/main_window_fixture.h"
@@ -15,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -23,7 +27,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -651,6 +658,172 @@ private Q_SLOTS:
         QVERIFY(help.readAll().contains("name=\"contents\""));
     }
 
+    // F1 opens the help at the section about the control that has the focus, on each tab; on
+    // the tabs themselves, about the tab shown.
+    void f1OpensTheHelpAtTheFocusedControl_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("brand") << 0 << "dbcBrand"
+                               << "coupons";
+        QTest::newRow("expiration") << 0 << "txtExpiration"
+                                    << "keyboard";
+        QTest::newRow("value") << 0 << "txtValue"
+                               << "keyboard";
+        QTest::newRow("comments") << 0 << "txtComments"
+                                  << "coupons";
+        QTest::newRow("Find") << 0 << "txtFind"
+                              << "finding";
+        QTest::newRow("coupon grid") << 0 << "dbgCoupons"
+                                     << "finding";
+        QTest::newRow("list item") << 1 << "dbcItem"
+                                   << "shopping";
+        QTest::newRow("shopping grid") << 1 << "dbgShopping"
+                                       << "shopping";
+        QTest::newRow("query output") << 2 << "lstQuery"
+                                      << "queryoutput";
+        QTest::newRow("double limit") << 3 << "txtDoubleLimit"
+                                      << "limits";
+        QTest::newRow("no tripling") << 3 << "chkNoTriple"
+                                     << "limits";
+        QTest::newRow("reopen") << 3 << "chkReopen"
+                                << "reopen";
+        QTest::newRow("autoload") << 3 << "chkAutoload"
+                                  << "reopen";
+        QTest::newRow("purge mode") << 3 << "optPurgeMode1"
+                                    << "purge";
+        QTest::newRow("purge item") << 3 << "optPurgeItem2"
+                                    << "purge";
+        QTest::newRow("tabs on Options") << 3 << "SSTabMain"
+                                         << "settings";
+        QTest::newRow("tabs on Shopping List") << 1 << "SSTabMain"
+                                               << "shopping";
+    }
+
+    void f1OpensTheHelpAtTheFocusedControl()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, control);
+        QFETCH(QString, topic);
+        MainWindowFixture f;
+        f.start();
+        f.widget<QTabWidget>(QStringLiteral("SSTabMain"))->setCurrentIndex(tab);
+        settle();
+        auto* focused = f.widget<QWidget>(control);
+        QVERIFY2(focused && focused->isEnabled(), qPrintable(control));
+        focused->setFocus(Qt::TabFocusReason);
+        QVERIFY(focused->hasFocus());
+        f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"), topic);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        settle();
+        f.dialogs.verifyAllUsed();
+    }
+
+    // F1 in a dialog opens the help about that dialog; in a message box, about the control the
+    // user was at beneath it.
+    void f1OpensTheHelpAtTheOpenDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("manual purge") << "frmPurge"
+                                      << "manualpurge";
+        QTest::newRow("file dialog") << "QFileDialog"
+                                     << "files";
+        QTest::newRow("font dialog") << "QFontDialog"
+                                     << "printing";
+        QTest::newRow("preview") << "QPrintPreviewDialog"
+                                 << "preview";
+        QTest::newRow("help window") << "frmHelp"
+                                     << "help";
+        QTest::newRow("message over the Expiration box") << "QMessageBox"
+                                                         << "keyboard";
+    }
+
+    void f1OpensTheHelpAtTheOpenDialog()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, topic);
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.widget<QWidget>(QStringLiteral("txtExpiration"))->setFocus();
+        QPrinter printer;
+        std::unique_ptr<QDialog> shown;
+        if (dialog == QLatin1String("frmPurge"))
+            shown = std::make_unique<frmPurge>(f.dialogs, &w);
+        else if (dialog == QLatin1String("QFileDialog")) {
+            auto fileDialog = std::make_unique<QFileDialog>(&w);
+            fileDialog->setOption(QFileDialog::DontUseNativeDialog);
+            shown = std::move(fileDialog);
+        } else if (dialog == QLatin1String("QFontDialog"))
+            shown = std::make_unique<QFontDialog>(&w);
+        else if (dialog == QLatin1String("QPrintPreviewDialog"))
+            shown = std::make_unique<QPrintPreviewDialog>(&printer, &w);
+        else if (dialog == QLatin1String("frmHelp"))
+            shown = std::make_unique<HelpWindow>(QStringLiteral(":/help/snipkeeper.html"), &w);
+        else
+            shown =
+                std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Snipkeeper"),
+                                              QStringLiteral("Coupon Database opened"), QMessageBox::Ok, &w);
+        shown->show();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == shown.get());
+        QWidget* at = QApplication::focusWidget();
+        f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"), topic);
+        QTest::keyClick(at, Qt::Key_F1);
+        settle();
+        f.dialogs.verifyAllUsed();
+        shown->hide();
+    }
+
+    // F1 in an open menu opens the help about the menus, whichever control has the focus.
+    void f1InAMenuOpensTheHelpAboutTheMenus()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        f.widget<QWidget>(QStringLiteral("txtExpiration"))->setFocus();
+        auto* file = w.findChild<QMenu*>(QStringLiteral("mnuFile"));
+        file->popup(w.mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), file);
+        f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"), QStringLiteral("menus"));
+        QTest::keyClick(file, Qt::Key_F1);
+        settle();
+        f.dialogs.verifyAllUsed();
+        file->hide();
+    }
+
+    // Every control of the main window, the manual purge and the help window that can take the
+    // focus tells of a section of its own in the help document, not just of its contents page.
+    void everyControlHasItsHelpTopic()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        frmPurge purge(f.dialogs, &w);
+        HelpWindow helpWindow(QStringLiteral(":/help/snipkeeper.html"), &w);
+        QFile help(QStringLiteral(":/help/snipkeeper.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString document = QString::fromUtf8(help.readAll());
+        int controls = 0;
+        const std::initializer_list<const QWidget*> windows{&w, &purge, &helpWindow};
+        for (const QWidget* window : windows) {
+            for (const QWidget* control : window->findChildren<QWidget*>()) {
+                if (control->objectName().isEmpty() ||
+                    control->objectName().startsWith(QLatin1String("qt_")) ||
+                    !(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                ++controls;
+                const QString topic = helpTopicOf(control);
+                QVERIFY2(topic != QLatin1String("contents"), qPrintable(control->objectName()));
+                QVERIFY2(document.contains(QStringLiteral("<a name=\"%1\">").arg(topic)),
+                         qPrintable(control->objectName() + QStringLiteral(": ") + topic));
+            }
+        }
+        QVERIFY(controls > 40);
+        for (const QWidget* window : windows)
+            QVERIFY(document.contains(QStringLiteral("<a name=\"%1\">").arg(helpTopicOf(window))));
+    }
+
     void unexpectedFailuresShowTheErrorReport_data()
     {
         QTest::addColumn<std::exception_ptr>("failure");
@@ -834,7 +1007,7 @@ private Q_SLOTS:
         if (action == QLatin1String("mnuFileOpen"))
             f.dialogs.expectOpenFile(std::nullopt);
         else if (action == QLatin1String("mnuWindowHelp"))
-            f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"));
+            f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"), QStringLiteral("coupons")); // of dbcBrand
         else
             f.dialogs.expectQuestion(QStringLiteral("Close all data files and exit?"),
                                      QStringLiteral("Exit Snipkeeper?"), false);

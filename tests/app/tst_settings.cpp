@@ -10,10 +10,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -76,6 +79,49 @@ int widenColumn(QTableView* grid, int column, int by)
     QTest::mouseMove(header->viewport(), QPoint(edge + by, y));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
     return header->sectionSize(column);
+}
+
+// One run of the main window in a process of its own at a scale factor: it comes up with the
+// settings of the test's store, is resized to `resizeTo` (in its own pixels) when that is given,
+// and is closed as the user closes it. Answers the size it came with and the size it left with.
+struct WindowRun
+{
+    QSize came;
+    QSize left;
+};
+
+WindowRun runWindow(const QString& scale, const QSize& resizeTo = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QStringList arguments{QFileInfo(settingsFile()).absoluteDir().absoluteFilePath(QStringLiteral(".."))};
+    if (resizeTo.isValid())
+        arguments << QString::number(resizeTo.width()) << QString::number(resizeTo.height());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SNIP_WINDOW_RUN), arguments);
+    if (!process.waitForFinished(120'000))
+        process.kill();
+    const QStringList sizes = QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || sizes.size() < 2) {
+        QTest::qFail(qPrintable(QStringLiteral("The run at scale %1 failed: %2")
+                                    .arg(scale, QString::fromLocal8Bit(process.readAllStandardError()))),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    const auto size = [](const QString& line) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+    };
+    return {size(sizes[0]), size(sizes[1])};
+}
+
+// The window's size as the settings file holds it.
+QSize storedWindowSize()
+{
+    QSettings file(settingsFile(), QSettings::NativeFormat);
+    return {file.value(QStringLiteral("MainWindow/Width")).toInt(),
+            file.value(QStringLiteral("MainWindow/Height")).toInt()};
 }
 
 } // namespace
@@ -601,6 +647,39 @@ private Q_SLOTS:
         QCOMPARE(w2.minimumSize(), smallest);
         auto* grid = second.widget<QTableView>(QStringLiteral("dbgCoupons"));
         QCOMPARE(grid->size(), twips::toPixels(7710, 1335, grid) + (larger - smallest));
+    }
+
+    // The size is kept in twips, which do not change with the scale. A run at another scale whose
+    // screen has less room than the kept size shows the window smaller; when the user leaves it so,
+    // the size stays kept for the other runs. A size given at that scale comes back at the same
+    // size in the other runs.
+    void windowSizeStaysAtAnotherScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("twice") << "2";
+        QTest::newRow("one and a half") << "1.5";
+        QTest::newRow("three times") << "3";
+    }
+
+    void windowSizeStaysAtAnotherScale()
+    {
+        QFETCH(QString, scale);
+        const QSize smallest = runWindow(QStringLiteral("1")).came;
+        const QSize larger = smallest + QSize(180, 90);
+        QCOMPARE(runWindow(QStringLiteral("1"), larger).left, larger);
+        const QSize kept = storedWindowSize();
+        QVERIFY(kept.width() > settings::MainWidth.defaultValue);
+
+        const WindowRun scaled = runWindow(scale);
+        QVERIFY2(scaled.came.width() < larger.width(), "the screen at that scale has less room");
+        QCOMPARE(storedWindowSize(), kept);
+        QCOMPARE(runWindow(QStringLiteral("1")).came, larger);
+
+        const QSize givenThere = smallest + QSize(40, 20);
+        QCOMPARE(runWindow(scale, givenThere).left, givenThere);
+        QCOMPARE(runWindow(QStringLiteral("1")).came, givenThere);
+        QCOMPARE(runWindow(scale).came.width(), scaled.came.width());
+        QCOMPARE(runWindow(QStringLiteral("1")).came, givenThere);
     }
 
     // A stored size smaller than the window can be gives its smallest size; one larger than the

@@ -1004,6 +1004,80 @@ private Q_SLOTS:
         }
     }
 
+    // A date typed into the expiration box and left by Tab or by Enter shows as two-digit month
+    // and day and a four-digit year, in the locale's order and with its separator, whatever form
+    // it was typed in; once the coupon is stored the box and the grid show the stored date in the
+    // locale's short date form.
+    void typedDateShownOnLeaving_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        struct Typed
+        {
+            const char* locale;
+            const char* form;
+            const char* text;
+        };
+        const Typed dates[] = {
+            {"en_US", "as shown", "03/31/2027"},       {"en_US", "one digit", "3/31/2027"},
+            {"en_US", "two-digit year", "3/31/27"},    {"en_US", "year first", "2027-03-31"},
+            {"en_US", "month name", "March 31, 2027"}, {"en_GB", "as shown", "31/03/2027"},
+            {"en_GB", "two-digit year", "31/3/27"},    {"en_GB", "month name", "31 Mar 2027"},
+            {"de_DE", "as shown", "31.03.2027"},       {"de_DE", "two-digit year", "31.3.27"},
+            {"de_DE", "slashes", "31/3/2027"},         {"de_DE", "year first", "2027-03-31"},
+            {"ja_JP", "as shown", "2027/03/31"},       {"ja_JP", "one digit", "2027/3/31"},
+            {"ja_JP", "two-digit year", "27/3/31"},    {"ja_JP", "dashes", "2027-3-31"},
+        };
+        const QHash<QString, std::pair<QString, QString>> forms{
+            {QStringLiteral("en_US"), {QStringLiteral("03/31/2027"), QStringLiteral("3/31/2027")}},
+            {QStringLiteral("en_GB"), {QStringLiteral("31/03/2027"), QStringLiteral("31/03/2027")}},
+            {QStringLiteral("de_DE"), {QStringLiteral("31.03.2027"), QStringLiteral("31.03.2027")}},
+            {QStringLiteral("ja_JP"), {QStringLiteral("2027/03/31"), QStringLiteral("2027/03/31")}},
+        };
+        for (const Typed& date : dates) {
+            const auto& [shown, stored] = forms.value(QLatin1String(date.locale));
+            for (const auto& [key, keyName] :
+                 {std::pair(Qt::Key_Tab, "Tab"), std::pair(Qt::Key_Return, "Enter")})
+                QTest::addRow("%s, %s, %s", date.locale, date.form, keyName)
+                    << date.locale << date.text << int(key) << shown << stored;
+        }
+    }
+
+    void typedDateShownOnLeaving()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        const LocaleScope inLocale(locale);
+        CouponForm form;
+        form.f.click(QStringLiteral("cmdCAdd"));
+        form.fill(Entry{});
+        QLineEdit* box = form.box("txtExpiration");
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, typed); // replaces the whole text, which the box selects
+        QCOMPARE(box->text(), typed);
+        QTest::keyClick(box, Qt::Key(key));
+        settle();
+        QCOMPARE(form.focusName(), QStringLiteral("txtQuantity"));
+        QCOMPARE(box->text(), shown);
+
+        form.f.click(QStringLiteral("cmdCSave"));
+        QVERIFY(form.browsing());
+        QCOMPARE(form.coupons()->value(QStringLiteral("Expiration")).toDateTime().date(), QDate(2027, 3, 31));
+        QCOMPARE(box->text(), stored);
+        const QAbstractItemModel* grid = form.w<QTableView>("dbgCoupons")->model();
+        int column = 0;
+        while (column < grid->columnCount() &&
+               grid->headerData(column, Qt::Horizontal).toString() != "Expiration")
+            ++column;
+        QCOMPARE(grid->index(0, column).data().toString(), stored);
+    }
+
     void tooLargeAValueIsRefusedWhenStored()
     {
         CouponForm form;

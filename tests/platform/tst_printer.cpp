@@ -1,5 +1,6 @@
 #include "platform/collecting_printer.h"
 #include "platform/qt/qt_printer.h"
+#include "reports/report_lines.h"
 #include "support/pdf_text.h"
 #include "support/recording_printer.h"
 
@@ -12,13 +13,25 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
 const Printer::Font courier{QStringLiteral("Courier New"), 10};
+// The size a document too wide for the page prints in, on a landscape page.
+const Printer::Font smallestCourier{QStringLiteral("Courier New"), 7};
+
+// The page of a document whose lines are too wide for any page, on which its widest lines are cut.
+PdfPage pageOfCutLines()
+{
+    return PdfPage(smallestCourier, QPageSize::A4, QPageLayout::Landscape);
+}
 
 // Where the first word of a PDF file stands from the top of its page, in points.
 qreal topOfFirstWord(const QString& fileName)
@@ -50,6 +63,39 @@ std::optional<QString> printerErrorOf(const std::function<void()>& action)
         return error.description();
     }
     return std::nullopt;
+}
+
+// The width and height of each page of a PDF file, in points, as pdfinfo tells them.
+QList<QSizeF> pdfPageSizes(const QString& fileName)
+{
+    QList<QSizeF> sizes;
+    const QString info =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                        QStringLiteral("999"), fileName});
+    static const QRegularExpression size(QStringLiteral(R"(Page +\d+ size: +([\d.]+) x ([\d.]+) pts)"));
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch page = it.next();
+        sizes.append({page.captured(1).toDouble(), page.captured(2).toDouble()});
+    }
+    return sizes;
+}
+
+// The size in points of the fixed-pitch font a PDF file prints `word` in, from the word's width.
+qreal pointsOfWord(const QString& fileName, const QString& word)
+{
+    const QString boxes =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
+    static const QRegularExpression box(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    for (auto it = box.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch found = it.next();
+        if (found.captured(3) == word) {
+            const qreal width = found.captured(2).toDouble() - found.captured(1).toDouble();
+            const qreal pitchPerPoint = PdfPage({courier.name, 100}).pitchPoints() / 100;
+            return width / (word.size() * pitchPerPoint);
+        }
+    }
+    return -1;
 }
 
 QStringList numberedLines(int count)
@@ -160,6 +206,69 @@ private Q_SLOTS:
         QCOMPARE(pdfFontNames(file), QStringList{QStringLiteral("LiberationMono")}); // fixed pitch
     }
 
+    // A report chosen at 10 points prints as large as its widest line fits the page's width, in
+    // steps of half a point, down to 7 points, and on a landscape page when even 7 points is too
+    // wide; no line is cut then. The fixed-pitch font is 0.6 em wide, so at 10 points a line of
+    // n characters is 6.0 n points wide, and the printable width (half an inch off each side) is
+    // 523.3 points on A4 and 540 on Letter, 769.9 and 720 on their landscape pages.
+    void reportFitsThePage_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("landscape");
+        const QString shortName = QStringLiteral("coupons.cpn");
+        // 23 + 106 + 11 characters: a title of 140.
+        const QString longName = QString(102, QLatin1Char('x')) + QStringLiteral(".cpn");
+        // The widest coupon line of each: 77 characters before its location.
+        QTest::newRow("A4, fits at 10 points")
+            << int(QPageSize::A4) << "Kitchen" << shortName << 10.0 << false;
+        QTest::newRow("Letter, 88 characters")
+            << int(QPageSize::Letter) << "Fridge door" << shortName << 10.0 << false;
+        QTest::newRow("A4, 88 characters")
+            << int(QPageSize::A4) << "Fridge door" << shortName << 9.5 << false;
+        QTest::newRow("A4, the widest coupon")
+            << int(QPageSize::A4) << "Garage shelf, left 2" << shortName << 8.5 << false;
+        QTest::newRow("A4, a title of 140") << int(QPageSize::A4) << "Kitchen" << longName << 9.0 << true;
+        QTest::newRow("Letter, a title of 140")
+            << int(QPageSize::Letter) << "Kitchen" << longName << 8.5 << true;
+    }
+
+    void reportFitsThePage()
+    {
+        QFETCH(int, paper);
+        QFETCH(QString, location);
+        QFETCH(QString, fileName);
+        QFETCH(double, points);
+        QFETCH(bool, landscape);
+        const std::vector<ReportCoupon> coupons{
+            {QStringLiteral("Acme"), QStringLiteral("Dish Soap"), 0.5, 2, QDate(2027, 6, 12),
+             QStringLiteral("Kitchen")},
+            {QStringLiteral("Sunny Acres Farms Company"), QStringLiteral("Extra Large Egg Cartons"), 1234.5,
+             2, QDate(2027, 1, 5), location},
+            {QStringLiteral("Brio"), QStringLiteral("Tea"), 0.5, 1, QDate(2026, 7, 1), std::nullopt}};
+        const QStringList lines = couponReport(fileName, QDate(2026, 12, 20), coupons,
+                                               QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString file = pdfFile(QStringLiteral("fitted"));
+        QtPrinter printer;
+        printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        QVERIFY(printer.exportPdf({courier, lines}, file));
+
+        const QSizeF portrait = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+        const QSizeF expectedPage = landscape ? portrait.transposed() : portrait;
+        const QList<QSizeF> pages = pdfPageSizes(file);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(qAbs(pages[0].width() - expectedPage.width()) < 0.5 &&
+                     qAbs(pages[0].height() - expectedPage.height()) < 0.5,
+                 qPrintable(
+                     QStringLiteral("page of %1 x %2 points").arg(pages[0].width()).arg(pages[0].height())));
+        QCOMPARE(pdfPages(file, {courier.name, points}), QList<QStringList>{lines});
+        const qreal printed = pointsOfWord(file, couponReportHeader());
+        QVERIFY2(qAbs(printed - points) < 0.05,
+                 qPrintable(QStringLiteral("printed at %1 points").arg(printed)));
+    }
+
     void pagesFlowOnWhenOneIsFull()
     {
         const PdfPage page(courier);
@@ -182,10 +291,11 @@ private Q_SLOTS:
         QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     }
 
+    // A line too wide for a landscape page at the smallest size continues on the next lines.
     void longLineContinuesOnTheNextLine_data()
     {
         QTest::addColumn<QString>("line");
-        const int width = PdfPage(courier).charactersPerLine();
+        const int width = pageOfCutLines().charactersPerLine();
         QTest::newRow("dot leader") << QStringLiteral("START") + QString(2 * width, QLatin1Char('.')) +
                                            QStringLiteral("END");
         QString words;
@@ -197,7 +307,7 @@ private Q_SLOTS:
     void longLineContinuesOnTheNextLine()
     {
         QFETCH(QString, line);
-        const int width = PdfPage(courier).charactersPerLine();
+        const int width = pageOfCutLines().charactersPerLine();
         const PrintJob job{courier, {QStringLiteral("before"), line, QStringLiteral("after")}};
         const QString file = pdfFile(QStringLiteral("wrap"));
         QtPrinter().exportPdf(job, file);
@@ -207,7 +317,7 @@ private Q_SLOTS:
             expected.append(line.mid(at, width));
         expected.append(QStringLiteral("after"));
         QVERIFY(expected.size() > 3);
-        QCOMPARE(pdfPages(file, courier), QList<QStringList>{expected});
+        QCOMPARE(pdfPages(file, smallestCourier), QList<QStringList>{expected});
     }
 
     void boldAndItalicReachThePdf_data()
@@ -273,7 +383,7 @@ private Q_SLOTS:
     // The lines a page holds, a wide one cut over the page's end, go on at the top of the next.
     void wideLineGoesOnOnTheNextPage()
     {
-        const PdfPage page(courier);
+        const PdfPage page = pageOfCutLines();
         const int perPage = page.linesPerPage();
         const int width = page.charactersPerLine();
         QStringList lines = numberedLines(perPage - 1);
@@ -288,7 +398,7 @@ private Q_SLOTS:
         for (qsizetype at = 0; at < wide.size(); at += width)
             printed.append(wide.mid(at, width));
         printed += numberedLines(3);
-        QCOMPARE(pdfPages(file, courier),
+        QCOMPARE(pdfPages(file, smallestCourier),
                  (QList<QStringList>{printed.mid(0, perPage), printed.mid(perPage)}));
     }
 
@@ -352,6 +462,41 @@ private Q_SLOTS:
         }));
         QVERIFY(!leftOpen);
         QCOMPARE(drawn, 1);
+    }
+
+    // The preview's Print button stands on its toolbar, not behind the toolbar's overflow, in a
+    // window high enough to show a page.
+    void previewsPrintButtonIsInReach()
+    {
+        bool inReach = false;
+        QString seen = QStringLiteral("no preview");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* toolBar = dialog->findChild<QToolBar*>();
+            const QList<QAction*> actions = toolBar->actions();
+            const auto print = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+                return action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            });
+            if (print != actions.end()) {
+                const QWidget* button = toolBar->widgetForAction(*print);
+                const auto* overflow =
+                    toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                // Wider, the window keeps the height it takes by itself, room for a page.
+                inReach = button && button->isVisible() && toolBar->rect().contains(button->geometry()) &&
+                          (!overflow || !overflow->isVisible()) &&
+                          dialog->height() > dialog->screen()->availableGeometry().height() / 2;
+                seen = QStringLiteral("toolbar %1 wide in a window of %2 x %3, wanting %4")
+                           .arg(toolBar->width())
+                           .arg(dialog->width())
+                           .arg(dialog->height())
+                           .arg(toolBar->sizeHint().width());
+            }
+            dialog->reject();
+        });
+        QtPrinter().preview({courier, {QStringLiteral("ACME.....$0.50")}});
+        QVERIFY2(inReach, qPrintable(seen));
     }
 
     // The preview draws the same pages as the PDF file.

@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -81,7 +84,10 @@ public:
     {
         return scripted.chooseFont(initial);
     }
-    void showHelpContents(const QString& helpFile) override { scripted.showHelpContents(helpFile); }
+    void showHelp(const QString& helpFile, const QString& topic) override
+    {
+        scripted.showHelp(helpFile, topic);
+    }
     void beep() override { scripted.beep(); }
 };
 
@@ -268,6 +274,30 @@ private Q_SLOTS:
         QCOMPARE(chosen, accept ? std::optional(initial) : std::nullopt);
     }
 
+    // The reports' font, which most Linux systems do not have, starts the dialog on the
+    // fixed-pitch family that prints in its place, at the reports' size.
+    void fontDialogStartsOnTheReportsFixedPitchFont()
+    {
+        QtDialogs dialogs;
+        QFont shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->currentFont();
+            dialog->accept();
+        });
+        const std::optional<Dialogs::FontChoice> chosen =
+            dialogs.chooseFont({QStringLiteral("Courier New"), 10});
+        QFont printed(QStringLiteral("Courier New"));
+        printed.setStyleHint(QFont::TypeWriter);
+        const QString family = QFontInfo(printed).family();
+        QVERIFY2(QFontDatabase::isFixedPitch(family), qPrintable(family));
+        QCOMPARE(shown.family(), family);
+        QCOMPARE(shown.pointSizeF(), 10.0);
+        QCOMPARE(chosen, std::optional(Dialogs::FontChoice{family, 10}));
+    }
+
     // Window > Help shows the help document with a section for every command, and its examples
     // of dates and amounts as the user's locale writes them.
     void helpCoversEveryCommandInTheUsersLocale_data()
@@ -300,7 +330,7 @@ private Q_SLOTS:
         frmMain& main = f.start();
         QtDialogs dialogs;
         dialogs.setParent(&main);
-        dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp"));
+        dialogs.showHelp(QStringLiteral("snipkeeper.hlp"), Dialogs::helpContents);
         auto* browser = main.findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
         QVERIFY(browser);
         QTRY_VERIFY(browser->window()->isVisible());
@@ -317,6 +347,7 @@ private Q_SLOTS:
                                    "Installing and starting Snipkeeper",
                                    "The command line",
                                    "Data files: creating and opening",
+                                   "Converting the files of earlier versions",
                                    "Files opened at start: Autoload and Reopen",
                                    "Save a Copy",
                                    "A file open in two programs",
@@ -326,6 +357,7 @@ private Q_SLOTS:
                                    "Expiry colours in the coupon grid",
                                    "The shopping list",
                                    "Coupon value limits",
+                                   "The Query Output tab",
                                    "Go Shopping",
                                    "Clearing the in-use marks",
                                    "Exp. Check",
@@ -337,6 +369,7 @@ private Q_SLOTS:
                                    "CSV files: export and import",
                                    "Settings kept between runs",
                                    "When a command fails",
+                                   "This help",
                                    "Menus and keys",
                                    "Screen readers",
                                    "Leaving the program",
@@ -348,6 +381,61 @@ private Q_SLOTS:
         QVERIFY2(text.contains(date), qPrintable(date));
         QVERIFY2(text.contains(amount), qPrintable(amount));
         QVERIFY2(!text.contains(QLatin1Char('{')), "a placeholder was left as it stands");
+    }
+
+    // The help opens at the section asked for, at the top of its window; Ctrl+F there puts the
+    // focus in its Find box, and Find goes from one place that holds the text to the next, and
+    // back, round the document's ends.
+    void helpOpensAtItsTopicAndFinds()
+    {
+        TestEnvironment environment;
+        MainWindowFixture f;
+        frmMain& main = f.start();
+        QtDialogs dialogs;
+        dialogs.setParent(&main);
+        dialogs.showHelp(QStringLiteral("snipkeeper.hlp"), QStringLiteral("keyboard"));
+        auto* browser = main.findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+        QVERIFY(browser);
+        QWidget* window = browser->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto topBlock = [browser] { return browser->cursorForPosition(QPoint(4, 4)).block().text(); };
+        QTRY_COMPARE(topBlock(), QStringLiteral("Entry fields, dates and amounts"));
+        dialogs.showHelp(QStringLiteral("snipkeeper.hlp"), QStringLiteral("conversion"));
+        QTRY_COMPARE(topBlock(), QStringLiteral("Converting the files of earlier versions"));
+
+        QTRY_VERIFY(window->isActiveWindow());
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        auto* find = window->findChild<QLineEdit*>(QStringLiteral("txtHelpFind"));
+        QVERIFY(find && find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("jet"));
+        const QString text = browser->toPlainText();
+        QList<int> places; // as a text cursor counts
+        for (qsizetype at = text.indexOf(QLatin1String("jet"), 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(QLatin1String("jet"), at + 1, Qt::CaseInsensitive))
+            places.append(static_cast<int>(at));
+        QVERIFY(places.size() >= 3);
+        const auto selected = [browser] {
+            const QTextCursor cursor = browser->textCursor();
+            return std::pair(cursor.selectionStart(), cursor.selectedText());
+        };
+        QCOMPARE(selected(), std::pair(places[0], QStringLiteral("Jet")));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(selected().first, places[1]);
+        QTest::keyClick(find, Qt::Key_F3);
+        QCOMPARE(selected().first, places[2]);
+        QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(selected().first, places[1]);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdHelpFindPrevious")),
+                          Qt::LeftButton);
+        QCOMPARE(selected().first, places[0]);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdHelpFindPrevious")),
+                          Qt::LeftButton);
+        QCOMPARE(selected().first, places.last()); // round the start to the end
+        auto* result = window->findChild<QLabel*>(QStringLiteral("lblHelpFindResult"));
+        QCOMPARE(result->text(), QString());
+        QTest::keyClicks(find, QStringLiteral("zzq"));
+        QCOMPARE(result->text(), QStringLiteral("Not found"));
+        window->close();
     }
 
     // The list below the text shows in the message box's details; the first choice answers 0.

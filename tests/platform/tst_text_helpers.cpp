@@ -442,26 +442,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("en_US")
             << "en_US"
-            << "<p>01/31/2027, 1/31/27, 12/22/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+            << "<p>01/31/2027, 1/31/2027, 1/31/27, 12/22/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
         QTest::newRow("en_GB")
             << "en_GB"
-            << "<p>31/01/2027, 31/1/27, 22/12/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+            << "<p>31/01/2027, 31/01/2027, 31/1/27, 22/12/26, 1,200.00 {date:2027-02-30} {tint:red}</p>";
         QTest::newRow("de_DE")
             << "de_DE"
-            << "<p>31.01.2027, 31.1.27, 22.12.26, 1.200,00 {date:2027-02-30} {tint:red}</p>";
+            << "<p>31.01.2027, 31.01.2027, 31.1.27, 22.12.26, 1.200,00 {date:2027-02-30} {tint:red}</p>";
         QTest::newRow("ja_JP")
             << "ja_JP"
-            << "<p>2027/01/31, 27/1/31, 26/12/22, 1,200.00 {date:2027-02-30} {tint:red}</p>";
+            << "<p>2027/01/31, 2027/01/31, 27/1/31, 26/12/22, 1,200.00 {date:2027-02-30} {tint:red}</p>";
     }
 
     void helpExamplesInTheLocale()
     {
         QFETCH(QString, locale);
         QFETCH(QString, shown);
-        QCOMPARE(helpInLocale(
-                     QStringLiteral("<p>{date:2027-01-31}, {typed-date:2027-01-31}, {list-date:2026-12-22}, "
-                                    "{amount:1200} {date:2027-02-30} {tint:red}</p>"),
-                     QLocale(locale)),
+        QCOMPARE(helpInLocale(QStringLiteral("<p>{date:2027-01-31}, {short-date:2027-01-31}, "
+                                             "{typed-date:2027-01-31}, {list-date:2026-12-22}, "
+                                             "{amount:1200} {date:2027-02-30} {tint:red}</p>"),
+                              QLocale(locale)),
                  shown);
     }
 };

@@ -12,10 +12,12 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-PdfPage::PdfPage(const Printer::Font& font) : metrics(QFont(), &printer)
+PdfPage::PdfPage(const Printer::Font& font, QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
+    : metrics(QFont(), &printer)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(QPageSize(size));
+    printer.setPageOrientation(orientation);
     printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point); // half an inch
     QFont qfont(font.name);
     qfont.setPointSizeF(font.size);

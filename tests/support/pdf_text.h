@@ -12,14 +12,15 @@
 // Runs `program` and answers what it wrote, or a line saying that it failed.
 QString run(const QString& program, const QStringList& arguments);
 
-// The page the PDF export draws on, to work out what fits on it.
+// The page the PDF export draws on, to work out what fits on it: A4 in portrait unless told.
 struct PdfPage
 {
     QPrinter printer{QPrinter::HighResolution};
     QFontMetricsF metrics;
     QRectF area;
 
-    explicit PdfPage(const Printer::Font& font);
+    explicit PdfPage(const Printer::Font& font, QPageSize::PageSizeId size = QPageSize::A4,
+                     QPageLayout::Orientation orientation = QPageLayout::Portrait);
     int linesPerPage() const { return static_cast<int>(area.height() / metrics.lineSpacing()); }
     int charactersPerLine() const
     {

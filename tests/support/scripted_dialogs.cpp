@@ -100,9 +100,9 @@ void ScriptedDialogs::expectFont(const std::optional<FontChoice>& choice)
     m_expected.push_back(e);
 }
 
-void ScriptedDialogs::expectHelp(const QString& helpFile)
+void ScriptedDialogs::expectHelp(const QString& helpFile, const QString& topic)
 {
-    m_expected.push_back({{Kind::Help, helpFile, QString(), Icon::None, QString()}});
+    m_expected.push_back({{Kind::Help, helpFile, topic, Icon::None, QString()}});
 }
 
 void ScriptedDialogs::expectBeep()
@@ -251,9 +251,9 @@ std::optional<Dialogs::FontChoice> ScriptedDialogs::chooseFont(const FontChoice&
     return take({Kind::Font}).font;
 }
 
-void ScriptedDialogs::showHelpContents(const QString& helpFile)
+void ScriptedDialogs::showHelp(const QString& helpFile, const QString& topic)
 {
-    take({Kind::Help, helpFile, QString(), Icon::None, QString()});
+    take({Kind::Help, helpFile, topic, Icon::None, QString()});
 }
 
 void ScriptedDialogs::beep()

@@ -30,7 +30,8 @@ public:
     {
         Kind kind = Kind::Message;
         QString text;  // message, question or choice text; the help file; the file filter
-        QString title; // title; for the open file dialog the filter index, for the save form the name offered
+        QString title; // title; for the open file dialog the filter index, for the save form the name
+                       // offered, for the help its topic
         Icon icon = Icon::None;
         QString buttons; // "OK", "Yes/No", or the choices and "Cancel" joined by "/"
         QString details; // what a choice shows below its text on request
@@ -59,7 +60,8 @@ public:
     void expectProgress(const QString& text, const QString& title,
                         std::optional<qint64> cancelAt = std::nullopt);
     void expectFont(const std::optional<FontChoice>& choice);
-    void expectHelp(const QString& helpFile);
+    // The help document opened at the section whose anchor is `topic`.
+    void expectHelp(const QString& helpFile, const QString& topic = helpContents);
     void expectBeep();
     // The prompt expected last throws `failure` once it is shown, in place of its answer.
     void failWhenShown(std::exception_ptr failure);
@@ -92,7 +94,7 @@ public:
     std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
                                            qint64 maximum) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
-    void showHelpContents(const QString& helpFile) override;
+    void showHelp(const QString& helpFile, const QString& topic) override;
     void beep() override;
 
 private:

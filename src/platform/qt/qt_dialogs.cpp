@@ -1,6 +1,6 @@
 #include "platform/qt/qt_dialogs.h"
 
-#include "platform/help_text.h"
+#include "platform/qt/help_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,11 +10,10 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 #include <functional>
 
 namespace {
@@ -77,24 +76,6 @@ QString helpDocument(const QString& helpFile)
 {
     return QStringLiteral(":/help/%1.html").arg(QFileInfo(helpFile).completeBaseName());
 }
-
-// Shows the help document with its examples of dates and amounts in the user's locale, filled in
-// as each page is read.
-class HelpBrowser final : public QTextBrowser
-{
-public:
-    using QTextBrowser::QTextBrowser;
-
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        const QVariant resource = QTextBrowser::loadResource(type, name);
-        if (type != QTextDocument::HtmlResource)
-            return resource;
-        return helpInLocale(resource.typeId() == QMetaType::QByteArray
-                                ? QString::fromUtf8(resource.toByteArray())
-                                : resource.toString());
-    }
-};
 
 } // namespace
 
@@ -212,6 +193,10 @@ private:
 std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initial)
 {
     QFont font(initial.name);
+    // A family that is not installed ("Courier New" on most Linux systems) starts the dialog on the
+    // fixed-pitch family that prints in its place, which the dialog's list holds.
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamily(QFontInfo(font).family());
     font.setPointSizeF(initial.size);
     font.setBold(initial.bold);
     font.setItalic(initial.italic);
@@ -224,7 +209,7 @@ std::optional<Dialogs::FontChoice> QtDialogs::chooseFont(const FontChoice& initi
                       chosen.underline()};
 }
 
-void QtDialogs::showHelpContents(const QString& helpFile)
+void QtDialogs::showHelp(const QString& helpFile, const QString& topic)
 {
     const QString document = helpDocument(helpFile);
     if (!QFile::exists(document)) {
@@ -232,25 +217,15 @@ void QtDialogs::showHelpContents(const QString& helpFile)
                 Icon::Warning);
         return;
     }
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent.data();
+    if (m_helpWindow && m_helpWindow->parentWidget() != owner)
+        delete m_helpWindow;
     if (!m_helpWindow) {
-        auto* window = new QDialog(m_parent);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QStringLiteral("Snipkeeper Help"));
-        auto* browser = new HelpBrowser(window);
-        browser->setObjectName(QStringLiteral("helpBrowser"));
-        browser->setAccessibleName(window->windowTitle());
-        browser->setOpenExternalLinks(false);
-        browser->setSource(QUrl(QStringLiteral("qrc") + document));
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(browser);
-        window->resize(560, 480);
-        m_helpWindow = window;
+        m_helpWindow = new HelpWindow(document, owner);
+        m_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
-    auto* browser = m_helpWindow->findChild<QTextBrowser*>();
-    browser->setSource(QUrl(QStringLiteral("qrc") + document));
-    browser->scrollToAnchor(QStringLiteral("contents"));
     m_helpWindow->show();
+    m_helpWindow->showTopic(topic);
     m_helpWindow->raise();
     m_helpWindow->activateWindow();
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class QWidget;
-class QDialog;
+class HelpWindow;
 
 // Dialogs shown with Qt's own message boxes, file and font dialogs and a help window.
 class QtDialogs final : public Dialogs
@@ -25,10 +25,11 @@ public:
     std::unique_ptr<Progress> showProgress(const QString& text, const QString& title,
                                            qint64 maximum) override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
-    void showHelpContents(const QString& helpFile) override;
+    // Over the dialog the user is in, when one is open, so that the help is not blocked by it.
+    void showHelp(const QString& helpFile, const QString& topic) override;
     void beep() override;
 
 private:
     QPointer<QWidget> m_parent;
-    QPointer<QDialog> m_helpWindow;
+    QPointer<HelpWindow> m_helpWindow;
 };

@@ -2,18 +2,30 @@
 
 #include "platform/part_file.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QToolBar>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // Half an inch on every side, on paper, in the PDF file and in the preview alike.
 constexpr qreal marginPoints = 36;
+// A document whose widest line is wider than the page prints smaller, in steps of half a point,
+// down to this size (or the size chosen, when that is smaller); below it the page turns to
+// landscape. Seven points is about the smallest that still reads comfortably on paper.
+constexpr qreal smallestFittingPoints = 7;
+constexpr qreal fittingStepPoints = 0.5;
 // The lines measured between two looks at whether the drawing goes on.
 constexpr qsizetype linesBetweenLooks = 4096;
 
@@ -22,6 +34,8 @@ QFont printFont(const Printer::Font& choice)
     QFont font;
     if (!choice.name.isEmpty())
         font.setFamilies({choice.name}); // the system's substitutes stand in for a missing family
+    // A missing family gives way to a fixed-pitch one, which keeps a report's columns.
+    font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(choice.size);
     font.setBold(choice.bold);
     font.setItalic(choice.italic);
@@ -47,10 +61,11 @@ qsizetype charactersThatFit(const QString& text, const QFontMetricsF& metrics, q
     return fits;
 }
 
-// A line wider than the page continues on the next lines, cut at the right edge. The columns of a
-// plain text report are dot leaders rather than words, and cutting at the edge keeps every
-// character in the order a line printer puts it, in the size the user chose; shrinking the line
-// would break the report's columns against its other lines.
+// A line wider than the page, even once the document is as small as it prints and the page
+// turned, continues on the next lines, cut at the right edge. The columns of a plain text report
+// are dot leaders rather than words, and cutting at the edge keeps every character in the order a
+// line printer puts it; shrinking that line alone would break the report's columns against its
+// other lines.
 void appendFitted(QStringList& out, const QString& line, const QFontMetricsF& metrics, qreal width)
 {
     QString rest = line;
@@ -68,10 +83,15 @@ class PrintedLines
 {
 public:
     // `goOn` hears every few thousand lines measured; false stops the measuring (stopped() then).
-    PrintedLines(const CompactLines& lines, const QFontMetricsF& metrics, qreal width,
+    // When the widest line fits, no line is measured.
+    PrintedLines(const CompactLines& lines, const QFontMetricsF& metrics, qreal width, bool widestFits,
                  const std::function<bool()>& goOn)
         : m_lines(lines), m_metrics(metrics), m_width(width), m_wide(static_cast<size_t>(lines.size()))
     {
+        if (widestFits) {
+            m_count = lines.size();
+            return;
+        }
         // Each line is measured once here; only a wide one is measured again when it is cut.
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i % linesBetweenLooks == linesBetweenLooks - 1 && !goOn()) {
@@ -122,18 +142,88 @@ private:
     bool m_stopped = false;
 };
 
-// Draws the pages on a painter that has begun on `printer`; false when `pageDone` stopped it, or
-// the printer refused a new page.
-bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job,
+// The widest line of a document in the font chosen for it, as `printer` measures it; empty when
+// `goOn` stopped the measuring.
+std::optional<QString> widestLine(const PrintJob& job, const QPrinter& printer,
+                                  const std::function<bool()>& goOn)
+{
+    const QFontMetricsF metrics(printFont(job.font), &printer);
+    QString widest;
+    qreal widestWidth = -1;
+    for (qsizetype i = 0; i < job.lines.size(); ++i) {
+        if (i % linesBetweenLooks == linesBetweenLooks - 1 && !goOn())
+            return std::nullopt;
+        const QString line = job.lines.at(i);
+        const qreal width = metrics.horizontalAdvance(line);
+        if (width > widestWidth) {
+            widest = line;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
+// The font a document prints in on `printer`'s page as it is laid out now: the font chosen, at the
+// largest size up to the one chosen at which `widest` fits the page's width, in steps of half a
+// point; empty when it fits at no size down to the smallest.
+std::optional<QFont> fittingFont(const Printer::Font& chosen, const QString& widest, const QPrinter& printer)
+{
+    const QPaintDevice* device = &printer;
+    const qreal pageWidth = printer.pageRect(QPrinter::DevicePixel).width();
+    QFont font = printFont(chosen);
+    const qreal widestWidth = QFontMetricsF(font, device).horizontalAdvance(widest);
+    if (widestWidth <= pageWidth)
+        return font;
+    const qreal smallest = std::min(smallestFittingPoints, chosen.size);
+    // Widths grow with the size: start from the size that scales the widest line to the page,
+    // and step down while the glyphs' rounding keeps it a little wider.
+    qreal size = std::floor(chosen.size * pageWidth / widestWidth / fittingStepPoints) * fittingStepPoints;
+    for (; size >= smallest; size -= fittingStepPoints) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font, device).horizontalAdvance(widest) <= pageWidth)
+            return font;
+    }
+    return std::nullopt;
+}
+
+// Turns the page to landscape when the widest line fits a portrait page at no size down to the
+// smallest. Before anything is painted on `printer`.
+void turnPageToFit(QPrinter& printer, const Printer::Font& chosen, const QString& widest)
+{
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!fittingFont(chosen, widest, printer))
+        printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+// The font of the document on the page as it is laid out: the fitting one, or the smallest when
+// none fits, its widest lines then cut at the right edge.
+struct PageFont
+{
+    QFont font;
+    bool widestFits;
+};
+
+PageFont fontForPage(const Printer::Font& chosen, const QString& widest, const QPrinter& printer)
+{
+    if (std::optional<QFont> font = fittingFont(chosen, widest, printer))
+        return {*font, true};
+    QFont smallest = printFont(chosen);
+    smallest.setPointSizeF(std::min(smallestFittingPoints, chosen.size));
+    return {smallest, false};
+}
+
+// Draws the pages in `font` on a painter that has begun on `printer`; false when `pageDone`
+// stopped it, or the printer refused a new page.
+bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const PageFont& font,
                 const std::function<bool(int page, int pageCount)>& pageDone)
 {
-    const QFont font = printFont(job.font);
-    painter.setFont(font);
+    painter.setFont(font.font);
     const QFontMetricsF metrics(painter.font(), &printer);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
 
     // Measuring a long document takes a while before its first page: page 0 says it goes on.
-    PrintedLines lines(job.lines, metrics, page.width(), [&pageDone] { return pageDone(0, 1); });
+    PrintedLines lines(job.lines, metrics, page.width(), font.widestFits,
+                       [&pageDone] { return pageDone(0, 1); });
     if (lines.stopped())
         return false;
     const qsizetype perPage =
@@ -153,13 +243,51 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job,
     return true;
 }
 
-void setUpPage(QPrinter& printer)
+// The preview's toolbar ends with its Print button, which a narrow window hides behind the
+// toolbar's overflow. Once the window has taken its own size, as it shows, it is made wide enough
+// for the whole toolbar, as far as the screen allows; where it does not, the Print button goes
+// first.
+class PrintButtonInReach final : public QObject
 {
-    printer.setDocName(QStringLiteral("Snipkeeper"));
-    printer.setCreator(QStringLiteral("Snipkeeper"));
-    printer.setPageMargins(QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints),
-                           QPageLayout::Point);
-}
+public:
+    explicit PrintButtonInReach(QPrintPreviewDialog& dialog) : QObject(&dialog), m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            m_dialog.removeEventFilter(this);
+            widen();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void widen()
+    {
+        auto* toolBar = m_dialog.findChild<QToolBar*>();
+        if (!toolBar)
+            return;
+        const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        const QList<QAction*> actions = toolBar->actions();
+        const auto print = std::find_if(actions.begin(), actions.end(),
+                                        [&](const QAction* action) { return action->text() == printText; });
+        if (print == actions.end())
+            return;
+        const QMargins margins = m_dialog.layout() ? m_dialog.layout()->contentsMargins() : QMargins();
+        const int wanted = toolBar->sizeHint().width() + margins.left() + margins.right();
+        const QScreen* screen = m_dialog.screen() ? m_dialog.screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() : wanted;
+        m_dialog.resize(std::max(m_dialog.width(), std::min(wanted, room)), m_dialog.height());
+        if (wanted > room)
+            toolBar->insertAction(actions.first(), *print);
+    }
+
+    QPrintPreviewDialog& m_dialog;
+};
 
 QPrinterInfo printerToUse()
 {
@@ -178,6 +306,16 @@ bool QtPrinter::printerInstalled()
 }
 
 QtPrinter::QtPrinter(QWidget* parent) : m_parent(parent) {}
+
+void QtPrinter::setUpPage(QPrinter& printer) const
+{
+    printer.setDocName(QStringLiteral("Snipkeeper"));
+    printer.setCreator(QStringLiteral("Snipkeeper"));
+    if (m_pageSize)
+        printer.setPageSize(*m_pageSize);
+    printer.setPageMargins(QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints),
+                           QPageLayout::Point);
+}
 
 bool QtPrinter::pageDone(int page, int pageCount, const PageDrawn& pageDrawn) const
 {
@@ -214,15 +352,22 @@ bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const Pa
     return true;
 }
 
+// The page turns to fit before the preview opens; when the user turns it or picks another page
+// size there, the pages are drawn again in the size that fits that page.
 bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPage(printer);
+    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    if (!widest)
+        return false;
+    turnPageToFit(printer, job.font, *widest);
     QPrintPreviewDialog dialog(&printer, m_parent);
+    new PrintButtonInReach(dialog);
     bool complete = true;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
         QPainter painter(target);
-        if (!paintPages(painter, *target, job,
+        if (!paintPages(painter, *target, job, fontForPage(job.font, *widest, *target),
                         [&](int page, int pageCount) { return pageDone(page, pageCount, pageDrawn); })) {
             complete = false;
             QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
@@ -235,13 +380,18 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
 bool QtPrinter::draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pageDrawn,
                      const QString& fileName) const
 {
+    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    if (!widest)
+        return false;
+    turnPageToFit(printer, job.font, *widest);
+    const PageFont font = fontForPage(job.font, *widest, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw PrinterError(fileName.isEmpty() ? QStringLiteral("The printer cannot start the document.")
                                               : QStringLiteral("Cannot write the file %1.").arg(fileName));
     }
     bool stopped = false;
-    const bool drawn = paintPages(painter, printer, job, [&](int page, int pageCount) {
+    const bool drawn = paintPages(painter, printer, job, font, [&](int page, int pageCount) {
         stopped = !pageDone(page, pageCount, pageDrawn);
         return !stopped;
     });

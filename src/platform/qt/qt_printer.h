@@ -2,14 +2,18 @@
 
 #include "platform/collecting_printer.h"
 
+#include <QPageSize>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
 
 // Draws a collected document with QPainter: its lines in its font from the top of the page, on a
-// new page when one is full. The same drawing goes to the system's printer, into a PDF file and to
+// new page when one is full. A document whose widest line is wider than the page prints smaller,
+// down to 7 points, and on a landscape page where even that is too wide; only a line too wide for
+// that is cut at the right edge. The same drawing goes to the system's printer, into a PDF file and to
 // Qt's preview window. A command collects the document with CollectingPrinter and hands it here.
 class QtPrinter
 {
@@ -24,6 +28,8 @@ public:
     // The preview window opens over `parent`.
     explicit QtPrinter(QWidget* parent = nullptr);
     void setPageProgress(PageProgress progress) { m_progress = std::move(progress); }
+    // The page size the documents are laid out on, in place of the one the printer starts with.
+    void setPageSize(const QPageSize& size) { m_pageSize = size; }
 
     // Each hands every page drawn to `pageDrawn` too, and returns false when it stopped the
     // drawing: the printer drops the document, the PDF file stays as it was, the preview closes.
@@ -35,6 +41,8 @@ public:
     bool preview(const PrintJob& job, const PageDrawn& pageDrawn = {}) const;
 
 private:
+    // The document's name, the page size when one was set, and the margins.
+    void setUpPage(QPrinter& printer) const;
     // Draws `job` on `printer`, which nothing has painted on yet, and ends its document; false when
     // `pageDrawn` stopped it. Throws PrinterError, naming `fileName`, when the printer cannot take it.
     bool draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pageDrawn,
@@ -44,4 +52,5 @@ private:
 
     QPointer<QWidget> m_parent;
     PageProgress m_progress;
+    std::optional<QPageSize> m_pageSize;
 };
