@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 MainMenus buildMainMenus(QMenuBar* bar)
 {
@@ -148,19 +150,41 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
     return t;
 }
 
+namespace {
+
+// Ctrl+F, on any tab, goes to the Find box with its text selected; Escape there empties it.
+void giveFindKeys(QTabWidget* tabs, QLineEdit* find)
+{
+    auto* toFind = new QShortcut(QKeySequence::Find, tabs->window());
+    toFind->setObjectName(QStringLiteral("keyFind"));
+    QObject::connect(toFind, &QShortcut::activated, find, [tabs, find] {
+        tabs->setCurrentIndex(0);
+        find->setFocus(Qt::ShortcutFocusReason);
+        find->selectAll();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), find, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(clear, &QShortcut::activated, find, &QLineEdit::clear);
+}
+
+} // namespace
+
 QLineEdit* buildFindBox(QTabWidget* tabs)
 {
     auto* bar = FormBuilder(tabs).control<QWidget>(QStringLiteral("fmFind"), {5040, 30, 2910, 285});
     const FormBuilder inBar(bar);
-    QLabel* caption = inBar.label(QStringLiteral("Find:"), 0, 45);
+    // Alt+F opens the File menu: the label's access key is the I.
+    QLabel* caption = inBar.label(QStringLiteral("F&ind:"), 0, 45);
     QLineEdit* find = inBar.textBox(QStringLiteral("txtFind"), {480, 0, 2430, 285});
     caption->setBuddy(find);
     find->setAccessibleName(QStringLiteral("Find"));
     find->setToolTip(QStringLiteral("Shows only the coupons whose brand, product, category, sub-category, "
-                                    "location or comments hold this text"));
+                                    "location or comments hold this text (Ctrl+F)"));
     find->setClearButtonEnabled(true);
+    if (auto* clear = find->findChild<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Clear Find"));
     QObject::connect(tabs, &QTabWidget::currentChanged, bar, [bar](int tab) { bar->setVisible(tab == 0); });
     bar->setVisible(tabs->currentIndex() == 0);
+    giveFindKeys(tabs, find);
     return find;
 }
 

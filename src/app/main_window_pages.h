@@ -21,7 +21,7 @@ void givePrintShortcutToShownTab(QTabWidget* tabs, const MainMenus& menus);
 CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
                            const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);
 // The Find box of the coupon grid, in the free room of the tab row right of the tabs, shown while
-// the Coupons tab is.
+// the Coupons tab is. Ctrl+F and the access key of its label go to it, Escape empties it.
 QLineEdit* buildFindBox(QTabWidget* tabs);
 ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
                              const DataNavigator::ErrorHandler& onError, const CommandGuard& commands);

@@ -398,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
         auto* caption = qobject_cast<QLabel*>(find->parentWidget()->children().first());
         QVERIFY(caption);
-        QCOMPARE(caption->text(), QStringLiteral("Find:"));
+        QCOMPARE(caption->text(), QStringLiteral("F&ind:"));
         QCOMPARE(caption->buddy(), find);
         const QRect bar(find->parentWidget()->mapTo(tabs, QPoint(0, 0)), find->parentWidget()->size());
         const QRect page(tabs->widget(0)->mapTo(tabs, QPoint(0, 0)), tabs->widget(0)->size());

@@ -9,6 +9,7 @@
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -483,6 +485,64 @@ private Q_SLOTS:
         QVERIFY(!form.button("cmdCDelete")->isEnabled());
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePrintCoupons"))->isEnabled());
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePurge"))->isEnabled());
+    }
+
+    // The keyboard reaches the Find box and leaves the grids: Ctrl+F, from any tab, and the label's
+    // access key put the focus in the box, Escape empties it; Tab and Shift+Tab move on from both
+    // grids. The box's clear button has a name a screen reader says.
+    void keyboardReachesFindAndLeavesTheGrids()
+    {
+        FindableForm form(300);
+        auto* tabs = form.f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+            settle();
+        };
+        form.clickRow(3);
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), form.grid());
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        for (const QChar c : QStringLiteral("zeta"))
+            QTest::sendKeyEvent(QTest::Click, form.findBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        settle();
+        QVERIFY(form.grid()->model()->rowCount() < 300);
+        press(Qt::Key_Escape);
+        QCOMPARE(form.findBox()->text(), QString());
+        QCOMPARE(form.grid()->model()->rowCount(), 300);
+
+        form.f.widget<QWidget>(QStringLiteral("dbcBrand"))->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        tabs->setCurrentIndex(1);
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != form.grid());
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        tabs->setCurrentIndex(1);
+        auto* listGrid = form.f.widget<QTableView>(QStringLiteral("dbgShopping"));
+        for (const auto& [key, modifiers] :
+             {std::pair{int(Qt::Key_Tab), Qt::KeyboardModifiers()},
+              std::pair{int(Qt::Key_Backtab), Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            listGrid->setFocus(Qt::MouseFocusReason);
+            QCOMPARE(QApplication::focusWidget(), listGrid);
+            press(key, modifiers);
+            QVERIFY(QApplication::focusWidget() != listGrid);
+        }
+
+        tabs->setCurrentIndex(0);
+        auto* clear = form.findBox()->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(clear);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Clear Find"));
     }
 
     // A click on a column header sorts the grid by that column, a second click the other way; the

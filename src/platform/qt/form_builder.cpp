@@ -194,6 +194,7 @@ QTableView* FormBuilder::grid(const QString& name, QRect twipsRect) const
     view->setVerticalHeader(new RecordSelectors(view));
     view->horizontalHeader()->setHighlightSections(false);
     view->setWordWrap(false);
+    view->setTabKeyNavigation(false); // Tab and Shift+Tab move on to the next control, as elsewhere
     return view;
 }
 
