@@ -587,6 +587,96 @@ private Q_SLOTS:
         }
     }
 
+    // A header click sorts a text column as the user's language sorts words: accented letters among
+    // their letters, accents and then letter case only between texts otherwise alike, the locale's
+    // own letters where it has them (Swedish "å" and "ä" after "z"); empty values first, those
+    // without any before the empty texts; equal texts in key order, the second click the exact
+    // reverse. The texts repeat over more rows than the grid reads at once.
+    void headerClickSortsAsTheLanguageReads_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("order");
+        const QStringList alphabetical{
+            QStringLiteral("ärla"), QStringLiteral("åsa"),     QStringLiteral("Économie"),
+            QStringLiteral("Elan"), QStringLiteral("ELAN"),    QStringLiteral("élan"),
+            QStringLiteral("Élan"), QStringLiteral("Organic"), QStringLiteral("Zeta")};
+        QTest::newRow("en_US") << "en_US" << alphabetical;
+        QTest::newRow("de_DE") << "de_DE" << alphabetical;
+        QTest::newRow("sv_SE") << "sv_SE"
+                               << QStringList{QStringLiteral("Économie"), QStringLiteral("Elan"),
+                                              QStringLiteral("ELAN"),     QStringLiteral("élan"),
+                                              QStringLiteral("Élan"),     QStringLiteral("Organic"),
+                                              QStringLiteral("Zeta"),     QStringLiteral("åsa"),
+                                              QStringLiteral("ärla")};
+    }
+
+    void headerClickSortsAsTheLanguageReads()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, order);
+        constexpr int count = 700;
+        const QStringList brands{
+            QStringLiteral("Zeta"), QStringLiteral("Élan"),     QStringLiteral("élan"),
+            QStringLiteral("ELAN"), QStringLiteral("Elan"),     QStringLiteral("ärla"),
+            QStringLiteral("åsa"),  QStringLiteral("Économie"), QStringLiteral("Organic")};
+        const QList<QVariant> locations =
+            QList<QVariant>{QVariant(), QString()} + QList<QVariant>(brands.begin(), brands.end());
+        std::vector<std::pair<QString, QVariant>> stored; // brand and location of each key, from 1
+        MainWindowFixture f;
+        f.start();
+        {
+            auto rs = createDataFile(f.filePath(QStringLiteral("c.cpn")), DataFileKind::Coupon)
+                          ->openRecordset(QStringLiteral("Coupons"));
+            Transaction transaction(*rs->database());
+            for (int i = 0; i < count; ++i) {
+                CouponRow row{brands[i % brands.size()], QStringLiteral("P"), QStringLiteral("Dairy")};
+                row.location = locations[(i * 7) % locations.size()];
+                addCoupon(*rs, row);
+                stored.emplace_back(row.brand, row.location);
+            }
+            transaction.commit();
+        }
+        const LocaleScope inLocale(locale);
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        const auto clickHeader = [grid](int column) {
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView* header = grid->horizontalHeader();
+            const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            settle();
+        };
+        // The keys of the values in the order given, each value's keys rising.
+        const auto keysInOrder = [&](const QList<QVariant>& values, bool byBrand) {
+            std::vector<qint64> keys;
+            for (const QVariant& value : values) {
+                for (size_t i = 0; i < stored.size(); ++i) {
+                    const QVariant& has = byBrand ? QVariant(stored[i].first) : stored[i].second;
+                    if (has.isNull() == value.isNull() && has.toString() == value.toString())
+                        keys.push_back(static_cast<qint64>(i) + 1);
+                }
+            }
+            return keys;
+        };
+        const QList<QVariant> brandOrder(order.begin(), order.end());
+        const std::vector<qint64> byBrand = keysInOrder(brandOrder, true);
+        QCOMPARE(byBrand.size(), size_t(count));
+        clickHeader(1);
+        QCOMPARE(keysShown(*grid->model()), byBrand);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), order.front());
+        clickHeader(1);
+        QCOMPARE(keysShown(*grid->model()), std::vector<qint64>(byBrand.rbegin(), byBrand.rend()));
+
+        const std::vector<qint64> byLocation =
+            keysInOrder(QList<QVariant>{QVariant(), QString()} + brandOrder, false);
+        QCOMPARE(byLocation.size(), size_t(count));
+        clickHeader(8);
+        QCOMPARE(keysShown(*grid->model()), byLocation);
+        clickHeader(8);
+        QCOMPARE(keysShown(*grid->model()), std::vector<qint64>(byLocation.rbegin(), byLocation.rend()));
+    }
+
     // The Find box shows only the coupons whose brand, product, category, sub-category, location or
     // comments hold its text, letter case and accents aside; the status bar says how many of how
     // many. An empty box shows them all again.
