@@ -6,11 +6,14 @@
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -442,14 +445,15 @@ private Q_SLOTS:
         QVERIFY(channelDistance(expired, soon) >= 32);
     }
 
-    // The marks tint the grid's own background, so the grid's text reads on them in a light and
-    // in a dark palette alike (a contrast of 4.5:1 at least), and they stay unlike each other and
-    // the background.
+    // The marks stand apart from the grid's own background and from each other by a contrast of
+    // 3:1 at least, in a light and in a dark palette alike, and the text drawn on them reads at
+    // 4.5:1 at least; a row without a mark keeps the palette's colours.
     void expiryMarksReadInLightAndDarkPalettes_data()
     {
         QTest::addColumn<QColor>("base");
         QTest::addColumn<QColor>("text");
         QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("light grey") << QColor(240, 240, 240) << QColor(Qt::black);
         QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
         QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(Qt::white);
     }
@@ -470,14 +474,93 @@ private Q_SLOTS:
         const QColor expired = cellRole(f, 0, 1, Qt::BackgroundRole).value<QBrush>().color();
         const QColor soon = cellRole(f, 1, 1, Qt::BackgroundRole).value<QBrush>().color();
         QVERIFY(!cellRole(f, 2, 1, Qt::BackgroundRole).isValid());
-        for (const QColor& mark : {expired, soon}) {
+        QVERIFY(!cellRole(f, 2, 1, Qt::ForegroundRole).isValid());
+        const auto atLeast = [](const QColor& a, const QColor& b, double ratio) {
             QVERIFY2(
-                contrast(mark, text) >= 4.5,
-                qPrintable(
-                    QStringLiteral("%1 on %2: %3").arg(text.name(), mark.name()).arg(contrast(mark, text))));
-            QVERIFY2(channelDistance(mark, base) >= 32, qPrintable(mark.name()));
+                contrast(a, b) >= ratio,
+                qPrintable(QStringLiteral("%1 against %2: %3").arg(a.name(), b.name()).arg(contrast(a, b))));
+        };
+        for (int row : {0, 1}) {
+            const QColor mark = cellRole(f, row, 1, Qt::BackgroundRole).value<QBrush>().color();
+            atLeast(mark, base, 3.0);
+            // The same colours in every cell of the row.
+            for (int column = 1; column < 10; ++column) {
+                QCOMPARE(cellRole(f, row, column, Qt::BackgroundRole).value<QBrush>().color(), mark);
+                QVERIFY(cellRole(f, row, column, Qt::ForegroundRole).canConvert<QBrush>());
+                atLeast(cellRole(f, row, column, Qt::ForegroundRole).value<QBrush>().color(), mark, 4.5);
+            }
         }
-        QVERIFY2(channelDistance(expired, soon) >= 32, qPrintable(expired.name() + soon.name()));
+        atLeast(expired, soon, 3.0);
+        // Red and amber still: the channel of the colour leads.
+        QVERIFY2(expired.red() > expired.green() && expired.red() > expired.blue(),
+                 qPrintable(expired.name()));
+        QVERIFY2(soon.red() >= soon.green() && soon.green() > soon.blue(), qPrintable(soon.name()));
+    }
+
+    // Without colour, the grid still tells a coupon's expiry: a screen reader gives the day count as
+    // the description of each cell of the row and of its row header, and the row header holds a
+    // mark whose shape differs between an expired coupon and one that expires soon; the mark
+    // shows on the selected row too. A row without a mark has neither.
+    void expiryToldWithoutColour()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Old"), today.addDays(-5), 1),
+                        coupon(QStringLiteral("Soon"), today, 1),
+                        coupon(QStringLiteral("Week"), today.addDays(6), 1),
+                        coupon(QStringLiteral("Later"), nextYear, 1)});
+        QTableView* grid = couponGrid(f);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table && table->tableInterface());
+        const QStringList told{QStringLiteral("Expired 5 days ago"), QStringLiteral("Expires today"),
+                               QStringLiteral("Expires in 6 days"), QString()};
+        QAbstractItemModel* model = grid->model();
+        for (int row = 0; row < told.size(); ++row) {
+            for (int column = 1; column < 10; ++column) {
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Description), told[row]);
+                QCOMPARE(cellRole(f, row, column, Qt::ToolTipRole).toString(), told[row]);
+            }
+            QCOMPARE(model->headerData(row, Qt::Vertical, Qt::AccessibleDescriptionRole).toString(),
+                     told[row]);
+            QCOMPARE(model->headerData(row, Qt::Vertical, Qt::ToolTipRole).toString(), told[row]);
+            const QIcon mark = model->headerData(row, Qt::Vertical, Qt::DecorationRole).value<QIcon>();
+            QCOMPARE(mark.isNull(), told[row].isEmpty());
+        }
+        // The shapes differ, not only their colours: compare where each mark is opaque.
+        const auto shape = [model](int row) {
+            return model->headerData(row, Qt::Vertical, Qt::DecorationRole)
+                .value<QIcon>()
+                .pixmap(16, 16)
+                .toImage()
+                .createAlphaMask();
+        };
+        QVERIFY(shape(0) != shape(1));
+        QCOMPARE(shape(1), shape(2));
+
+        // Selected, the expired row's header still shows its mark: the header's picture of that row
+        // holds the mark's colour, which the same header of an unmarked selected row does not.
+        const QColor markColour = cellRole(f, 0, 1, Qt::BackgroundRole).value<QBrush>().color();
+        const auto holdsMark = [grid, &markColour](int row) {
+            grid->selectRow(row);
+            settle();
+            QHeaderView* header = grid->verticalHeader();
+            QImage picture(header->size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            header->render(&picture);
+            const int top = header->sectionViewportPosition(row);
+            for (int y = top; y < top + header->sectionSize(row); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor seen = picture.pixelColor(x, y);
+                    if (channelDistance(seen, markColour) < 24)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(holdsMark(0));
+        QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+        QVERIFY(!holdsMark(3));
     }
 
     // The marks follow the clock: the first tick after midnight marks the coupon that expired
