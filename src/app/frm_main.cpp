@@ -353,10 +353,16 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuWindowHelp,
                        [this] { m_dialogs.showHelpContents(QStringLiteral("snipkeeper.hlp")); });
     m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
-    connect(m_ui.options.optPurgeItem, &QButtonGroup::idClicked, this,
-            [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
-    connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
-            [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
+    // From the buttons' state, however it changed: a click, a key, or a screen reader's toggle,
+    // which sends no click.
+    connect(m_ui.options.optPurgeItem, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_state.purgeitem = static_cast<qint16>(id);
+    });
+    connect(m_ui.options.optPurgeMode, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_state.purgemode = static_cast<qint16>(id);
+    });
 }
 
 std::function<void()> frmMain::undoable(const QString& command, DataSource& source, std::function<void()> run)

@@ -144,6 +144,9 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
         processing.button(QStringLiteral("cmdCCancel"), QStringLiteral("Cancel"), {3000, 240, 735, 375});
     t.cmdCSave->setEnabled(false);
     t.cmdCCancel->setEnabled(false);
+    // The shopping list has an Add and a Delete of its own: a screen reader tells them apart.
+    t.cmdCAdd->setAccessibleName(QStringLiteral("Add Coupon"));
+    t.cmdCDelete->setAccessibleName(QStringLiteral("Delete Coupon"));
 
     t.dbgCoupons = page.grid(QStringLiteral("dbgCoupons"), {240, 4320, 7710, 1335});
     t.dbgCoupons->setAccessibleName(QStringLiteral("Coupons"));
@@ -215,6 +218,8 @@ ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
                                             {2280, 1320, 1335, 855});
     t.cmdShoppingAdd->setFont(boldFont());
     t.cmdShoppingDelete->setFont(boldFont());
+    t.cmdShoppingAdd->setAccessibleName(QStringLiteral("Add List Item"));
+    t.cmdShoppingDelete->setAccessibleName(QStringLiteral("Delete List Item"));
 
     page.place(
         new DataNavigator(datShopping, QStringLiteral("Shopping List"), onError, commands, page.parent()),

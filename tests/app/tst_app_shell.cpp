@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -753,10 +754,11 @@ private Q_SLOTS:
                                  << QStringList{"dbgCoupons",        "Coupons",
                                                 "dbgShopping",       "List Items",
                                                 "lstQuery",          "Coupon Results",
-                                                "cmdCAdd",           "Add",
-                                                "cmdCDelete",        "Delete",
+                                                "cmdCAdd",           "Add Coupon",
+                                                "cmdCDelete",        "Delete Coupon",
                                                 "cmdCSave",          "Save",
-                                                "cmdShoppingDelete", "Delete",
+                                                "cmdShoppingAdd",    "Add List Item",
+                                                "cmdShoppingDelete", "Delete List Item",
                                                 "chkNoDouble",       "No Doubling",
                                                 "optPurgeItem2",     "Expired & Used Coupons",
                                                 "datcouponsFirst",   "Coupon File: First",
@@ -787,9 +789,12 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 (%2) has no name")
                                     .arg(control->objectName(), control->metaObject()->className())));
             QCOMPARE(control->accessibleName().isEmpty() ? spoken : control->accessibleName(), spoken);
+            // A button is named by its caption, or by its caption and what it works on.
             if (auto* button = qobject_cast<QAbstractButton*>(control);
-                button && !button->text().isEmpty() && !qobject_cast<QToolButton*>(control))
-                QCOMPARE(spoken, QString(button->text()).replace(QRegularExpression("&(.)"), "\\1"));
+                button && !button->text().isEmpty() && !qobject_cast<QToolButton*>(control)) {
+                const QString caption = QString(button->text()).replace(QRegularExpression("&(.)"), "\\1");
+                QVERIFY2(spoken == caption || spoken.startsWith(caption + u' '), qPrintable(spoken));
+            }
         }
         QSet<QString> fieldNames;
         for (qsizetype i = 0; i < fields.size(); i += 2) {
@@ -808,6 +813,34 @@ private Q_SLOTS:
             QVERIFY2(control && controls.contains(control), qPrintable(others[i]));
             QCOMPARE(spokenName(control), others[i + 1]);
         }
+    }
+
+    // The text box inside each drop-down list is named after the list's label, as the list is;
+    // the buttons of the window have names of their own (the two tabs each have an Add and a
+    // Delete), while their captions stay.
+    void dropDownTextBoxesAndButtonsHaveNamesOfTheirOwn()
+    {
+        MainWindowFixture f;
+        frmMain& main = f.start();
+        const std::vector<std::pair<const char*, const char*>> dropDowns{
+            {"dbcBrand", "Brand"},       {"dbcProduct", "Product"},
+            {"dbcCategory", "Category"}, {"dbcSubCategory", "Sub-Category"},
+            {"dbcLocation", "Location"}, {"dbcItem", "Item to Add"}};
+        for (const auto& [name, label] : dropDowns) {
+            auto* list = f.widget<QComboBox>(QLatin1String(name));
+            QVERIFY2(list && list->lineEdit(), name);
+            QCOMPARE(spokenName(list->lineEdit()), QLatin1String(label));
+        }
+        QSet<QString> names;
+        for (QPushButton* button : main.findChildren<QPushButton*>()) {
+            const QString spoken = spokenName(button);
+            QVERIFY2(!names.contains(spoken), qPrintable(spoken));
+            names.insert(spoken);
+        }
+        for (const char* name : {"cmdCAdd", "cmdShoppingAdd"})
+            QCOMPARE(f.widget<QPushButton>(QLatin1String(name))->text(), QStringLiteral("&Add"));
+        for (const char* name : {"cmdCDelete", "cmdShoppingDelete"})
+            QCOMPARE(f.widget<QPushButton>(QLatin1String(name))->text(), QStringLiteral("&Delete"));
     }
 
     // The commands people reach for have the platform's own keys, shown beside them in the menus,

@@ -721,6 +721,41 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 5); // a step for every coupon walked, qualifying or not
     }
 
+    // The purge follows the option buttons as they stand, however they were set: by a screen
+    // reader's toggle action, or by a program that sets them (neither clicks them).
+    void purgeFollowsTheOptionsAsTheyStand_data()
+    {
+        QTest::addColumn<bool>("byScreenReader");
+        QTest::newRow("screen reader's toggle") << true;
+        QTest::newRow("set without a click") << false;
+    }
+
+    void purgeFollowsTheOptionsAsTheyStand()
+    {
+        QFETCH(bool, byScreenReader);
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("D", nextYear, 2), coupon("E", nextYear, 2, true)});
+        choosePurge(f, 0, 1);                                         // expired, remove one: clicked
+        for (const char* name : {"optPurgeItem1", "optPurgeMode2"}) { // used, remove all
+            auto* option = f.widget<QRadioButton>(QLatin1String(name));
+            if (byScreenReader) {
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(option);
+                QVERIFY(spoken && spoken->actionInterface());
+                QVERIFY(spoken->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::toggleAction()));
+                spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                option->setChecked(true);
+            }
+            QVERIFY(option->isChecked());
+        }
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"A 3 0", "D 2 0"}));
+        QCOMPARE(listLines(f),
+                 (QStringList{"Coupon File Purge:  Used ", " ", "E  E product  Drawer  ALL USED"}));
+    }
+
     // A second purge lowers a kept coupon again only if it still qualifies: a used one has lost
     // its mark.
     void keptCouponsLoseTheirMark()

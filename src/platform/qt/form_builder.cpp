@@ -137,6 +137,7 @@ QComboBox* FormBuilder::dropDown(const QString& name, QRect twipsRect) const
     nameByLabel(combo, caption);
     combo->view()->setAccessibleName(combo->accessibleName()); // the list it drops down
     combo->setEditable(true);
+    combo->lineEdit()->setAccessibleName(combo->accessibleName()); // where the typing goes
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Completion from the list never changes the letter case of what the user typed.
