@@ -80,6 +80,9 @@ public:
     void moveLast();
     // To the record at keyset index `index`.
     void moveTo(qsizetype index);
+    // Whether a row of the order shows the record at keyset index `index` (every record without
+    // an order).
+    bool shows(qsizetype index) const { return m_order ? m_order->rowOf(index) >= 0 : true; }
 
 Q_SIGNALS:
     // The records or the recordset changed: views read everything anew.
