@@ -1036,6 +1036,51 @@ private Q_SLOTS:
         dialogs.verifyAllUsed();
     }
 
+    // The boxes that show the coupon are read-only but not disabled: their text reads in the
+    // normal colour and cannot be changed, and Tab passes over them. The amount box selects its
+    // whole text whenever it takes the focus, by a key or a click, so typing replaces it.
+    void readOnlyBoxesReadAndTheAmountIsReplaced()
+    {
+        ScriptedDialogs dialogs;
+        frmPurge d(dialogs);
+        d.text7->setText(QStringLiteral("4"));
+        d.Text2->setText(QStringLiteral("Acme"));
+        d.Text6->setText(QStringLiteral("1"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(d.Text6->hasFocus());
+        for (QLineEdit* box : {d.Text2, d.Text3, d.Text4, d.Text5, d.Text8, d.Text9}) {
+            QVERIFY(box->isEnabled());
+            QVERIFY(box->isReadOnly());
+            QCOMPARE(box->palette().currentColorGroup(), QPalette::Active);
+        }
+        QTest::mouseClick(d.Text2, Qt::LeftButton, {}, d.Text2->rect().center());
+        QTest::keyClicks(d.Text2, QStringLiteral("xy"));
+        QCOMPARE(d.Text2->text(), QStringLiteral("Acme"));
+
+        // By a key: Shift+Tab from Ok; Tab walks the buttons and comes back to the amount.
+        button(d, 0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(button(d, 0), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(d.Text6, QStringLiteral("3"));
+        QCOMPARE(d.Text6->text(), QStringLiteral("3"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("3"));
+
+        // By a click, which places the cursor once the focus has come.
+        button(d, 1)->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(d.Text6, Qt::LeftButton, {}, d.Text6->rect().center());
+        settle();
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("3"));
+        QTest::keyClicks(d.Text6, QStringLiteral("2"));
+        QCOMPARE(d.Text6->text(), QStringLiteral("2"));
+    }
+
     // Each box shows its whole text in the dialog's font, the date in the locale's short form; a
     // box widens for it into the room on its right, and narrows again for a shorter text. A text
     // too long even then shows from its start.
@@ -1155,7 +1200,9 @@ private Q_SLOTS:
                                 .arg(actual.height())));
         QCOMPARE(control->isVisibleTo(&d), name != QLatin1String("text7"));
         const QStringList readOnly{"Text2", "Text3", "Text4", "Text5", "Text8", "Text9"};
-        QCOMPARE(control->isEnabled(), !readOnly.contains(name));
+        QVERIFY(control->isEnabled());
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            QCOMPARE(box->isReadOnly(), readOnly.contains(name));
     }
 
     void dialogWindow()
