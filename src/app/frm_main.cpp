@@ -178,7 +178,8 @@ void frmMain::buildWidgets()
     giveExtraRoom(client, smallest);
 }
 
-// A larger window gives its room to the grids and the query output list.
+// A larger window gives its room to the grids and the query output list, and spreads the Options
+// tab.
 void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
 {
     auto* room = new ExtraRoom(client, smallest);
@@ -188,6 +189,7 @@ void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
     room->give(m_ui.shopping.dbgShopping, ExtraRoom::GrowHeight);
     room->give(m_ui.query.lstQuery, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
     room->give(m_ui.query.ProgressBar1, ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
+    spreadOptionsTab(*room, m_ui.SSTabMain->widget(3));
 }
 
 void frmMain::startClock()

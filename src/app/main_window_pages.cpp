@@ -1,5 +1,6 @@
 #include "app/main_window_pages.h"
 
+#include "platform/qt/extra_room.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/twips.h"
 
@@ -246,18 +247,20 @@ OptionsTab buildOptionsTab(const FormBuilder& page)
 {
     OptionsTab t;
     const FormBuilder limits = page.inside(
-        page.frame(QStringLiteral("fmLimits"), QStringLiteral("Limit Adjustments"), {195, 480, 7740, 1455}));
+        page.frame(QStringLiteral("fmLimits"), QStringLiteral("Limit Adjustments"), {195, 480, 4740, 1455}));
     limits.label(QStringLiteral("Double Coupon Limit:"), 120, 480);
     t.txtDoubleLimit = limits.textBox(QStringLiteral("txtDoubleLimit"), {1920, 480, 855, 285});
     t.chkNoDouble = limits.checkBox(QStringLiteral("chkNoDouble"), QStringLiteral("No Doubling"), 3360, 480);
     limits.label(QStringLiteral("Triple Coupon Limit:"), 120, 960);
     t.txtTripleLimit = limits.textBox(QStringLiteral("txtTripleLimit"), {1920, 960, 855, 285});
     t.chkNoTriple = limits.checkBox(QStringLiteral("chkNoTriple"), QStringLiteral("No Tripling"), 3360, 960);
-    // The one free place of the tab that holds a check box of this caption.
-    t.chkReopen = limits.checkBox(QStringLiteral("chkReopen"),
-                                  QStringLiteral("Reopen the files of the last run"), 4800, 720);
     t.txtDoubleLimit->setFont(boldFont());
     t.txtTripleLimit->setFont(boldFont());
+    // In the room the limits leave on their right.
+    const FormBuilder startup = page.inside(
+        page.frame(QStringLiteral("fmStartup"), QStringLiteral("Startup"), {5010, 480, 2925, 1455}));
+    t.chkReopen = startup.checkBox(QStringLiteral("chkReopen"),
+                                   QStringLiteral("Reopen the files of the last run"), 120, 480);
 
     const FormBuilder purgeItem = page.inside(
         page.frame(QStringLiteral("fmPurgeItem"), QStringLiteral("Purge Item:"), {210, 2160, 3645, 2295}));
@@ -280,6 +283,20 @@ OptionsTab buildOptionsTab(const FormBuilder& page)
     t.txtAutoload->setEnabled(false);
     t.chkAutoload = fields.checkBox(QStringLiteral("chkAutoload"), QStringLiteral("Autoload"), 6480, 480);
     return t;
+}
+
+void spreadOptionsTab(ExtraRoom& room, const QWidget* page)
+{
+    const auto named = [page](const char* name) { return page->findChild<QWidget*>(QLatin1String(name)); };
+    constexpr double half = 0.5;
+    room.give(named("fmLimits"), ExtraRoom::GrowWidth, half);
+    room.give(named("fmStartup"), ExtraRoom::MoveRight | ExtraRoom::GrowWidth, half);
+    room.give(named("fmPurgeItem"), ExtraRoom::GrowWidth | ExtraRoom::GrowHeight, half);
+    room.give(named("fmPurgeMode"), ExtraRoom::MoveRight | ExtraRoom::GrowWidth | ExtraRoom::GrowHeight,
+              half);
+    room.give(named("fmFields"), ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
+    room.give(named("txtAutoload"), ExtraRoom::GrowWidth);
+    room.give(named("chkAutoload"), ExtraRoom::MoveRight);
 }
 
 std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar)

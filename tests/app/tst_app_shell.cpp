@@ -319,7 +319,9 @@ private Q_SLOTS:
 
     // A larger window gives its extra room to the coupon grid, the shopping list grid (downwards:
     // the list item controls stand beside it) and the query output list, whose progress bar moves
-    // down below it; every other control keeps its place and size. Back at its smallest size, the
+    // down below it; on the Options tab, the frames of the left and right columns share the extra
+    // width, the purge frames grow downwards and the Fields Database frame moves down, its path
+    // box widening. Every other control keeps its place and size. Back at its smallest size, the
     // window stands as it was.
     void extraRoomGoesToTheGridsAndTheList()
     {
@@ -333,10 +335,18 @@ private Q_SLOTS:
         const QRect tabsBefore = tabs->geometry();
         constexpr int across = 230;
         constexpr int down = 170;
+        constexpr int half = across / 2;
         const QHash<QString, QMargins> grown{{QStringLiteral("dbgCoupons"), {0, 0, across, down}},
                                              {QStringLiteral("dbgShopping"), {0, 0, 0, down}},
                                              {QStringLiteral("lstQuery"), {0, 0, across, down}},
-                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}}};
+                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}},
+                                             {QStringLiteral("fmLimits"), {0, 0, half, 0}},
+                                             {QStringLiteral("fmStartup"), {-half, 0, 2 * half, 0}},
+                                             {QStringLiteral("fmPurgeItem"), {0, 0, half, down}},
+                                             {QStringLiteral("fmPurgeMode"), {-half, 0, 2 * half, down}},
+                                             {QStringLiteral("fmFields"), {0, -down, across, down}},
+                                             {QStringLiteral("txtAutoload"), {0, 0, across, 0}},
+                                             {QStringLiteral("chkAutoload"), {-across, 0, across, 0}}};
 
         resizeWindow(w, smallest + QSize(across, down));
         QCOMPARE(tabs->geometry(), tabsBefore.marginsAdded({0, 0, across, down}));
@@ -344,6 +354,18 @@ private Q_SLOTS:
             const QRect expected = place.value().marginsAdded(grown.value(place.key()->objectName()));
             QVERIFY2(place.key()->geometry() == expected, qPrintable(nameOf(place.key())));
         }
+        // The spread Options tab stands within its page, its frames side by side as before.
+        tabs->setCurrentIndex(3);
+        settle();
+        const QWidget* options = tabs->widget(3);
+        const auto frame = [&f](const char* name) {
+            return f.widget<QWidget>(QLatin1String(name))->geometry();
+        };
+        for (const char* name : {"fmLimits", "fmStartup", "fmPurgeItem", "fmPurgeMode", "fmFields"})
+            QVERIFY2(QRect(QPoint(0, 0), options->size()).contains(frame(name)), name);
+        QVERIFY(frame("fmLimits").right() < frame("fmStartup").left());
+        QVERIFY(frame("fmPurgeItem").right() < frame("fmPurgeMode").left());
+        QVERIFY(frame("fmPurgeMode").bottom() < frame("fmFields").top());
         tabs->setCurrentIndex(2);
         settle();
         QVERIFY(
@@ -507,8 +529,8 @@ private Q_SLOTS:
         }
     }
 
-    // The reopen box stands on the Options tab where no other control is, with room for its whole
-    // caption, inside the tab.
+    // The reopen box stands on the Options tab in a frame of its own, where no other control is,
+    // with room for its whole caption, inside the tab.
     void reopenBoxOverlapsNothing()
     {
         MainWindowFixture f;
@@ -519,6 +541,10 @@ private Q_SLOTS:
         auto* box = f.widget<QCheckBox>(QStringLiteral("chkReopen"));
         QVERIFY(box && box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("Reopen the files of the last run"));
+        auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QStringLiteral("Startup"));
+        QCOMPARE(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*>{box});
         QVERIFY(box->width() >= box->sizeHint().width() && box->height() >= box->sizeHint().height());
         const QRect place(box->mapTo(page, QPoint(0, 0)), box->size());
         QVERIFY(page->rect().contains(place));
@@ -542,7 +568,7 @@ private Q_SLOTS:
         MainWindowFixture f;
         frmMain& w = f.start();
         const QList<QGroupBox*> frames = w.findChildren<QGroupBox*>();
-        QCOMPARE(frames.size(), 7);
+        QCOMPARE(frames.size(), 8);
         for (QGroupBox* frame : frames) {
             QStyleOptionGroupBox option;
             option.initFrom(frame);
