@@ -526,6 +526,16 @@ private Q_SLOTS:
         press(Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != form.grid());
         QVERIFY(QApplication::focusWidget() != nullptr);
+        // Ctrl+Tab goes on to the next tab, Ctrl+Shift+Tab to the one before, from the grid too.
+        for (const auto& [modifiers, tab] :
+             {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), 1},
+              std::pair{Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), 3}}) {
+            tabs->setCurrentIndex(0);
+            form.grid()->setFocus(Qt::MouseFocusReason);
+            press(modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QCOMPARE(tabs->currentIndex(), tab);
+            QVERIFY(QApplication::focusWidget() != form.grid());
+        }
         tabs->setCurrentIndex(1);
         auto* listGrid = form.f.widget<QTableView>(QStringLiteral("dbgShopping"));
         for (const auto& [key, modifiers] :
@@ -664,7 +674,12 @@ private Q_SLOTS:
         QCOMPARE(byBrand.size(), size_t(count));
         clickHeader(1);
         QCOMPARE(keysShown(*grid->model()), byBrand);
-        QCOMPARE(grid->model()->index(0, 1).data().toString(), order.front());
+        // As a screen reader reads the column.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table && table->tableInterface());
+        for (int row = 0; row < count; ++row)
+            QCOMPARE(table->tableInterface()->cellAt(row, 1)->text(QAccessible::Name),
+                     stored[static_cast<size_t>(byBrand[static_cast<size_t>(row)] - 1)].first);
         clickHeader(1);
         QCOMPARE(keysShown(*grid->model()), std::vector<qint64>(byBrand.rbegin(), byBrand.rend()));
 
