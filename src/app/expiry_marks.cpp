@@ -124,13 +124,13 @@ ExpiryMarks::ExpiryMarks(RecordsetModel& coupons, QWidget* grid)
     : QObject(grid), m_coupons(coupons), m_grid(grid), m_today(appClock().today())
 {
     setObjectName(QStringLiteral("expiryMarks"));
-    const auto mark = [this](const TableDef& table, const QVariantList& record, int role) {
-        return this->mark(table, record, role);
+    const auto provide = [this](const TableDef& table, const QVariantList& record, int role) {
+        return mark(table, record, role);
     };
     coupons.setRoleProvider(
-        {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole}, mark);
+        {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole}, provide);
     coupons.setRowHeaderRoleProvider({Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole},
-                                     mark);
+                                     provide);
 }
 
 void ExpiryMarks::followClock()
