@@ -8,24 +8,100 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QIcon>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
-// How much of the tint goes into the palette's base colour: enough to be seen at a glance, little
-// enough that the palette's text colour still reads on it.
-constexpr double tintShare = 0.35;
-const QColor expiredTint(220, 40, 40);  // red
-const QColor thisWeekTint(240, 170, 0); // amber
+const QColor expiredHue(220, 40, 40);  // red
+const QColor thisWeekHue(240, 170, 0); // amber
+// Each mark stands this far, as a contrast ratio, from the grid's own background and from the
+// other mark: 3:1 is what tells two colours apart at a glance, the rest keeps it after rounding.
+constexpr double markContrast = 3.3;
 
-QColor tinted(const QColor& base, const QColor& tint)
+// Relative luminance as the accessibility guidelines define it.
+double luminance(const QColor& c)
 {
-    auto mix = [](double from, double to) { return from * (1 - tintShare) + to * tintShare; };
-    return QColor::fromRgbF(static_cast<float>(mix(base.redF(), tint.redF())),
-                            static_cast<float>(mix(base.greenF(), tint.greenF())),
-                            static_cast<float>(mix(base.blueF(), tint.blueF())));
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(double first, double second)
+{
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The hue mixed towards black (share < 0) or white (share > 0).
+QColor mixed(const QColor& hue, double share)
+{
+    const QColor towards = share < 0 ? QColor(Qt::black) : QColor(Qt::white);
+    const double s = std::abs(share);
+    auto mix = [s](double from, double to) { return static_cast<float>(from * (1 - s) + to * s); };
+    return QColor::fromRgbF(mix(hue.redF(), towards.redF()), mix(hue.greenF(), towards.greenF()),
+                            mix(hue.blueF(), towards.blueF()));
+}
+
+// The hue at the given relative luminance, found by halving the mixing range.
+QColor withLuminance(const QColor& hue, double target)
+{
+    double low = -1;
+    double high = 1;
+    for (int step = 0; step < 30; ++step) {
+        const double middle = (low + high) / 2;
+        (luminance(mixed(hue, middle)) < target ? low : high) = middle;
+    }
+    return mixed(hue, (low + high) / 2);
+}
+
+// The luminance `markContrast` away from `from`: darker on a light background, lighter on a dark.
+double luminanceApart(double from, bool darker)
+{
+    return darker ? (from + 0.05) / markContrast - 0.05 : (from + 0.05) * markContrast - 0.05;
+}
+
+// Black or white, whichever reads better on the colour.
+QColor textOn(const QColor& background)
+{
+    const double l = luminance(background);
+    return contrast(l, 0) >= contrast(l, 1) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The mark beside the row: a disc with a cross for an expired coupon, a triangle with an
+// exclamation mark for one that expires soon, so that the shape tells them apart as well as the
+// colour.
+QIcon markIcon(ExpiryStanding standing, const QColor& fill, const QColor& sign)
+{
+    constexpr int side = 32;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(sign, 2));
+    painter.setBrush(fill);
+    QPen signPen(sign, 5, Qt::SolidLine, Qt::RoundCap);
+    if (standing == ExpiryStanding::Expired) {
+        painter.drawEllipse(QRectF(1, 1, side - 2, side - 2));
+        painter.setPen(signPen);
+        painter.drawLine(QPointF(10, 10), QPointF(22, 22));
+        painter.drawLine(QPointF(22, 10), QPointF(10, 22));
+    } else {
+        QPainterPath triangle;
+        triangle.moveTo(side / 2.0, 1);
+        triangle.lineTo(side - 1, side - 1);
+        triangle.lineTo(1, side - 1);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+        painter.setPen(signPen);
+        painter.drawLine(QPointF(16, 11), QPointF(16, 20));
+        painter.drawPoint(QPointF(16, 26));
+    }
+    return QIcon(pixmap);
 }
 
 QString dayCountText(qint64 days)
@@ -48,10 +124,13 @@ ExpiryMarks::ExpiryMarks(RecordsetModel& coupons, QWidget* grid)
     : QObject(grid), m_coupons(coupons), m_grid(grid), m_today(appClock().today())
 {
     setObjectName(QStringLiteral("expiryMarks"));
-    coupons.setRoleProvider({Qt::BackgroundRole, Qt::ToolTipRole},
-                            [this](const TableDef& table, const QVariantList& record, int role) {
-                                return mark(table, record, role);
-                            });
+    const auto provide = [this](const TableDef& table, const QVariantList& record, int role) {
+        return mark(table, record, role);
+    };
+    coupons.setRoleProvider(
+        {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole}, provide);
+    coupons.setRowHeaderRoleProvider({Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole},
+                                     provide);
 }
 
 void ExpiryMarks::followClock()
@@ -61,6 +140,22 @@ void ExpiryMarks::followClock()
         return;
     m_today = today;
     m_coupons.providedRolesChanged();
+}
+
+const ExpiryMarks::Looks& ExpiryMarks::looks() const
+{
+    const QColor base = m_grid->palette().color(QPalette::Base);
+    if (!m_looks || m_looks->base != base) {
+        const double baseLuminance = luminance(base);
+        const bool light = contrast(baseLuminance, 0) > contrast(baseLuminance, 1);
+        const double thisWeek = luminanceApart(baseLuminance, light);
+        Looks looks{base, withLuminance(expiredHue, luminanceApart(thisWeek, light)),
+                    withLuminance(thisWeekHue, thisWeek)};
+        looks.expiredIcon = markIcon(ExpiryStanding::Expired, looks.expired, textOn(looks.expired));
+        looks.thisWeekIcon = markIcon(ExpiryStanding::ThisWeek, looks.thisWeek, textOn(looks.thisWeek));
+        m_looks = std::move(looks);
+    }
+    return *m_looks;
 }
 
 QVariant ExpiryMarks::mark(const TableDef& table, const QVariantList& record, int role) const
@@ -77,8 +172,20 @@ QVariant ExpiryMarks::mark(const TableDef& table, const QVariantList& record, in
     const ExpiryStanding standing = expiryStanding(days);
     if (standing == ExpiryStanding::Later)
         return {};
-    if (role == Qt::ToolTipRole)
+    const bool expired = standing == ExpiryStanding::Expired;
+    const Looks& shown = looks();
+    const QColor& tint = expired ? shown.expired : shown.thisWeek;
+    switch (role) {
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
         return dayCountText(days);
-    return QBrush(tinted(m_grid->palette().color(QPalette::Base),
-                         standing == ExpiryStanding::Expired ? expiredTint : thisWeekTint));
+    case Qt::BackgroundRole:
+        return QBrush(tint);
+    case Qt::ForegroundRole:
+        return QBrush(textOn(tint));
+    case Qt::DecorationRole:
+        return expired ? shown.expiredIcon : shown.thisWeekIcon;
+    default:
+        return {};
+    }
 }

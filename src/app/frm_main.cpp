@@ -181,7 +181,8 @@ void frmMain::buildWidgets()
     giveExtraRoom(client, smallest);
 }
 
-// A larger window gives its room to the grids and the query output list.
+// A larger window gives its room to the grids and the query output list, and spreads the Options
+// tab.
 void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
 {
     auto* room = new ExtraRoom(client, smallest);
@@ -191,6 +192,7 @@ void frmMain::giveExtraRoom(QWidget* client, QSize smallest)
     room->give(m_ui.shopping.dbgShopping, ExtraRoom::GrowHeight);
     room->give(m_ui.query.lstQuery, ExtraRoom::GrowWidth | ExtraRoom::GrowHeight);
     room->give(m_ui.query.ProgressBar1, ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
+    spreadOptionsTab(*room, m_ui.SSTabMain->widget(3));
 }
 
 void frmMain::startClock()
@@ -359,10 +361,16 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuWindowHelp, [this] { m_dialogs.showHelp(helpFile, Dialogs::helpContents); });
     new HelpKey(m_dialogs, this);
     m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
-    connect(m_ui.options.optPurgeItem, &QButtonGroup::idClicked, this,
-            [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
-    connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
-            [this](int id) { m_state.purgemode = static_cast<qint16>(id); });
+    // From the buttons' state, however it changed: a click, a key, or a screen reader's toggle,
+    // which sends no click.
+    connect(m_ui.options.optPurgeItem, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_state.purgeitem = static_cast<qint16>(id);
+    });
+    connect(m_ui.options.optPurgeMode, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_state.purgemode = static_cast<qint16>(id);
+    });
 }
 
 std::function<void()> frmMain::undoable(const QString& command, DataSource& source, std::function<void()> run)

@@ -1,5 +1,6 @@
 #include "app/main_window_pages.h"
 
+#include "platform/qt/extra_room.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/twips.h"
 
@@ -11,9 +12,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 MainMenus buildMainMenus(QMenuBar* bar)
 {
@@ -142,25 +145,50 @@ CouponsTab buildCouponsTab(const FormBuilder& page, DataSource& datcoupons,
         processing.button(QStringLiteral("cmdCCancel"), QStringLiteral("Cancel"), {3000, 240, 735, 375});
     t.cmdCSave->setEnabled(false);
     t.cmdCCancel->setEnabled(false);
+    // The shopping list has an Add and a Delete of its own: a screen reader tells them apart.
+    t.cmdCAdd->setAccessibleName(QStringLiteral("Add Coupon"));
+    t.cmdCDelete->setAccessibleName(QStringLiteral("Delete Coupon"));
 
     t.dbgCoupons = page.grid(QStringLiteral("dbgCoupons"), {240, 4320, 7710, 1335});
     t.dbgCoupons->setAccessibleName(QStringLiteral("Coupons"));
     return t;
 }
 
+namespace {
+
+// Ctrl+F, on any tab, goes to the Find box with its text selected; Escape there empties it.
+void giveFindKeys(QTabWidget* tabs, QLineEdit* find)
+{
+    auto* toFind = new QShortcut(QKeySequence::Find, tabs->window());
+    toFind->setObjectName(QStringLiteral("keyFind"));
+    QObject::connect(toFind, &QShortcut::activated, find, [tabs, find] {
+        tabs->setCurrentIndex(0);
+        find->setFocus(Qt::ShortcutFocusReason);
+        find->selectAll();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), find, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(clear, &QShortcut::activated, find, &QLineEdit::clear);
+}
+
+} // namespace
+
 QLineEdit* buildFindBox(QTabWidget* tabs)
 {
     auto* bar = FormBuilder(tabs).control<QWidget>(QStringLiteral("fmFind"), {5040, 30, 2910, 285});
     const FormBuilder inBar(bar);
-    QLabel* caption = inBar.label(QStringLiteral("Find:"), 0, 45);
+    // Alt+F opens the File menu: the label's access key is the I.
+    QLabel* caption = inBar.label(QStringLiteral("F&ind:"), 0, 45);
     QLineEdit* find = inBar.textBox(QStringLiteral("txtFind"), {480, 0, 2430, 285});
     caption->setBuddy(find);
     find->setAccessibleName(QStringLiteral("Find"));
     find->setToolTip(QStringLiteral("Shows only the coupons whose brand, product, category, sub-category, "
-                                    "location or comments hold this text"));
+                                    "location or comments hold this text (Ctrl+F)"));
     find->setClearButtonEnabled(true);
+    if (auto* clear = find->findChild<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Clear Find"));
     QObject::connect(tabs, &QTabWidget::currentChanged, bar, [bar](int tab) { bar->setVisible(tab == 0); });
     bar->setVisible(tabs->currentIndex() == 0);
+    giveFindKeys(tabs, find);
     return find;
 }
 
@@ -191,6 +219,8 @@ ShoppingTab buildShoppingTab(const FormBuilder& page, DataSource& datShopping,
                                             {2280, 1320, 1335, 855});
     t.cmdShoppingAdd->setFont(boldFont());
     t.cmdShoppingDelete->setFont(boldFont());
+    t.cmdShoppingAdd->setAccessibleName(QStringLiteral("Add List Item"));
+    t.cmdShoppingDelete->setAccessibleName(QStringLiteral("Delete List Item"));
 
     page.place(
         new DataNavigator(datShopping, QStringLiteral("Shopping List"), onError, commands, page.parent()),
@@ -217,18 +247,20 @@ OptionsTab buildOptionsTab(const FormBuilder& page)
 {
     OptionsTab t;
     const FormBuilder limits = page.inside(
-        page.frame(QStringLiteral("fmLimits"), QStringLiteral("Limit Adjustments"), {195, 480, 7740, 1455}));
+        page.frame(QStringLiteral("fmLimits"), QStringLiteral("Limit Adjustments"), {195, 480, 4740, 1455}));
     limits.label(QStringLiteral("Double Coupon Limit:"), 120, 480);
     t.txtDoubleLimit = limits.textBox(QStringLiteral("txtDoubleLimit"), {1920, 480, 855, 285});
     t.chkNoDouble = limits.checkBox(QStringLiteral("chkNoDouble"), QStringLiteral("No Doubling"), 3360, 480);
     limits.label(QStringLiteral("Triple Coupon Limit:"), 120, 960);
     t.txtTripleLimit = limits.textBox(QStringLiteral("txtTripleLimit"), {1920, 960, 855, 285});
     t.chkNoTriple = limits.checkBox(QStringLiteral("chkNoTriple"), QStringLiteral("No Tripling"), 3360, 960);
-    // The one free place of the tab that holds a check box of this caption.
-    t.chkReopen = limits.checkBox(QStringLiteral("chkReopen"),
-                                  QStringLiteral("Reopen the files of the last run"), 4800, 720);
     t.txtDoubleLimit->setFont(boldFont());
     t.txtTripleLimit->setFont(boldFont());
+    // In the room the limits leave on their right.
+    const FormBuilder startup = page.inside(
+        page.frame(QStringLiteral("fmStartup"), QStringLiteral("Startup"), {5010, 480, 2925, 1455}));
+    t.chkReopen = startup.checkBox(QStringLiteral("chkReopen"),
+                                   QStringLiteral("Reopen the files of the last run"), 120, 480);
 
     const FormBuilder purgeItem = page.inside(
         page.frame(QStringLiteral("fmPurgeItem"), QStringLiteral("Purge Item:"), {210, 2160, 3645, 2295}));
@@ -251,6 +283,20 @@ OptionsTab buildOptionsTab(const FormBuilder& page)
     t.txtAutoload->setEnabled(false);
     t.chkAutoload = fields.checkBox(QStringLiteral("chkAutoload"), QStringLiteral("Autoload"), 6480, 480);
     return t;
+}
+
+void spreadOptionsTab(ExtraRoom& room, const QWidget* page)
+{
+    const auto named = [page](const char* name) { return page->findChild<QWidget*>(QLatin1String(name)); };
+    constexpr double half = 0.5;
+    room.give(named("fmLimits"), ExtraRoom::GrowWidth, half);
+    room.give(named("fmStartup"), ExtraRoom::MoveRight | ExtraRoom::GrowWidth, half);
+    room.give(named("fmPurgeItem"), ExtraRoom::GrowWidth | ExtraRoom::GrowHeight, half);
+    room.give(named("fmPurgeMode"), ExtraRoom::MoveRight | ExtraRoom::GrowWidth | ExtraRoom::GrowHeight,
+              half);
+    room.give(named("fmFields"), ExtraRoom::GrowWidth | ExtraRoom::MoveDown);
+    room.give(named("txtAutoload"), ExtraRoom::GrowWidth);
+    room.give(named("chkAutoload"), ExtraRoom::MoveRight);
 }
 
 std::array<QLabel*, 4> buildStatusBar(QStatusBar* bar)

@@ -12,9 +12,14 @@
 
 namespace {
 
+bool isCouponFile(const TableDef& table)
+{
+    return table.name == couponsTable().name;
+}
+
 bool isCouponFile(const ChangeLog& log)
 {
-    return log.table().name == couponsTable().name;
+    return isCouponFile(log.table());
 }
 
 // "1 coupon", "3 list items".
@@ -157,13 +162,36 @@ void UndoCommands::mnuEditUndo_Click()
             return;
         }
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs,
-                          isCouponFile(m_last->log) ? QStringLiteral("Error Processing Coupon File:")
-                                                    : QStringLiteral("Error Processing Shopping List:"),
-                          error, [this] { m_shell.RefreshData(); });
+        reportFileError(m_last->log.table(), error);
         return;
     }
+    DataSource& source = *m_last->source;
+    const qint64 firstBack = m_last->log.firstKey();
     m_last.reset();
     m_shell.RefreshData();
     m_shell.UpdateCounts();
+    showRecord(source, firstBack);
+}
+
+// The form shows the first record that came back, as it shows a record the user picked; unless
+// the grid's Find text hides it, as the form shows only records the grid shows.
+void UndoCommands::showRecord(DataSource& source, qint64 key)
+{
+    const Recordset* recordset = source.recordset();
+    const std::optional<qsizetype> position = recordset ? recordset->positionOfKey(key) : std::nullopt;
+    if (!position || !source.shows(*position))
+        return;
+    try {
+        source.moveTo(*position);
+    } catch (const EngineError& error) {
+        reportFileError(recordset->table(), error);
+    }
+}
+
+void UndoCommands::reportFileError(const TableDef& table, const EngineError& error)
+{
+    reportThenRefresh(m_dialogs,
+                      isCouponFile(table) ? QStringLiteral("Error Processing Coupon File:")
+                                          : QStringLiteral("Error Processing Shopping List:"),
+                      error, [this] { m_shell.RefreshData(); });
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataSource;
+class EngineError;
 class Dialogs;
 class QAction;
 class Shell;
@@ -53,6 +54,8 @@ private:
     // stand as the command left them.
     static void check(Undoable& undoable, Database& database);
     static QString changedReason(const Undoable& undoable, const Database::WriteMarks& now);
+    void showRecord(DataSource& source, qint64 key);
+    void reportFileError(const TableDef& table, const EngineError& error);
 
     Shell& m_shell;
     Dialogs& m_dialogs;

@@ -22,6 +22,8 @@ public:
     // The records changed or deleted.
     qsizetype size() const { return static_cast<qsizetype>(m_changes.size()); }
     bool isEmpty() const { return m_changes.empty(); }
+    // The lowest key among the records, once sealed; -1 for an empty log.
+    qint64 firstKey() const { return m_changes.empty() ? -1 : m_changes.front().key; }
     // The bytes the log holds.
     qsizetype memoryBytes() const
     {

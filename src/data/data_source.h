@@ -84,6 +84,9 @@ public:
     // Off every record, when the rows show none: the bound controls then show nothing, as for an
     // empty file.
     void moveToNone();
+    // Whether a row of the order shows the record at keyset index `index` (every record without
+    // an order).
+    bool shows(qsizetype index) const { return m_order ? m_order->rowOf(index) >= 0 : true; }
 
 Q_SIGNALS:
     // The records or the recordset changed: views read everything anew.

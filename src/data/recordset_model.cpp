@@ -109,6 +109,8 @@ void RecordsetModel::rereadRow(qsizetype index)
     }
     const int row = static_cast<int>(index);
     Q_EMIT dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    if (!m_providedHeaderRoles.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
 }
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const
@@ -149,10 +151,18 @@ void RecordsetModel::setRoleProvider(QList<int> roles, RoleProvider provider)
     m_roleProvider = std::move(provider);
 }
 
+void RecordsetModel::setRowHeaderRoleProvider(QList<int> roles, RoleProvider provider)
+{
+    m_providedHeaderRoles = std::move(roles);
+    m_headerRoleProvider = std::move(provider);
+}
+
 void RecordsetModel::providedRolesChanged()
 {
     if (m_rowCount > 0 && columnCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), m_providedRoles);
+    if (m_rowCount > 0 && !m_providedHeaderRoles.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, m_rowCount - 1);
 }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const
@@ -174,6 +184,11 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role == Qt::InitialSortOrderRole)
         return Qt::AscendingOrder; // a column's first sort runs from A to Z
+    if (orientation == Qt::Vertical && m_providedHeaderRoles.contains(role)) {
+        const QVariantList* values = row(section);
+        return values ? m_headerRoleProvider(m_shown.source().recordset()->table(), *values, role)
+                      : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -33,7 +33,9 @@ public:
     // Lets `provider` answer `roles` for every cell, from the rows read for the view, so it reads
     // nothing more.
     void setRoleProvider(QList<int> roles, RoleProvider provider);
-    // The provider's answers changed for every row (a new day, say): views ask again for the rows
+    // Lets `provider` answer `roles` for the row headers (a mark beside the row) in the same way.
+    void setRowHeaderRoleProvider(QList<int> roles, RoleProvider provider);
+    // The providers' answers changed for every row (a new day, say): views ask again for the rows
     // they show.
     void providedRolesChanged();
 
@@ -56,4 +58,6 @@ private:
     mutable QHash<int, std::vector<QVariantList>> m_blocks;
     QList<int> m_providedRoles;
     RoleProvider m_roleProvider;
+    QList<int> m_providedHeaderRoles;
+    RoleProvider m_headerRoleProvider;
 };

@@ -1,5 +1,6 @@
 #include "data/shown_records.h"
 
+#include "data/collated_keys.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/sqlite_handles.h"
@@ -119,14 +120,28 @@ void ShownRecords::readKeys()
         if (!m_kept.empty())
             select.bind(2, jsonKeyList({m_kept.begin(), m_kept.end()}));
     }
+    if (sortsByText(rs->table())) {
+        m_keys = keysInCollatedOrder(select, m_sortOrder);
+        return;
+    }
     m_keys.reserve(static_cast<size_t>(m_recordCount));
     while (select.step())
         m_keys.push_back(select.integer(0));
 }
 
+bool ShownRecords::sortsByText(const TableDef& table) const
+{
+    return m_sortField >= 0 && table.fields.at(static_cast<size_t>(m_sortField)).type == FieldType::Text;
+}
+
 QString ShownRecords::keysSql(const TableDef& table) const
 {
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quotedIdentifier(table.name));
+    const QString sortColumn = m_sortField >= 0
+                                   ? quotedIdentifier(table.fields.at(static_cast<size_t>(m_sortField)).name)
+                                   : QString();
+    QString sql = sortsByText(table) ? QStringLiteral("SELECT rowid, %1 FROM %2").arg(sortColumn)
+                                     : QStringLiteral("SELECT rowid FROM %1");
+    sql = sql.arg(quotedIdentifier(table.name));
     if (isFiltered()) {
         QStringList searched;
         for (const QString& field : m_searchedFields)
@@ -135,15 +150,12 @@ QString ShownRecords::keysSql(const TableDef& table) const
         if (!m_kept.empty())
             sql += QStringLiteral(" OR rowid IN (SELECT value FROM json_each(?2))");
     }
+    if (sortsByText(table)) // the order keysInCollatedOrder starts from
+        return sql + QStringLiteral(" ORDER BY %1 COLLATE NOCASE, %1 DESC, rowid").arg(sortColumn);
     const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
     QString order = QStringLiteral("rowid") + direction;
-    if (m_sortField >= 0) {
-        const FieldDef& field = table.fields.at(static_cast<size_t>(m_sortField));
-        const QString column = quotedIdentifier(field.name);
-        const QString sortKey =
-            field.type == FieldType::Text ? QStringLiteral("snip_fold(%1)").arg(column) : column;
-        order = sortKey + direction + QStringLiteral(", ") + order;
-    }
+    if (m_sortField >= 0)
+        order = sortColumn + direction + QStringLiteral(", ") + order;
     return sql + QStringLiteral(" ORDER BY ") + order;
 }
 

@@ -14,10 +14,10 @@ struct TableDef;
 // The records a view shows of a data source, in the order it shows them. Until a sort or a filter
 // is set, that is every record in key order, read through the data source's recordset. Then SQLite
 // finds the records whose searched fields hold the filter text (without regard to letter case or
-// accents) and orders them by the sort field (a text by its case fold, as keys compare) and then
-// by key; only their keys are held here, and a view reads the rows it shows. A record stored
-// through the data source while a filter is set stays shown until the filter changes, also when it
-// no longer matches; a record added joins the end until the records are read again.
+// accents) and orders them by the sort field (a text as the user's language sorts words,
+// collated_keys.h) and then by key; only their keys are held here, and a view reads the rows it shows. A
+// record stored through the data source while a filter is set stays shown until the filter changes, also when
+// it no longer matches; a record added joins the end until the records are read again.
 class ShownRecords : public QObject, public RowOrder
 {
     Q_OBJECT
@@ -59,6 +59,7 @@ private:
     void followStored(qsizetype position);
     void readKeys();
     QString keysSql(const TableDef& table) const;
+    bool sortsByText(const TableDef& table) const;
     qsizetype currentPosition() const;
     const std::unordered_map<qint64, qsizetype>& rowsByKey() const;
 

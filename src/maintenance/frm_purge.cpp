@@ -129,7 +129,9 @@ void frmPurge::buildControls()
     auto readOnly = [this, &shown](const QString& name, const QString& caption, QRect label, QRect box) {
         shown.label(caption, label.x(), label.y())->setObjectName(QStringLiteral("Label") + name.mid(4));
         QLineEdit* text = shown.textBox(name, box);
-        text->setEnabled(false);
+        // Read-only, not disabled: the coupon reads in the normal text colour. Tab passes over it.
+        text->setReadOnly(true);
+        text->setFocusPolicy(Qt::ClickFocus);
         connect(text, &QLineEdit::textChanged, this,
                 [this, text, width = text->width()] { showWhole(text, width); });
         return text;
@@ -195,6 +197,8 @@ bool frmPurge::eventFilter(QObject* watched, QEvent* event)
     if (watched == Text6) {
         if (event->type() == QEvent::KeyPress)
             return Text6_KeyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn)
+            Text6_GotFocus();
         if (event->type() == QEvent::FocusOut)
             Text6_LostFocus();
     }
@@ -211,6 +215,14 @@ bool frmPurge::Text6_KeyPress(QKeyEvent* key)
         return false;
     m_dialogs.beep();
     return true;
+}
+
+// Typing replaces the whole amount. A click places the cursor after the focus has come, so the
+// text is selected again once the click is done.
+void frmPurge::Text6_GotFocus()
+{
+    Text6->selectAll();
+    QMetaObject::invokeMethod(Text6, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 // The amount stays between 0 and the coupon's quantity.

@@ -16,7 +16,8 @@ qint32 wholeNumberOf(const QString& text);
 // coupons go (Text6), cancel the purge, or switch the rest of the purge to one of the automatic
 // modes. A button sets the answer code in the hidden box text7 (0 Ok, 1 Cancel, 2 Single, 3 All)
 // and hides the dialog; the purge fills the boxes before and reads them after. Escape on a button
-// and closing the window through its frame count as Cancel, with its question. A read-only box
+// and closing the window through its frame count as Cancel, with its question. The amount's whole
+// text is selected whenever it takes the focus. A read-only box
 // too narrow for its text in the font at hand widens into the room on its right, and a text
 // that still does not fit shows from its start.
 class frmPurge : public QDialog
@@ -49,6 +50,7 @@ private:
     void buildControls();
     // Refuses every key that produces a character other than a digit, with a beep.
     bool Text6_KeyPress(QKeyEvent* key);
+    void Text6_GotFocus();
     void Text6_LostFocus();
     void answer(int code);
     void showWhole(QLineEdit* box, int givenWidth);

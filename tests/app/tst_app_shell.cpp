@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -325,7 +326,9 @@ private Q_SLOTS:
 
     // A larger window gives its extra room to the coupon grid, the shopping list grid (downwards:
     // the list item controls stand beside it) and the query output list, whose progress bar moves
-    // down below it; every other control keeps its place and size. Back at its smallest size, the
+    // down below it; on the Options tab, the frames of the left and right columns share the extra
+    // width, the purge frames grow downwards and the Fields Database frame moves down, its path
+    // box widening. Every other control keeps its place and size. Back at its smallest size, the
     // window stands as it was.
     void extraRoomGoesToTheGridsAndTheList()
     {
@@ -339,10 +342,18 @@ private Q_SLOTS:
         const QRect tabsBefore = tabs->geometry();
         constexpr int across = 230;
         constexpr int down = 170;
+        constexpr int half = across / 2;
         const QHash<QString, QMargins> grown{{QStringLiteral("dbgCoupons"), {0, 0, across, down}},
                                              {QStringLiteral("dbgShopping"), {0, 0, 0, down}},
                                              {QStringLiteral("lstQuery"), {0, 0, across, down}},
-                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}}};
+                                             {QStringLiteral("ProgressBar1"), {0, -down, across, down}},
+                                             {QStringLiteral("fmLimits"), {0, 0, half, 0}},
+                                             {QStringLiteral("fmStartup"), {-half, 0, 2 * half, 0}},
+                                             {QStringLiteral("fmPurgeItem"), {0, 0, half, down}},
+                                             {QStringLiteral("fmPurgeMode"), {-half, 0, 2 * half, down}},
+                                             {QStringLiteral("fmFields"), {0, -down, across, down}},
+                                             {QStringLiteral("txtAutoload"), {0, 0, across, 0}},
+                                             {QStringLiteral("chkAutoload"), {-across, 0, across, 0}}};
 
         resizeWindow(w, smallest + QSize(across, down));
         QCOMPARE(tabs->geometry(), tabsBefore.marginsAdded({0, 0, across, down}));
@@ -350,6 +361,18 @@ private Q_SLOTS:
             const QRect expected = place.value().marginsAdded(grown.value(place.key()->objectName()));
             QVERIFY2(place.key()->geometry() == expected, qPrintable(nameOf(place.key())));
         }
+        // The spread Options tab stands within its page, its frames side by side as before.
+        tabs->setCurrentIndex(3);
+        settle();
+        const QWidget* options = tabs->widget(3);
+        const auto frame = [&f](const char* name) {
+            return f.widget<QWidget>(QLatin1String(name))->geometry();
+        };
+        for (const char* name : {"fmLimits", "fmStartup", "fmPurgeItem", "fmPurgeMode", "fmFields"})
+            QVERIFY2(QRect(QPoint(0, 0), options->size()).contains(frame(name)), name);
+        QVERIFY(frame("fmLimits").right() < frame("fmStartup").left());
+        QVERIFY(frame("fmPurgeItem").right() < frame("fmPurgeMode").left());
+        QVERIFY(frame("fmPurgeMode").bottom() < frame("fmFields").top());
         tabs->setCurrentIndex(2);
         settle();
         QVERIFY(
@@ -405,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(find->accessibleName(), QStringLiteral("Find"));
         auto* caption = qobject_cast<QLabel*>(find->parentWidget()->children().first());
         QVERIFY(caption);
-        QCOMPARE(caption->text(), QStringLiteral("Find:"));
+        QCOMPARE(caption->text(), QStringLiteral("F&ind:"));
         QCOMPARE(caption->buddy(), find);
         const QRect bar(find->parentWidget()->mapTo(tabs, QPoint(0, 0)), find->parentWidget()->size());
         const QRect page(tabs->widget(0)->mapTo(tabs, QPoint(0, 0)), tabs->widget(0)->size());
@@ -513,8 +536,8 @@ private Q_SLOTS:
         }
     }
 
-    // The reopen box stands on the Options tab where no other control is, with room for its whole
-    // caption, inside the tab.
+    // The reopen box stands on the Options tab in a frame of its own, where no other control is,
+    // with room for its whole caption, inside the tab.
     void reopenBoxOverlapsNothing()
     {
         MainWindowFixture f;
@@ -525,6 +548,10 @@ private Q_SLOTS:
         auto* box = f.widget<QCheckBox>(QStringLiteral("chkReopen"));
         QVERIFY(box && box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("Reopen the files of the last run"));
+        auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QStringLiteral("Startup"));
+        QCOMPARE(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*>{box});
         QVERIFY(box->width() >= box->sizeHint().width() && box->height() >= box->sizeHint().height());
         const QRect place(box->mapTo(page, QPoint(0, 0)), box->size());
         QVERIFY(page->rect().contains(place));
@@ -548,7 +575,7 @@ private Q_SLOTS:
         MainWindowFixture f;
         frmMain& w = f.start();
         const QList<QGroupBox*> frames = w.findChildren<QGroupBox*>();
-        QCOMPARE(frames.size(), 7);
+        QCOMPARE(frames.size(), 8);
         for (QGroupBox* frame : frames) {
             QStyleOptionGroupBox option;
             option.initFrom(frame);
@@ -926,10 +953,11 @@ private Q_SLOTS:
                                  << QStringList{"dbgCoupons",        "Coupons",
                                                 "dbgShopping",       "List Items",
                                                 "lstQuery",          "Coupon Results",
-                                                "cmdCAdd",           "Add",
-                                                "cmdCDelete",        "Delete",
+                                                "cmdCAdd",           "Add Coupon",
+                                                "cmdCDelete",        "Delete Coupon",
                                                 "cmdCSave",          "Save",
-                                                "cmdShoppingDelete", "Delete",
+                                                "cmdShoppingAdd",    "Add List Item",
+                                                "cmdShoppingDelete", "Delete List Item",
                                                 "chkNoDouble",       "No Doubling",
                                                 "optPurgeItem2",     "Expired & Used Coupons",
                                                 "datcouponsFirst",   "Coupon File: First",
@@ -960,9 +988,12 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 (%2) has no name")
                                     .arg(control->objectName(), control->metaObject()->className())));
             QCOMPARE(control->accessibleName().isEmpty() ? spoken : control->accessibleName(), spoken);
+            // A button is named by its caption, or by its caption and what it works on.
             if (auto* button = qobject_cast<QAbstractButton*>(control);
-                button && !button->text().isEmpty() && !qobject_cast<QToolButton*>(control))
-                QCOMPARE(spoken, QString(button->text()).replace(QRegularExpression("&(.)"), "\\1"));
+                button && !button->text().isEmpty() && !qobject_cast<QToolButton*>(control)) {
+                const QString caption = QString(button->text()).replace(QRegularExpression("&(.)"), "\\1");
+                QVERIFY2(spoken == caption || spoken.startsWith(caption + u' '), qPrintable(spoken));
+            }
         }
         QSet<QString> fieldNames;
         for (qsizetype i = 0; i < fields.size(); i += 2) {
@@ -981,6 +1012,34 @@ private Q_SLOTS:
             QVERIFY2(control && controls.contains(control), qPrintable(others[i]));
             QCOMPARE(spokenName(control), others[i + 1]);
         }
+    }
+
+    // The text box inside each drop-down list is named after the list's label, as the list is;
+    // the buttons of the window have names of their own (the two tabs each have an Add and a
+    // Delete), while their captions stay.
+    void dropDownTextBoxesAndButtonsHaveNamesOfTheirOwn()
+    {
+        MainWindowFixture f;
+        frmMain& main = f.start();
+        const std::vector<std::pair<const char*, const char*>> dropDowns{
+            {"dbcBrand", "Brand"},       {"dbcProduct", "Product"},
+            {"dbcCategory", "Category"}, {"dbcSubCategory", "Sub-Category"},
+            {"dbcLocation", "Location"}, {"dbcItem", "Item to Add"}};
+        for (const auto& [name, label] : dropDowns) {
+            auto* list = f.widget<QComboBox>(QLatin1String(name));
+            QVERIFY2(list && list->lineEdit(), name);
+            QCOMPARE(spokenName(list->lineEdit()), QLatin1String(label));
+        }
+        QSet<QString> names;
+        for (QPushButton* button : main.findChildren<QPushButton*>()) {
+            const QString spoken = spokenName(button);
+            QVERIFY2(!names.contains(spoken), qPrintable(spoken));
+            names.insert(spoken);
+        }
+        for (const char* name : {"cmdCAdd", "cmdShoppingAdd"})
+            QCOMPARE(f.widget<QPushButton>(QLatin1String(name))->text(), QStringLiteral("&Add"));
+        for (const char* name : {"cmdCDelete", "cmdShoppingDelete"})
+            QCOMPARE(f.widget<QPushButton>(QLatin1String(name))->text(), QStringLiteral("&Delete"));
     }
 
     // The commands people reach for have the platform's own keys, shown beside them in the menus,

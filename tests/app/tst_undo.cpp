@@ -271,29 +271,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("tooltip");
-        QTest::addColumn<bool>("byKey"); // Ctrl+Z, else Edit > Undo
-        QTest::newRow("coupon Delete") << "Delete coupon"
-                                       << "&Undo Delete"
-                                       << "Restores 1 coupon as it was before Delete." << true;
-        QTest::newRow("list item Delete") << "Delete item"
-                                          << "&Undo Delete"
-                                          << "Restores 1 list item as it was before Delete." << false;
+        QTest::addColumn<bool>("byKey");       // Ctrl+Z, else Edit > Undo
+        QTest::addColumn<qint64>("firstBack"); // the key of the first record that comes back
+        QTest::newRow("coupon Delete")
+            << "Delete coupon"
+            << "&Undo Delete"
+            << "Restores 1 coupon as it was before Delete." << true << qint64(storedCoupons);
+        QTest::newRow("list item Delete")
+            << "Delete item"
+            << "&Undo Delete"
+            << "Restores 1 list item as it was before Delete." << false << qint64(4);
         QTest::newRow("Purge") << "Purge"
                                << "&Undo Purge"
                                << QStringLiteral("Restores %1 coupons as they were before Purge.")
                                       .arg(countOf([](int i) { return expired(i) || inUse(i); }))
-                               << true;
+                               << true << qint64(1);
         QTest::newRow("Clear All In-Use")
             << "Clear All In-Use"
             << "&Undo Clear All In-Use"
             << QStringLiteral("Restores %1 coupons as they were before Clear All In-Use.").arg(countOf(inUse))
-            << false;
+            << false << qint64(1);
         // More marks than one lookup of Undo's check reads (4,096).
         QTest::newRow("Go Shopping") << "Go Shopping"
                                      << "&Undo Go Shopping"
                                      << QStringLiteral("Restores %1 coupons as they were before Go Shopping.")
                                             .arg(countOf([](int i) { return !soap(i) && !inUse(i); }))
-                                     << true;
+                                     << true << qint64(2);
     }
 
     void commandIsTakenBack()
@@ -302,6 +305,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, tooltip);
         QFETCH(bool, byKey);
+        QFETCH(qint64, firstBack);
         Session s;
         const QStringList coupons = s.couponRows();
         const QStringList list = s.listRows();
@@ -327,6 +331,49 @@ private Q_SLOTS:
         QVERIFY(s.f.action(QStringLiteral("mnuFileGoShopping"))->isEnabled());
         QCOMPARE(s.undo()->text(), QStringLiteral("&Undo"));
         QVERIFY(!s.undo()->isEnabled());
+        // The form shows the first record that came back, and the grid stands on its row.
+        const bool listItem = command == QLatin1String("Delete item");
+        const DataSource& back = listItem ? s.w->data().datShopping : s.w->data().datcoupons;
+        QCOMPARE(back.records().currentKey(), firstBack);
+        auto* grid =
+            s.f.widget<QTableView>(listItem ? QStringLiteral("dbgShopping") : QStringLiteral("dbgCoupons"));
+        QCOMPARE(grid->currentIndex().row(), int(firstBack - 1));
+        if (!listItem)
+            QCOMPARE(s.f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText(),
+                     QStringLiteral("Brand %1").arg(firstBack % 50));
+    }
+
+    // With a Find text on, the form shows the first record that came back when the grid shows it,
+    // and otherwise stays on a coupon the grid shows.
+    void undoShowsOnlyACouponTheGridShows_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<qint64>("shown"); // the first coupon back that the grid shows; 0 for none
+        QTest::newRow("shown") << "Brand 1" << qint64(1);
+        QTest::newRow("hidden") << "Brand 2" << qint64(0);
+    }
+
+    void undoShowsOnlyACouponTheGridShows()
+    {
+        QFETCH(QString, find);
+        QFETCH(qint64, shown);
+        Session s;
+        s.run(QStringLiteral("Clear All In-Use"));
+        s.showTab(0);
+        auto* box = s.f.widget<QLineEdit>(QStringLiteral("txtFind"));
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, find);
+        settle();
+        s.undoFromMenu();
+        const qint64 current = s.w->data().datcoupons.records().currentKey();
+        if (shown > 0)
+            QCOMPARE(current, shown);
+        QVERIFY2(s.f.widget<QComboBox>(QStringLiteral("dbcBrand"))->currentText().contains(find),
+                 qPrintable(QString::number(current)));
+        auto* grid = s.f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        QVERIFY(grid->currentIndex().isValid());
+        QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data(Qt::EditRole).toLongLong(),
+                 current);
     }
 
     // Once another program or a later edit has changed the records the command left, Undo is

@@ -9,6 +9,7 @@
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -538,6 +540,74 @@ private Q_SLOTS:
         QVERIFY(!form.f.action(QStringLiteral("mnuFilePurge"))->isEnabled());
     }
 
+    // The keyboard reaches the Find box and leaves the grids: Ctrl+F, from any tab, and the label's
+    // access key put the focus in the box, Escape empties it; Tab and Shift+Tab move on from both
+    // grids. The box's clear button has a name a screen reader says.
+    void keyboardReachesFindAndLeavesTheGrids()
+    {
+        FindableForm form(300);
+        auto* tabs = form.f.widget<QTabWidget>(QStringLiteral("SSTabMain"));
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+            settle();
+        };
+        form.clickRow(3);
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), form.grid());
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        for (const QChar c : QStringLiteral("zeta"))
+            QTest::sendKeyEvent(QTest::Click, form.findBox(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        settle();
+        QVERIFY(form.grid()->model()->rowCount() < 300);
+        press(Qt::Key_Escape);
+        QCOMPARE(form.findBox()->text(), QString());
+        QCOMPARE(form.grid()->model()->rowCount(), 300);
+
+        form.f.widget<QWidget>(QStringLiteral("dbcBrand"))->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        tabs->setCurrentIndex(1);
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form.findBox());
+        form.grid()->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != form.grid());
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        // Ctrl+Tab goes on to the next tab, Ctrl+Shift+Tab to the one before, from the grid too.
+        for (const auto& [modifiers, tab] :
+             {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), 1},
+              std::pair{Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), 3}}) {
+            tabs->setCurrentIndex(0);
+            form.grid()->setFocus(Qt::MouseFocusReason);
+            press(modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QCOMPARE(tabs->currentIndex(), tab);
+            QVERIFY(QApplication::focusWidget() != form.grid());
+        }
+        tabs->setCurrentIndex(1);
+        auto* listGrid = form.f.widget<QTableView>(QStringLiteral("dbgShopping"));
+        for (const auto& [key, modifiers] :
+             {std::pair{int(Qt::Key_Tab), Qt::KeyboardModifiers()},
+              std::pair{int(Qt::Key_Backtab), Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            listGrid->setFocus(Qt::MouseFocusReason);
+            QCOMPARE(QApplication::focusWidget(), listGrid);
+            press(key, modifiers);
+            QVERIFY(QApplication::focusWidget() != listGrid);
+        }
+
+        tabs->setCurrentIndex(0);
+        auto* clear = form.findBox()->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(clear);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Clear Find"));
+    }
+
     // A click on a column header sorts the grid by that column, a second click the other way; the
     // entry fields follow the row picked, and the bar's arrows walk the rows as the grid shows them.
     void headerClickSortsTheGrid()
@@ -578,6 +648,101 @@ private Q_SLOTS:
             QCOMPARE(form.f.widget<QComboBox>(QStringLiteral("dbcProduct"))->currentText(),
                      form.coupons[static_cast<size_t>(shown[row] - 1)].product);
         }
+    }
+
+    // A header click sorts a text column as the user's language sorts words: accented letters among
+    // their letters, accents and then letter case only between texts otherwise alike, the locale's
+    // own letters where it has them (Swedish "å" and "ä" after "z"); empty values first, those
+    // without any before the empty texts; equal texts in key order, the second click the exact
+    // reverse. The texts repeat over more rows than the grid reads at once.
+    void headerClickSortsAsTheLanguageReads_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("order");
+        const QStringList alphabetical{
+            QStringLiteral("ärla"), QStringLiteral("åsa"),     QStringLiteral("Économie"),
+            QStringLiteral("Elan"), QStringLiteral("ELAN"),    QStringLiteral("élan"),
+            QStringLiteral("Élan"), QStringLiteral("Organic"), QStringLiteral("Zeta")};
+        QTest::newRow("en_US") << "en_US" << alphabetical;
+        QTest::newRow("de_DE") << "de_DE" << alphabetical;
+        QTest::newRow("sv_SE") << "sv_SE"
+                               << QStringList{QStringLiteral("Économie"), QStringLiteral("Elan"),
+                                              QStringLiteral("ELAN"),     QStringLiteral("élan"),
+                                              QStringLiteral("Élan"),     QStringLiteral("Organic"),
+                                              QStringLiteral("Zeta"),     QStringLiteral("åsa"),
+                                              QStringLiteral("ärla")};
+    }
+
+    void headerClickSortsAsTheLanguageReads()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, order);
+        constexpr int count = 700;
+        const QStringList brands{
+            QStringLiteral("Zeta"), QStringLiteral("Élan"),     QStringLiteral("élan"),
+            QStringLiteral("ELAN"), QStringLiteral("Elan"),     QStringLiteral("ärla"),
+            QStringLiteral("åsa"),  QStringLiteral("Économie"), QStringLiteral("Organic")};
+        const QList<QVariant> locations =
+            QList<QVariant>{QVariant(), QString()} + QList<QVariant>(brands.begin(), brands.end());
+        std::vector<std::pair<QString, QVariant>> stored; // brand and location of each key, from 1
+        MainWindowFixture f;
+        f.start();
+        {
+            auto rs = createDataFile(f.filePath(QStringLiteral("c.cpn")), DataFileKind::Coupon)
+                          ->openRecordset(QStringLiteral("Coupons"));
+            Transaction transaction(*rs->database());
+            for (int i = 0; i < count; ++i) {
+                CouponRow row{brands[i % brands.size()], QStringLiteral("P"), QStringLiteral("Dairy")};
+                row.location = locations[(i * 7) % locations.size()];
+                addCoupon(*rs, row);
+                stored.emplace_back(row.brand, row.location);
+            }
+            transaction.commit();
+        }
+        const LocaleScope inLocale(locale);
+        f.openFile(QStringLiteral("c.cpn"), QStringLiteral("Coupon Database opened"));
+        auto* grid = f.widget<QTableView>(QStringLiteral("dbgCoupons"));
+        const auto clickHeader = [grid](int column) {
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView* header = grid->horizontalHeader();
+            const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            settle();
+        };
+        // The keys of the values in the order given, each value's keys rising.
+        const auto keysInOrder = [&](const QList<QVariant>& values, bool byBrand) {
+            std::vector<qint64> keys;
+            for (const QVariant& value : values) {
+                for (size_t i = 0; i < stored.size(); ++i) {
+                    const QVariant& has = byBrand ? QVariant(stored[i].first) : stored[i].second;
+                    if (has.isNull() == value.isNull() && has.toString() == value.toString())
+                        keys.push_back(static_cast<qint64>(i) + 1);
+                }
+            }
+            return keys;
+        };
+        const QList<QVariant> brandOrder(order.begin(), order.end());
+        const std::vector<qint64> byBrand = keysInOrder(brandOrder, true);
+        QCOMPARE(byBrand.size(), size_t(count));
+        clickHeader(1);
+        QCOMPARE(keysShown(*grid->model()), byBrand);
+        // As a screen reader reads the column.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table && table->tableInterface());
+        for (int row = 0; row < count; ++row)
+            QCOMPARE(table->tableInterface()->cellAt(row, 1)->text(QAccessible::Name),
+                     stored[static_cast<size_t>(byBrand[static_cast<size_t>(row)] - 1)].first);
+        clickHeader(1);
+        QCOMPARE(keysShown(*grid->model()), std::vector<qint64>(byBrand.rbegin(), byBrand.rend()));
+
+        const std::vector<qint64> byLocation =
+            keysInOrder(QList<QVariant>{QVariant(), QString()} + brandOrder, false);
+        QCOMPARE(byLocation.size(), size_t(count));
+        clickHeader(8);
+        QCOMPARE(keysShown(*grid->model()), byLocation);
+        clickHeader(8);
+        QCOMPARE(keysShown(*grid->model()), std::vector<qint64>(byLocation.rbegin(), byLocation.rend()));
     }
 
     // The Find box shows only the coupons whose brand, product, category, sub-category, location or

@@ -19,10 +19,12 @@
 #include "support/test_environment.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 #include <ctime>
@@ -791,7 +793,7 @@ private Q_SLOTS:
         QCOMPARE(alone.integer(0) == 1, found);
     }
 
-    // Sorted, the rows stand in the order of the field (a text by its case fold) and then of the
+    // Sorted, the rows stand in the order of the field (a text as the language sorts words) and then of the
     // key, the other way round when descending; found, only the records that hold the text.
     // SQLite orders and filters the keys, the model reads the rows a block at a time.
     void shownRecordsSortedAndFound()
@@ -848,6 +850,70 @@ private Q_SLOTS:
         }
         shown.filterBy(QString());
         QCOMPARE(model.rowCount(), 700);
+    }
+
+    // Texts in no order SQLite knows: short words of plain and accented letters in both cases,
+    // blanks, dashes and digits, repeated and alone, among empty texts and values without any.
+    // The rows stand in the language's order of the texts (empty values first, none before the
+    // empty texts) and then of the key, in each locale.
+    void shownRecordsSortedAsTheLanguageReads_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"en_US", "de_DE", "sv_SE"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void shownRecordsSortedAsTheLanguageReads()
+    {
+        QFETCH(QString, locale);
+        DataSource source(QStringLiteral("datcoupons"));
+        source.setRecordset(
+            createDataFile(newPath(), DataFileKind::Coupon)->openRecordset(QStringLiteral("Coupons")));
+        const QString letters = QStringLiteral("aäåBbéEeÉzZö -1");
+        QRandomGenerator random(26);
+        std::vector<QVariant> locations;
+        {
+            Recordset& rs = source.records();
+            Transaction transaction(*rs.database());
+            for (int i = 0; i < 1500; ++i) {
+                QVariant location;
+                if (i % 11 == 3)
+                    location = QString();
+                else if (i % 13 != 5 && i % 5 == 0 && i > 0)
+                    location = locations[random.bounded(static_cast<int>(locations.size()))]; // again
+                else if (i % 13 != 5) {
+                    QString word;
+                    for (int length = 1 + random.bounded(5); length > 0; --length)
+                        word += letters[random.bounded(static_cast<int>(letters.size()))];
+                    location = word;
+                }
+                CouponRow row{QStringLiteral("B"), QStringLiteral("P"), QStringLiteral("Dairy")};
+                row.location = location;
+                addCoupon(rs, row);
+                locations.push_back(location);
+            }
+            transaction.commit();
+        }
+        source.Refresh();
+        const LocaleScope inLocale(locale);
+        ShownRecords shown(source, {});
+        RecordsetModel model(shown);
+        const QCollator collator;
+        std::vector<qint64> expected(locations.size());
+        std::iota(expected.begin(), expected.end(), 1);
+        const auto rank = [](const QVariant& v) { return v.isNull() ? 0 : v.toString().isEmpty() ? 1 : 2; };
+        std::sort(expected.begin(), expected.end(), [&](qint64 a, qint64 b) {
+            const QVariant& first = locations[static_cast<size_t>(a - 1)];
+            const QVariant& second = locations[static_cast<size_t>(b - 1)];
+            if (rank(first) != rank(second))
+                return rank(first) < rank(second);
+            const int order = collator.compare(first.toString(), second.toString());
+            return order != 0 ? order < 0 : a < b;
+        });
+        shown.sortBy(source.records().table().fieldIndex(QStringLiteral("Location")), Qt::AscendingOrder);
+        QCOMPARE(keysShown(model), expected);
+        shown.sortBy(source.records().table().fieldIndex(QStringLiteral("Location")), Qt::DescendingOrder);
+        QCOMPARE(keysShown(model), std::vector<qint64>(expected.rbegin(), expected.rend()));
     }
 
     // With a filter set, a record stored that no longer holds the text stays shown, and so does a

@@ -6,11 +6,14 @@
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -468,15 +471,16 @@ private Q_SLOTS:
         QVERIFY2(isAmber(soon), qPrintable(soon.name()));
     }
 
-    // The marks tint the grid's own background, so the grid's text reads on them in a light and
-    // in a dark palette alike (a contrast of 4.5:1 at least), and they stay unlike each other and
-    // the background: red for the expired coupon, amber for the one expiring today, and the
+    // The marks stand apart from the grid's own background and from each other by a contrast of
+    // 3:1 at least, in a light and in a dark palette alike, and the text drawn on them reads at
+    // 4.5:1 at least: red for the expired coupon, amber for the one expiring today, and the
     // palette's own background for the one that expires next year, as the grid paints them.
     void expiryMarksReadInLightAndDarkPalettes_data()
     {
         QTest::addColumn<QColor>("base");
         QTest::addColumn<QColor>("text");
         QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("light grey") << QColor(240, 240, 240) << QColor(Qt::black);
         QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
         QTest::newRow("dark blue") << QColor(25, 35, 60) << QColor(Qt::white);
     }
@@ -499,19 +503,94 @@ private Q_SLOTS:
         const QColor expired = cellRole(f, 0, 1, Qt::BackgroundRole).value<QBrush>().color();
         const QColor soon = cellRole(f, 1, 1, Qt::BackgroundRole).value<QBrush>().color();
         QVERIFY(!cellRole(f, 2, 1, Qt::BackgroundRole).isValid());
-        for (const QColor& mark : {expired, soon}) {
+        QVERIFY(!cellRole(f, 2, 1, Qt::ForegroundRole).isValid());
+        const auto atLeast = [](const QColor& a, const QColor& b, double ratio) {
             QVERIFY2(
-                contrast(mark, text) >= 4.5,
-                qPrintable(
-                    QStringLiteral("%1 on %2: %3").arg(text.name(), mark.name()).arg(contrast(mark, text))));
-            QVERIFY2(channelDistance(mark, base) >= 32, qPrintable(mark.name()));
+                contrast(a, b) >= ratio,
+                qPrintable(QStringLiteral("%1 against %2: %3").arg(a.name(), b.name()).arg(contrast(a, b))));
+        };
+        for (int row : {0, 1}) {
+            const QColor mark = cellRole(f, row, 1, Qt::BackgroundRole).value<QBrush>().color();
+            atLeast(mark, base, 3.0);
+            // The same colours in every cell of the row.
+            for (int column = 1; column < 10; ++column) {
+                QCOMPARE(cellRole(f, row, column, Qt::BackgroundRole).value<QBrush>().color(), mark);
+                QVERIFY(cellRole(f, row, column, Qt::ForegroundRole).canConvert<QBrush>());
+                atLeast(cellRole(f, row, column, Qt::ForegroundRole).value<QBrush>().color(), mark, 4.5);
+            }
         }
-        QVERIFY2(channelDistance(expired, soon) >= 32, qPrintable(expired.name() + soon.name()));
+        atLeast(expired, soon, 3.0);
         QVERIFY2(isRed(expired), qPrintable(expired.name()));
         QVERIFY2(isAmber(soon), qPrintable(soon.name()));
         QCOMPARE(paintedColour(f, 0, 1).name(), expired.name());
         QCOMPARE(paintedColour(f, 1, 1).name(), soon.name());
         QCOMPARE(paintedColour(f, 2, 1).name(), base.name());
+    }
+
+    // Without colour, the grid still tells a coupon's expiry: a screen reader gives the day count as
+    // the description of each cell of the row and of its row header, and the row header holds a
+    // mark whose shape differs between an expired coupon and one that expires soon; the mark
+    // shows on the selected row too. A row without a mark has neither.
+    void expiryToldWithoutColour()
+    {
+        MainWindowFixture f;
+        openCoupons(f, {coupon(QStringLiteral("Old"), today.addDays(-5), 1),
+                        coupon(QStringLiteral("Soon"), today, 1),
+                        coupon(QStringLiteral("Week"), today.addDays(6), 1),
+                        coupon(QStringLiteral("Later"), nextYear, 1)});
+        QTableView* grid = couponGrid(f);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table && table->tableInterface());
+        const QStringList told{QStringLiteral("Expired 5 days ago"), QStringLiteral("Expires today"),
+                               QStringLiteral("Expires in 6 days"), QString()};
+        QAbstractItemModel* model = grid->model();
+        for (int row = 0; row < told.size(); ++row) {
+            for (int column = 1; column < 10; ++column) {
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Description), told[row]);
+                QCOMPARE(cellRole(f, row, column, Qt::ToolTipRole).toString(), told[row]);
+            }
+            QCOMPARE(model->headerData(row, Qt::Vertical, Qt::AccessibleDescriptionRole).toString(),
+                     told[row]);
+            QCOMPARE(model->headerData(row, Qt::Vertical, Qt::ToolTipRole).toString(), told[row]);
+            const QIcon mark = model->headerData(row, Qt::Vertical, Qt::DecorationRole).value<QIcon>();
+            QCOMPARE(mark.isNull(), told[row].isEmpty());
+        }
+        // The shapes differ, not only their colours: compare where each mark is opaque.
+        const auto shape = [model](int row) {
+            return model->headerData(row, Qt::Vertical, Qt::DecorationRole)
+                .value<QIcon>()
+                .pixmap(16, 16)
+                .toImage()
+                .createAlphaMask();
+        };
+        QVERIFY(shape(0) != shape(1));
+        QCOMPARE(shape(1), shape(2));
+
+        // Selected, the expired row's header still shows its mark: the header's picture of that row
+        // holds the mark's colour, which the same header of an unmarked selected row does not.
+        const QColor markColour = cellRole(f, 0, 1, Qt::BackgroundRole).value<QBrush>().color();
+        const auto holdsMark = [grid, &markColour](int row) {
+            grid->selectRow(row);
+            settle();
+            QHeaderView* header = grid->verticalHeader();
+            QImage picture(header->size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            header->render(&picture);
+            const int top = header->sectionViewportPosition(row);
+            for (int y = top; y < top + header->sectionSize(row); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor seen = picture.pixelColor(x, y);
+                    if (channelDistance(seen, markColour) < 24)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(holdsMark(0));
+        QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+        QVERIFY(!holdsMark(3));
     }
 
     // The marks follow the clock: the first tick after midnight marks the coupon that expired
@@ -670,6 +749,41 @@ private Q_SLOTS:
         auto* bar = f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
         QCOMPARE(bar->maximum(), 5);
         QCOMPARE(bar->value(), 5); // a step for every coupon walked, qualifying or not
+    }
+
+    // The purge follows the option buttons as they stand, however they were set: by a screen
+    // reader's toggle action, or by a program that sets them (neither clicks them).
+    void purgeFollowsTheOptionsAsTheyStand_data()
+    {
+        QTest::addColumn<bool>("byScreenReader");
+        QTest::newRow("screen reader's toggle") << true;
+        QTest::newRow("set without a click") << false;
+    }
+
+    void purgeFollowsTheOptionsAsTheyStand()
+    {
+        QFETCH(bool, byScreenReader);
+        MainWindowFixture f;
+        openCoupons(f, {coupon("A", yesterday, 3), coupon("D", nextYear, 2), coupon("E", nextYear, 2, true)});
+        choosePurge(f, 0, 1);                                         // expired, remove one: clicked
+        for (const char* name : {"optPurgeItem1", "optPurgeMode2"}) { // used, remove all
+            auto* option = f.widget<QRadioButton>(QLatin1String(name));
+            if (byScreenReader) {
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(option);
+                QVERIFY(spoken && spoken->actionInterface());
+                QVERIFY(spoken->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::toggleAction()));
+                spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                option->setChecked(true);
+            }
+            QVERIFY(option->isChecked());
+        }
+        f.dialogs.expectMessage(QStringLiteral("Purge Complete"));
+        f.trigger(QStringLiteral("mnuFilePurge"));
+        QCOMPARE(storedCoupons(path(f)), (QStringList{"A 3 0", "D 2 0"}));
+        QCOMPARE(listLines(f),
+                 (QStringList{"Coupon File Purge:  Used ", " ", "E  E product  Drawer  ALL USED"}));
     }
 
     // A second purge lowers a kept coupon again only if it still qualifies: a used one has lost
@@ -952,6 +1066,51 @@ private Q_SLOTS:
         dialogs.verifyAllUsed();
     }
 
+    // The boxes that show the coupon are read-only but not disabled: their text reads in the
+    // normal colour and cannot be changed, and Tab passes over them. The amount box selects its
+    // whole text whenever it takes the focus, by a key or a click, so typing replaces it.
+    void readOnlyBoxesReadAndTheAmountIsReplaced()
+    {
+        ScriptedDialogs dialogs;
+        frmPurge d(dialogs);
+        d.text7->setText(QStringLiteral("4"));
+        d.Text2->setText(QStringLiteral("Acme"));
+        d.Text6->setText(QStringLiteral("1"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(d.Text6->hasFocus());
+        for (QLineEdit* box : {d.Text2, d.Text3, d.Text4, d.Text5, d.Text8, d.Text9}) {
+            QVERIFY(box->isEnabled());
+            QVERIFY(box->isReadOnly());
+            QCOMPARE(box->palette().currentColorGroup(), QPalette::Active);
+        }
+        QTest::mouseClick(d.Text2, Qt::LeftButton, {}, d.Text2->rect().center());
+        QTest::keyClicks(d.Text2, QStringLiteral("xy"));
+        QCOMPARE(d.Text2->text(), QStringLiteral("Acme"));
+
+        // By a key: Shift+Tab from Ok; Tab walks the buttons and comes back to the amount.
+        button(d, 0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(button(d, 0), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(d.Text6, QStringLiteral("3"));
+        QCOMPARE(d.Text6->text(), QStringLiteral("3"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("3"));
+
+        // By a click, which places the cursor once the focus has come.
+        button(d, 1)->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(d.Text6, Qt::LeftButton, {}, d.Text6->rect().center());
+        settle();
+        QCOMPARE(QApplication::focusWidget(), d.Text6);
+        QCOMPARE(d.Text6->selectedText(), QStringLiteral("3"));
+        QTest::keyClicks(d.Text6, QStringLiteral("2"));
+        QCOMPARE(d.Text6->text(), QStringLiteral("2"));
+    }
+
     // Each box shows its whole text in the dialog's font, the date in the locale's short form; a
     // box widens for it into the room on its right, and narrows again for a shorter text. A text
     // too long even then shows from its start.
@@ -1071,7 +1230,9 @@ private Q_SLOTS:
                                 .arg(actual.height())));
         QCOMPARE(control->isVisibleTo(&d), name != QLatin1String("text7"));
         const QStringList readOnly{"Text2", "Text3", "Text4", "Text5", "Text8", "Text9"};
-        QCOMPARE(control->isEnabled(), !readOnly.contains(name));
+        QVERIFY(control->isEnabled());
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            QCOMPARE(box->isReadOnly(), readOnly.contains(name));
     }
 
     void dialogWindow()

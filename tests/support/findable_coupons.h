@@ -4,6 +4,7 @@
 #include "data/text_match.h"
 
 #include <QAbstractItemModel>
+#include <QCollator>
 #include <algorithm>
 #include <vector>
 
@@ -84,9 +85,10 @@ template <typename Less> std::vector<qint64> keysSorted(std::vector<FindableCoup
     return keys;
 }
 
+// As the user's language sorts words: letters first, then accents, then letter case.
 inline bool byBrand(const FindableCoupon& a, const FindableCoupon& b)
 {
-    return a.brand.toCaseFolded() < b.brand.toCaseFolded();
+    return QCollator().compare(a.brand, b.brand) < 0;
 }
 
 inline bool byValue(const FindableCoupon& a, const FindableCoupon& b)

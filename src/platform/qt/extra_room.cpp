@@ -10,9 +10,9 @@ ExtraRoom::ExtraRoom(QWidget* client, QSize smallest)
     client->installEventFilter(this);
 }
 
-void ExtraRoom::give(QWidget* control, Follows follows)
+void ExtraRoom::give(QWidget* control, Follows follows, double widthShare)
 {
-    m_controls.push_back({control, control->geometry(), follows});
+    m_controls.push_back({control, control->geometry(), follows, widthShare});
     apply();
 }
 
@@ -31,12 +31,15 @@ void ExtraRoom::apply()
         if (!control.widget)
             continue;
         QRect place = control.smallestPlace;
+        const int share = static_cast<int>(across * control.widthShare);
         if (control.follows & GrowWidth)
-            place.setWidth(place.width() + across);
+            place.setWidth(place.width() + share);
         if (control.follows & GrowHeight)
             place.setHeight(place.height() + down);
         if (control.follows & MoveDown)
             place.translate(0, down);
+        if (control.follows & MoveRight)
+            place.translate(share, 0);
         control.widget->setGeometry(place);
     }
 }

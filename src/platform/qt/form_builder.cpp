@@ -8,14 +8,17 @@
 #include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
@@ -134,6 +137,7 @@ QComboBox* FormBuilder::dropDown(const QString& name, QRect twipsRect) const
     nameByLabel(combo, caption);
     combo->view()->setAccessibleName(combo->accessibleName()); // the list it drops down
     combo->setEditable(true);
+    combo->lineEdit()->setAccessibleName(combo->accessibleName()); // where the typing goes
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Completion from the list never changes the letter case of what the user typed.
@@ -184,6 +188,29 @@ public:
         setFixedWidth(12);
     }
     QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+
+protected:
+    // A row's mark (the model's decoration of its header) is drawn to fit the narrow column,
+    // where the style would cut an icon of its own size.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->icon = QIcon();
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save(); // the section leaves the painter's state changed
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        const QIcon mark =
+            model()->headerData(logicalIndex, orientation(), Qt::DecorationRole).value<QIcon>();
+        const int side = std::min(rect.width(), rect.height()) - 2;
+        if (mark.isNull() || side <= 0)
+            return;
+        QRect place(0, 0, side, side);
+        place.moveCenter(rect.center());
+        mark.paint(painter, place);
+    }
 };
 
 } // namespace
@@ -194,6 +221,7 @@ QTableView* FormBuilder::grid(const QString& name, QRect twipsRect) const
     view->setVerticalHeader(new RecordSelectors(view));
     view->horizontalHeader()->setHighlightSections(false);
     view->setWordWrap(false);
+    view->setTabKeyNavigation(false); // Tab and Shift+Tab move on to the next control, as elsewhere
     return view;
 }
 
