@@ -1,6 +1,5 @@
 #include "app/copy_commands.h"
 
-#include "app/file_commands.h"
 #include "data/backup.h"
 #include "data/data_sources.h"
 #include "data/database.h"
@@ -19,7 +18,7 @@ namespace {
 // The File dialog's filter of the kind: 0 coupon file, 1 shopping list, 2 field list.
 FileFilter kindFilter(int kind)
 {
-    return parseFileFilter(FileCommands::fileFilter).at(kind);
+    return parseFileFilter(dataFileFilter).at(kind);
 }
 
 // Beside the file, named after it and today's date, so that copies taken on different days do not

@@ -13,9 +13,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-const QString FileCommands::fileFilter = QStringLiteral(
-    "Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
-
 FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
                            QLineEdit* txtAutoload, CouponEditor& coupons)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_txtAutoload(txtAutoload),
@@ -27,7 +24,7 @@ FileCommands::FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, Data
 
 std::optional<QString> FileCommands::chooseFileName()
 {
-    const std::optional<QString> name = m_dialogs.openFileName(fileFilter, m_state.fileindex);
+    const std::optional<QString> name = m_dialogs.openFileName(dataFileFilter, m_state.fileindex);
     if (name)
         m_state.fileindex = static_cast<qint16>(kindFromFileName(*name));
     return name;
@@ -45,7 +42,7 @@ void FileCommands::mnuFileNew_Click()
 
 void FileCommands::mnuFileOpen_Click()
 {
-    if (const auto name = m_dialogs.openFileName(fileFilter, m_state.fileindex))
+    if (const auto name = m_dialogs.openFileName(dataFileFilter, m_state.fileindex))
         openFile(*name);
 }
 

@@ -25,8 +25,6 @@ struct DataSources;
 class FileCommands
 {
 public:
-    static const QString fileFilter;
-
     // `txtAutoload` shows the path of the open field list file; opening a file drops the coupon
     // being entered in `coupons`.
     FileCommands(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data, QLineEdit* txtAutoload,

@@ -1,6 +1,5 @@
 #include "app/jet_conversion.h"
 
-#include "app/file_commands.h"
 #include "app/jet_records.h"
 #include "data/backup.h"
 #include "data/data_sources.h"
@@ -49,7 +48,7 @@ bool isNameOfKind(const QString& fileName, DataFileKind kind)
 // The File dialog's filter of the kind, "Coupon File (*.cpn)|*.cpn" for example.
 FileFilter kindFilter(DataFileKind kind)
 {
-    return parseFileFilter(FileCommands::fileFilter).at(static_cast<int>(kind) - 1);
+    return parseFileFilter(dataFileFilter).at(static_cast<int>(kind) - 1);
 }
 
 // Beside the Jet file, named after it: "coupons (converted).cpn".

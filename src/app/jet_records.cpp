@@ -1,10 +1,10 @@
 #include "app/jet_records.h"
 
 #include "coupons/coupon_checks.h"
-#include "csv/table_row_rules.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
 #include "data/jet_reader.h"
+#include "data/once_in_any_case.h"
 #include "data/record_inserter.h"
 
 #include <QDateTime>
@@ -59,7 +59,7 @@ struct TableCopy
             fields.push_back(table.field(name));
         // A list holds each value once, in any letter case.
         if (kind != DataFileKind::Coupon)
-            unique.emplace(QStringList());
+            unique.emplace();
     }
     const QVariant& value(const QVariantList& read, const char* name) const
     {
@@ -69,7 +69,7 @@ struct TableCopy
     const TableDef& table;
     QStringList names;
     std::vector<const FieldDef*> fields;
-    std::optional<ShoppingRowRules> unique;
+    std::optional<OnceInAnyCase> unique;
 };
 
 // The checks of the coupon entry form, on a coupon's values as read.
@@ -117,8 +117,8 @@ std::optional<QString> refusal(TableCopy& copy, const QVariantList& read, QVaria
     } catch (const EngineError& error) {
         return error.description();
     }
-    if (copy.unique)
-        return copy.unique->checkRecord(stored);
+    if (copy.unique && !copy.unique->take(stored.first().toString()))
+        return OnceInAnyCase::repeatRefusal;
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
+#include "data/once_in_any_case.h"
 #include "data/record_inserter.h"
 #include "data/table_scan.h"
 #include "platform/dialogs.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <array>
 #include <tuple>
 
@@ -76,7 +76,7 @@ QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& c
 struct CsvCommands::PickListValues
 {
     std::array<QStringList, std::tuple_size_v<decltype(pickListCouponFields)>> values;
-    std::array<QSet<QString>, std::tuple_size_v<decltype(pickListCouponFields)>> folded;
+    std::array<OnceInAnyCase, std::tuple_size_v<decltype(pickListCouponFields)>> taken;
     void add(const QStringList& fields, const QVariantList& record);
 };
 
@@ -84,10 +84,8 @@ void CsvCommands::PickListValues::add(const QStringList& fields, const QVariantL
 {
     for (size_t list = 0; list < std::tuple_size_v<decltype(pickListCouponFields)>; ++list) {
         const QString value = record[fields.indexOf(pickListCouponFields[list])].toString();
-        if (value.isEmpty() || folded[list].contains(value.toCaseFolded()))
-            continue;
-        folded[list].insert(value.toCaseFolded());
-        values[list].append(value);
+        if (!value.isEmpty() && taken[list].take(value))
+            values[list].append(value);
     }
 }
 

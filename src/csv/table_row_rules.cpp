@@ -29,17 +29,11 @@ std::optional<QString> CouponRowRules::checkEntries(const QStringList& cells, co
     return std::nullopt;
 }
 
-ShoppingRowRules::ShoppingRowRules(const QStringList& storedItems)
-{
-    for (const QString& item : storedItems)
-        m_folded.insert(item.toCaseFolded());
-}
+ShoppingRowRules::ShoppingRowRules(const QStringList& storedItems) : m_items(storedItems) {}
 
 std::optional<QString> ShoppingRowRules::checkRecord(const QVariantList& values)
 {
-    const QString folded = values.first().toString().toCaseFolded();
-    if (m_folded.contains(folded))
-        return QStringLiteral("Duplicate Entry!");
-    m_folded.insert(folded);
+    if (!m_items.take(values.first().toString()))
+        return OnceInAnyCase::repeatRefusal;
     return std::nullopt;
 }

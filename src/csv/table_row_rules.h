@@ -1,8 +1,7 @@
 #pragma once
 
 #include "csv/csv_rows.h"
-
-#include <QSet>
+#include "data/once_in_any_case.h"
 
 // A coupon row passes the checks of the coupon entry form: its value, expiration and quantity
 // are read as the file writes them.
@@ -30,5 +29,5 @@ public:
     std::optional<QString> checkRecord(const QVariantList& values) override;
 
 private:
-    QSet<QString> m_folded; // the items taken so far, case-folded
+    OnceInAnyCase m_items;
 };

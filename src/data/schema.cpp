@@ -114,6 +114,9 @@ QStringList TableDef::givenFields() const
     return names;
 }
 
+const QString dataFileFilter = QStringLiteral(
+    "Coupon File (*.cpn)|*.cpn|Shopping List (*.shl)|*.shl|Field List (*.fld)|*.fld|All files (*.*)|*.*");
+
 DataFileKind kindFromFileName(const QString& fileName)
 {
     const QString ending = fileName.right(4);

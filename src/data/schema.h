@@ -63,6 +63,9 @@ enum class DataFileKind : qint16
     Other = 4
 };
 
+// The File dialogs' filter of the kinds, in the order of DataFileKind, then all files.
+extern const QString dataFileFilter;
+
 // From the last four characters of a file name, compared exactly (letter case included).
 DataFileKind kindFromFileName(const QString& fileName);
 // A name that is not of a known kind but is taken as a shopping list all the same.

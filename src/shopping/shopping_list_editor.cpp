@@ -2,6 +2,7 @@
 
 #include "data/data_source.h"
 #include "data/engine_error.h"
+#include "data/once_in_any_case.h"
 #include "platform/dialogs.h"
 #include "state/app_state.h"
 #include "state/error_report.h"
@@ -41,7 +42,7 @@ void ShoppingListEditor::cmdShoppingAdd_Click()
         m_shell.UpdateCounts();
     } catch (const EngineError& error) {
         if (error.number() == EngineError::DuplicateKey)
-            m_dialogs.message(QStringLiteral("Duplicate Entry!"));
+            m_dialogs.message(OnceInAnyCase::repeatRefusal);
         else
             showErrorReport(m_dialogs, QStringLiteral("Unable to Add entry:"), error);
         refreshAfter();
