@@ -5,8 +5,8 @@
 // file read for importing: UTF-16 after its byte-order mark converts to the UTF-8 of Qt's own
 // decoder where it is whole characters, and to no valid UTF-8 where it is not; other bytes stay.
 
-#include "data/csv_reader.h"
-#include "data/csv_writer.h"
+#include "csv/csv_reader.h"
+#include "csv/csv_writer.h"
 #include "fuzz_checks.h"
 
 #include <QStringDecoder>

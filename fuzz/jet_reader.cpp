@@ -7,7 +7,7 @@
 // column's type; a table read to its end holds as many records as it counts; a second reader of
 // the same file reads the same, refusals included.
 
-#include "data/jet_reader.h"
+#include "jet/jet_reader.h"
 #include "data/engine_error.h"
 #include "fuzz_checks.h"
 

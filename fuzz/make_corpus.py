@@ -20,8 +20,8 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEXT_HELPER_TESTS = ROOT / "tests/platform/tst_text_helpers.cpp"
 CSV_TESTS = ROOT / "tests/csv/tst_csv.cpp"
-JET_FILES = ROOT / "tests/data/jet_files.h"
-JET_TESTS = ROOT / "tests/data/tst_jet_conversion.cpp"
+JET_FILES = ROOT / "tests/jet/jet_files.h"
+JET_TESTS = ROOT / "tests/jet/tst_jet_conversion.cpp"
 CORPUS = ROOT / "fuzz/corpus"
 
 LOCALE_NAME = re.compile(rb"^[a-z]{2}_[A-Z]{2}$")
@@ -30,7 +30,7 @@ SIMPLE_ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", '"': b'"', "'": b"'", "\\"
 QDATE = re.compile(r"QDate\((\d+),\s*(\d+),\s*(\d+)\)")
 JET_COLUMN = re.compile(r'\{"([^"]+)", "(\w+)"(?:, (\w+))?(?:, (true))?\}')
 
-sys.path.insert(0, str(ROOT / "tests/data"))
+sys.path.insert(0, str(ROOT / "tests/jet"))
 import jetwrite  # noqa: E402  the tests' Jet writer
 
 

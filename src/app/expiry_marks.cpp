@@ -1,9 +1,9 @@
 #include "app/expiry_marks.h"
 
 #include "data/engine_error.h"
-#include "data/recordset_model.h"
 #include "data/schema.h"
 #include "maintenance/coupon_expiry.h"
+#include "models/recordset_model.h"
 #include "platform/clock.h"
 
 #include <QBrush>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/jet_conversion.h"
 #include "data/schema.h"
+#include "jet/jet_conversion.h"
 
 #include <QString>
 #include <memory>

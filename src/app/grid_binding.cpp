@@ -3,8 +3,8 @@
 #include "app/command_guard.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
-#include "data/recordset_model.h"
-#include "data/shown_records.h"
+#include "models/recordset_model.h"
+#include "models/shown_records.h"
 
 #include "platform/qt/twips.h"
 

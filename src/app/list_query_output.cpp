@@ -1,7 +1,7 @@
 #include "app/list_query_output.h"
 
-#include "app/query_lines_model.h"
 #include "app/widest_line_delegate.h"
+#include "models/query_lines_model.h"
 
 #include <QCoreApplication>
 #include <QListView>

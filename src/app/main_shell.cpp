@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "data/data_sources.h"
-#include "data/shown_records.h"
+#include "models/shown_records.h"
 #include "state/command_availability.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "app/report_commands.h"
 
 #include "app/list_query_output.h"
-#include "app/query_lines_model.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/table_scan.h"
+#include "models/query_lines_model.h"
 #include "platform/clock.h"
 #include "platform/collecting_printer.h"
 #include "platform/print_output.h"

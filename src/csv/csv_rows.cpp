@@ -1,7 +1,7 @@
 #include "csv/csv_rows.h"
 
 #include "csv/csv_fields.h"
-#include "data/csv_reader.h"
+#include "csv/csv_reader.h"
 #include "data/engine_error.h"
 
 namespace {

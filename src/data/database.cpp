@@ -3,10 +3,10 @@
 #include "data/change_recorder.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
-#include "data/file_system.h"
 #include "data/recordset.h"
 #include "data/sqlite_handles.h"
 #include "data/text_match.h"
+#include "platform/file_system.h"
 
 #include <QFile>
 #include <QFileInfo>

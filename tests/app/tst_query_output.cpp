@@ -1,7 +1,7 @@
 #include "app/list_query_output.h"
-#include "app/query_lines_model.h"
 #include "data/database.h"
 #include "data/engine_fixture.h"
+#include "models/query_lines_model.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

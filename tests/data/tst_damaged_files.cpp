@@ -1,9 +1,9 @@
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
-#include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
+#include "platform/file_system.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

@@ -1,9 +1,9 @@
+#include "../jet/jet_files.h"
 #include "copy_checks.h"
 #include "data/database.h"
-#include "data/file_system.h"
 #include "data/recordset.h"
 #include "engine_fixture.h"
-#include "jet_files.h"
+#include "platform/file_system.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

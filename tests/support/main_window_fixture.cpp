@@ -1,6 +1,6 @@
 #include "support/main_window_fixture.h"
 
-#include "app/query_lines_model.h"
+#include "models/query_lines_model.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/query_lines_model.h"
+#include "models/query_lines_model.h"
 
 #include <limits>
 

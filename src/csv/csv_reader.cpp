@@ -1,4 +1,4 @@
-#include "data/csv_reader.h"
+#include "csv/csv_reader.h"
 
 #include <QStringDecoder>
 #include <array>

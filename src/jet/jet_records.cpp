@@ -1,11 +1,11 @@
-#include "app/jet_records.h"
+#include "jet/jet_records.h"
 
 #include "coupons/coupon_checks.h"
 #include "data/engine_error.h"
 #include "data/field_value.h"
-#include "data/jet_reader.h"
 #include "data/once_in_any_case.h"
 #include "data/record_inserter.h"
+#include "jet/jet_reader.h"
 
 #include <QDateTime>
 #include <QSet>

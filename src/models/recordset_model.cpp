@@ -1,8 +1,8 @@
-#include "data/recordset_model.h"
+#include "models/recordset_model.h"
 
 #include "data/data_source.h"
 #include "data/engine_error.h"
-#include "data/shown_records.h"
+#include "models/shown_records.h"
 #include "platform/text_helpers.h"
 
 #include <QLocale>

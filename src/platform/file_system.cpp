@@ -1,4 +1,4 @@
-#include "data/file_system.h"
+#include "platform/file_system.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "data/csv_writer.h"
+#include "csv/csv_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "data/collated_keys.h"
+#include "models/collated_keys.h"
 
 #include "data/sqlite_handles.h"
 

@@ -1,4 +1,4 @@
-#include "data/jet_reader.h"
+#include "jet/jet_reader.h"
 
 #include "data/engine_error.h"
 

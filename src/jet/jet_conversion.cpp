@@ -1,11 +1,11 @@
-#include "app/jet_conversion.h"
+#include "jet/jet_conversion.h"
 
-#include "app/jet_records.h"
 #include "data/backup.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
-#include "data/jet_reader.h"
+#include "jet/jet_reader.h"
+#include "jet/jet_records.h"
 #include "platform/dialogs.h"
 
 #include <QDir>

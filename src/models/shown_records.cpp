@@ -1,10 +1,10 @@
-#include "data/shown_records.h"
+#include "models/shown_records.h"
 
-#include "data/collated_keys.h"
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/sqlite_handles.h"
 #include "data/text_match.h"
+#include "models/collated_keys.h"
 
 ShownRecords::ShownRecords(DataSource& source, QStringList searchedFields, QObject* parent)
     : QObject(parent), m_source(source), m_searchedFields(std::move(searchedFields))
