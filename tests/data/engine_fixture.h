@@ -55,6 +55,18 @@ inline void addValue(Recordset& rs, const QString& field, const QVariant& value)
     rs.Update();
 }
 
+// A shopping list of `count` items named "Item 0", "Item 1" ...
+inline std::unique_ptr<Recordset> numberedList(const QString& path, int count)
+{
+    auto rs =
+        createDataFile(path, DataFileKind::ShoppingList)->openRecordset(QStringLiteral("Shopping List"));
+    Transaction transaction(*rs->database());
+    for (int i = 0; i < count; ++i)
+        addValue(*rs, QStringLiteral("Item"), QStringLiteral("Item %1").arg(i));
+    transaction.commit();
+    return rs;
+}
+
 // What the stock sqlite3 shell prints for `sql` run on the file, its errors included.
 inline QString sqliteShell(const QString& file, const QString& sql)
 {
