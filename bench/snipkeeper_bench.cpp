@@ -13,10 +13,10 @@
 #include "data/schema.h"
 #include "platform/clock.h"
 #include "platform/collecting_printer.h"
+#include "platform/date_text.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
-#include "platform/text_helpers.h"
 
 #include <QAbstractButton>
 #include <QAction>

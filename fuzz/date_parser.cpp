@@ -5,7 +5,8 @@
 // reads back as the same day, so leaving the box again changes nothing.
 
 #include "fuzz_checks.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/value_text.h"
 
 namespace {
 

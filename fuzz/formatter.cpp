@@ -6,7 +6,8 @@
 // of the same year of its century, the same day itself within the hundred years it reads in).
 
 #include "fuzz_checks.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,7 +5,8 @@
 // point is a period, an ASCII text reads as the C library reads its leading number.
 
 #include "fuzz_checks.h"
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
+#include "platform/value_text.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/bound_controls.h"
 
-#include "platform/text_helpers.h"
+#include "platform/value_text.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -1,7 +1,8 @@
 #include "coupons/entry_fields.h"
 
 #include "platform/clock.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,8 @@
 #include "data/engine_error.h"
 #include "data/field_value.h"
 #include "platform/clock.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/schema.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "data/engine_error.h"
 #include "data/packed_values.h"
 #include "data/sqlite_handles.h"
-#include "platform/text_helpers.h"
+#include "platform/value_text.h"
 
 #include <QStringList>
 #include <algorithm>

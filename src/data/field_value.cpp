@@ -2,7 +2,8 @@
 
 #include "data/engine_error.h"
 #include "platform/clock.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 
 #include <QLocale>
 #include <cmath>

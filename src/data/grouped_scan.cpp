@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/engine_error.h"
 #include "data/sqlite_handles.h"
-#include "platform/text_helpers.h"
+#include "platform/value_text.h"
 
 #include <QSet>
 

@@ -5,7 +5,7 @@
 #include "data/engine_error.h"
 #include "data/field_value.h"
 #include "data/sqlite_handles.h"
-#include "platform/text_helpers.h"
+#include "platform/value_text.h"
 
 #include <algorithm>
 #include <limits>

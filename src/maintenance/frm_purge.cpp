@@ -1,9 +1,9 @@
 #include "maintenance/frm_purge.h"
 
 #include "platform/dialogs.h"
+#include "platform/number_text.h"
 #include "platform/qt/form_builder.h"
 #include "platform/qt/twips.h"
-#include "platform/text_helpers.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

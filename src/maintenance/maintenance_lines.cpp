@@ -1,7 +1,7 @@
 #include "maintenance/maintenance_lines.h"
 
 #include "maintenance/coupon_expiry.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
 #include "reports/coupon_columns.h"
 #include "reports/pad_str.h"
 

@@ -1,7 +1,8 @@
 #include "maintenance/manual_purge_dialog.h"
 
 #include "maintenance/frm_purge.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 #include "reports/coupon_columns.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "data/recordset.h"
 #include "data/table_scan.h"
 #include "maintenance/coupon_expiry.h"
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
 #include "state/query_output.h"
 
 #include <algorithm>

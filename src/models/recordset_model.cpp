@@ -3,7 +3,7 @@
 #include "data/data_source.h"
 #include "data/engine_error.h"
 #include "models/shown_records.h"
-#include "platform/text_helpers.h"
+#include "platform/value_text.h"
 
 #include <QLocale>
 

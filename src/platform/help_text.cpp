@@ -1,6 +1,7 @@
 #include "platform/help_text.h"
 
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,8 @@
 #include "reports/coupon_columns.h"
 
 #include "data/engine_error.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 #include "reports/pad_str.h"
 
 namespace {

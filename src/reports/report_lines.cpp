@@ -1,6 +1,7 @@
 #include "reports/report_lines.h"
 
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
+#include "platform/number_text.h"
 #include "reports/pad_str.h"
 
 namespace {

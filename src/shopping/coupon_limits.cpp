@@ -1,7 +1,7 @@
 #include "shopping/coupon_limits.h"
 
 #include "platform/dialogs.h"
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "shopping/coupon_lines.h"
 
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shopping/savings.h"
 
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 #include "csv/csv_fields.h"
 #include "csv/csv_reader.h"
 #include "csv/csv_writer.h"
-#include "platform/text_helpers.h"
+#include "platform/date_text.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 

@@ -1,5 +1,6 @@
+#include "platform/date_text.h"
 #include "platform/help_text.h"
-#include "platform/text_helpers.h"
+#include "platform/number_text.h"
 
 #include <QTest>
 #include <limits>
