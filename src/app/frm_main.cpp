@@ -408,14 +408,12 @@ void frmMain::setPrintOutput(PrintOutput* output)
 
 void frmMain::reportCouponFileError(const EngineError& error)
 {
-    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error,
-                      [this] { m_shell->RefreshData(); });
+    reportThenRefresh(m_dialogs, couponFileError, error, [this] { m_shell->RefreshData(); });
 }
 
 void frmMain::reportShoppingListError(const EngineError& error)
 {
-    reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Shopping List:"), error,
-                      [this] { m_shell->RefreshData(); });
+    reportThenRefresh(m_dialogs, shoppingListError, error, [this] { m_shell->RefreshData(); });
 }
 
 void frmMain::mnuOptionsSettings_Click()

@@ -20,12 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-
-const QString couponFileError = QStringLiteral("Error Processing Coupon File:");
-
-} // namespace
-
 CouponEditor::CouponEditor(AppState& state, Shell& shell, Dialogs& dialogs, DataSources& data,
                            const CouponsTab& widgets)
     : m_state(state), m_shell(shell), m_dialogs(dialogs), m_data(data), m_w(widgets)
@@ -135,7 +129,7 @@ bool CouponEditor::addToPickLists()
         try {
             addPickListValue(*sources[i], lists[i].second, text);
         } catch (const EngineError&) {
-            m_dialogs.message(QStringLiteral("Error Processing Field List!"));
+            m_dialogs.message(fieldListError);
             try {
                 m_shell.RefreshData();
             } catch (const EngineError& error) {

@@ -13,7 +13,7 @@ namespace csv {
 
 namespace {
 
-QString amountText(double amount)
+QString amountCellText(double amount)
 {
     QString s = QString::number(amount, 'f', 4);
     while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3)
@@ -29,7 +29,7 @@ QString fieldText(const FieldDef& field, const QVariant& value)
         return {};
     switch (field.type) {
     case FieldType::Currency:
-        return amountText(value.toDouble());
+        return amountCellText(value.toDouble());
     case FieldType::DateTime:
         if (value.typeId() == QMetaType::QDate)
             return value.toDate().toString(Qt::ISODate);

@@ -3,10 +3,9 @@
 #include "csv/csv_fields.h"
 #include "csv/csv_reader.h"
 #include "data/engine_error.h"
+#include "platform/dialogs.h"
 
 namespace {
-
-constexpr int recordsBetweenProgress = 512;
 
 // Where each column of the file goes: a field of the table, or nowhere.
 constexpr int automaticNumber = -1; // the file numbers its records itself
@@ -187,7 +186,7 @@ std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& t
     const bool markTold = records.separator() == ';';
     bool marksAgree = true;
     for (qint64 count = 1; records.next(); ++count) {
-        if (count % recordsBetweenProgress == 0 && !progress(records.position()))
+        if (count % Progress::recordsBetweenSteps == 0 && !progress(records.position()))
             return std::nullopt;
         if (records.readCells())
             continue;
@@ -225,7 +224,7 @@ std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, C
         rows.refusals.append(QStringLiteral("Line %1: %2").arg(records.record().line).arg(reason));
     };
     for (qint64 count = 1; records.next(); ++count) {
-        if (count % recordsBetweenProgress == 0 &&
+        if (count % Progress::recordsBetweenSteps == 0 &&
             !progress(firstShare +
                       (text.size() - firstShare) * records.position() / qMax<qint64>(text.size(), 1)))
             return std::nullopt;

@@ -236,7 +236,7 @@ QVariant storedValue(const FieldDef& field, const QVariant& value)
     return {};
 }
 
-QString amountText(qlonglong tenThousandths)
+QString exactAmountText(qlonglong tenThousandths)
 {
     const QString sign = tenThousandths < 0 ? QStringLiteral("-") : QString();
     const quint64 magnitude =
@@ -249,7 +249,7 @@ QString amountText(qlonglong tenThousandths)
 qlonglong storedAmount(const FieldDef& field, qlonglong tenThousandths)
 {
     if (tenThousandths >= tenThousandthsLimit || tenThousandths <= -tenThousandthsLimit)
-        conversionFailed(field, amountText(tenThousandths));
+        conversionFailed(field, exactAmountText(tenThousandths));
     return tenThousandths;
 }
 

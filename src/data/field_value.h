@@ -21,7 +21,7 @@ EngineError conversionError(const FieldDef& field, const QVariant& value);
 QVariant storableValue(const FieldDef& field, const QVariant& value);
 
 // An amount of ten-thousandths as a decimal text with every digit: "-12.3456".
-QString amountText(qlonglong tenThousandths);
+QString exactAmountText(qlonglong tenThousandths);
 
 // What the file stores for an amount given in ten-thousandths, as a Jet file holds one: the same
 // number. Throws the EngineError 3421 of storedValue() for an amount past the field's range, the

@@ -6,6 +6,7 @@
 #include "data/once_in_any_case.h"
 #include "data/record_inserter.h"
 #include "jet/jet_reader.h"
+#include "platform/dialogs.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr qint64 recordsBetweenProgress = 512;
 constexpr qint64 currencyScale = 10000;
 
 [[noreturn]] void notOfKind(const QString& why)
@@ -111,7 +111,7 @@ std::optional<QString> refusal(TableCopy& copy, const QVariantList& read, QVaria
             const qlonglong amount = storedAmount(field, read[i].toLongLong());
             if (!holdsExactly(amount))
                 return QStringLiteral("The amount %1 cannot be stored exactly in the field '%2'.")
-                    .arg(amountText(amount), field.name);
+                    .arg(exactAmountText(amount), field.name);
             stored.append(amount);
         }
     } catch (const EngineError& error) {
@@ -178,7 +178,7 @@ std::optional<JetRecordsCopied> copyJetRecords(const JetReader& reader, DataFile
         QVariantList stored;
         reader.readRecords(table.name, copy.names, [&](const QVariantList& values) {
             ++record;
-            if (++read % recordsBetweenProgress == 0 && !progress(read)) {
+            if (++read % Progress::recordsBetweenSteps == 0 && !progress(read)) {
                 stopped = true;
                 return false;
             }

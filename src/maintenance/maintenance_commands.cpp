@@ -37,8 +37,7 @@ void MaintenanceCommands::ChkExp()
         listed =
             ExpirationCheck(m_datcoupons.records(), m_output).run(appClock().today(), m_state.numcoupons);
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error,
-                          [this] { m_shell.RefreshData(); });
+        reportThenRefresh(m_dialogs, couponFileError, error, [this] { m_shell.RefreshData(); });
         return;
     }
     m_state.GotQuery = listed;

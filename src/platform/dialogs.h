@@ -13,6 +13,10 @@ public:
     // Shows that `value` of the maximum is done (work of unknown length passes any value, to keep
     // the window painted); false once the user has chosen Cancel.
     virtual bool setValue(qint64 value) = 0;
+
+    // Work through records tells its progress after every this many of them: often enough for the
+    // bar to move and Cancel to answer at once, seldom enough to cost nothing.
+    static constexpr qint64 recordsBetweenSteps = 512;
 };
 
 // The only way the program shows a message, asks a question, opens a file, font or help dialog or

@@ -41,8 +41,7 @@ void ShoppingCommands::mnuFileGoShopping_Click()
         search.run(limits, m_state.numshopping);
         rereadCurrent(m_data.datcoupons);
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Shopping List:"), error,
-                          [this] { m_shell.RefreshData(); });
+        reportThenRefresh(m_dialogs, shoppingListError, error, [this] { m_shell.RefreshData(); });
         return;
     }
     m_state.GotQuery = true;
@@ -59,7 +58,6 @@ void ShoppingCommands::mnuOptionsClearUsed_Click()
         ClearInUse(m_data.datcoupons, m_output).run(m_state.numcoupons);
         rereadCurrent(m_data.datcoupons);
     } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, QStringLiteral("Error Processing Coupon File:"), error,
-                          [this] { m_shell.RefreshData(); });
+        reportThenRefresh(m_dialogs, couponFileError, error, [this] { m_shell.RefreshData(); });
     }
 }

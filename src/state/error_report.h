@@ -8,6 +8,12 @@ class Dialogs;
 class EngineError;
 class PrinterError;
 
+// The first lines of the error reports of the commands on the coupon file and the shopping list.
+inline const QString couponFileError = QStringLiteral("Error Processing Coupon File:");
+inline const QString shoppingListError = QStringLiteral("Error Processing Shopping List:");
+// What a command that could not add values to the pick lists of the field list file shows.
+inline const QString fieldListError = QStringLiteral("Error Processing Field List!");
+
 // The text of an error report: the context line, the error number and its description, joined
 // by carriage return and line feed.
 QString errorReportText(const QString& context, const EngineError& error);
