@@ -3,6 +3,7 @@
 #include "data/change_recorder.h"
 #include "data/data_source.h"
 #include "data/engine_error.h"
+#include "platform/counted_text.h"
 #include "platform/dialogs.h"
 #include "state/error_report.h"
 #include "state/shell.h"
@@ -22,21 +23,14 @@ bool isCouponFile(const ChangeLog& log)
     return isCouponFile(log.table());
 }
 
-// "1 coupon", "3 list items".
-QString recordCount(const ChangeLog& log)
-{
-    const bool one = log.size() == 1;
-    const QString noun = isCouponFile(log)
-                             ? (one ? QStringLiteral("coupon") : QStringLiteral("coupons"))
-                             : (one ? QStringLiteral("list item") : QStringLiteral("list items"));
-    return QStringLiteral("%1 %2").arg(log.size()).arg(noun);
-}
-
 QString restoresText(const QString& command, const ChangeLog& log)
 {
-    return QStringLiteral("Restores %1 as %2 before %3.")
-        .arg(recordCount(log), log.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"),
-             command);
+    const QString text = isCouponFile(log)
+                             ? countedText(log.size(), "Restores %n coupon as it was before %1.",
+                                           "Restores %n coupons as they were before %1.")
+                             : countedText(log.size(), "Restores %n list item as it was before %1.",
+                                           "Restores %n list items as they were before %1.");
+    return text.arg(command);
 }
 
 QString records(const ChangeLog& log)
@@ -190,8 +184,6 @@ void UndoCommands::showRecord(DataSource& source, qint64 key)
 
 void UndoCommands::reportFileError(const TableDef& table, const EngineError& error)
 {
-    reportThenRefresh(m_dialogs,
-                      isCouponFile(table) ? QStringLiteral("Error Processing Coupon File:")
-                                          : QStringLiteral("Error Processing Shopping List:"),
-                      error, [this] { m_shell.RefreshData(); });
+    reportThenRefresh(m_dialogs, isCouponFile(table) ? couponFileError : shoppingListError, error,
+                      [this] { m_shell.RefreshData(); });
 }

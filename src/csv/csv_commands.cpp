@@ -13,9 +13,11 @@
 #include "data/once_in_any_case.h"
 #include "data/record_inserter.h"
 #include "data/table_scan.h"
+#include "platform/counted_text.h"
 #include "platform/dialogs.h"
 #include "state/app_state.h"
 #include "state/error_report.h"
+#include "state/refused_records.h"
 #include "state/shell.h"
 
 #include <QDir>
@@ -28,8 +30,6 @@
 namespace {
 
 const QString csvFilter = QStringLiteral("CSV Files (*.csv)|*.csv|All files (*.*)|*.*");
-constexpr qsizetype refusalsInText = 10;
-constexpr qsizetype recordsBetweenProgress = 512;
 
 // Fields read in the order of a list of names known only at run time.
 struct NamedFields : ScanFields
@@ -97,24 +97,19 @@ CsvCommands::CsvCommands(const AppState& state, Shell& shell, Dialogs& dialogs, 
 
 CsvCommands::Target CsvCommands::coupons()
 {
-    return {m_data.datcoupons,         couponsTable(),
-            QStringLiteral("Coupons"), QStringLiteral("coupon"),
-            QStringLiteral("coupons"), QStringLiteral("Error Processing Coupon File:")};
+    return {m_data.datcoupons, couponsTable(), QStringLiteral("Coupons"),
+            "%n coupon",       "%n coupons",   couponFileError};
 }
 
 CsvCommands::Target CsvCommands::shoppingList()
 {
-    return {m_data.datShopping,
-            shoppingListTable(),
-            QStringLiteral("Shopping List"),
-            QStringLiteral("list item"),
-            QStringLiteral("list items"),
-            QStringLiteral("Error Processing Shopping List:")};
+    return {m_data.datShopping, shoppingListTable(), QStringLiteral("Shopping List"),
+            "%n list item",     "%n list items",     shoppingListError};
 }
 
-QString CsvCommands::counted(qsizetype count, const Target& target) const
+QString CsvCommands::Target::counted(qint64 count) const
 {
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? target.singular : target.plural);
+    return countedText(count, one, many);
 }
 
 void CsvCommands::mnuFileExportCsvCoupons_Click()
@@ -180,7 +175,7 @@ void CsvCommands::exportTo(const Target& target)
         return;
     }
     m_dialogs.message(
-        QStringLiteral("%1 written to %2.").arg(counted(records, target), QFileInfo(*fileName).fileName()));
+        QStringLiteral("%1 written to %2.").arg(target.counted(records), QFileInfo(*fileName).fileName()));
 }
 
 void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
@@ -229,40 +224,29 @@ void CsvCommands::importInto(const Target& target, CsvRowRules& rules)
         growPickLists(offered);
     refreshAfter(target);
     m_dialogs.message(
-        QStringLiteral("%1 imported from %2.").arg(counted(rows->takenCount, target), shownName));
+        QStringLiteral("%1 imported from %2.").arg(target.counted(rows->takenCount), shownName));
 }
 
 // Says how many rows can be stored and lists those refused; true when the user chooses to store.
 bool CsvCommands::acceptRows(const Target& target, const QString& fileName, const CsvRows& rows)
 {
-    const qsizetype good = rows.takenCount;
-    const qsizetype refused = rows.refusals.size();
-    QString listed;
-    for (qsizetype i = 0; i < qMin(refused, refusalsInText); ++i)
-        listed += QLatin1Char('\r') + rows.refusals[i];
-    if (refused > refusalsInText)
-        listed += QStringLiteral("\r... and %1 more.").arg(refused - refusalsInText);
     const QString title = QStringLiteral("Import ") + target.title;
-    if (good == 0) {
-        m_dialogs.message(
-            refused == 0 ? QStringLiteral("%1 holds no rows to import.").arg(fileName)
-                         : QStringLiteral("No row of %1 can be imported; %2 refused:")
-                                   .arg(fileName, refused == 1 ? QStringLiteral("1 row is")
-                                                               : QStringLiteral("%1 rows are").arg(refused)) +
-                               listed,
-            title, Dialogs::Icon::Warning);
+    const QString refused = countedText(rows.refusals.size(), "%n row is", "%n rows are");
+    if (rows.takenCount == 0) {
+        if (rows.refusals.isEmpty())
+            m_dialogs.message(QStringLiteral("%1 holds no rows to import.").arg(fileName), title,
+                              Dialogs::Icon::Warning);
+        else
+            showAllRefused(m_dialogs,
+                           QStringLiteral("No row of %1 can be imported; %2 refused:").arg(fileName, refused),
+                           title, rows.refusals);
         return false;
     }
-    QString text = QStringLiteral("%1 of %2 can be imported.").arg(counted(good, target), fileName);
-    if (refused > 0)
-        text +=
-            QStringLiteral(" %1 refused and will not be imported:")
-                .arg(refused == 1 ? QStringLiteral("1 row is") : QStringLiteral("%1 rows are").arg(refused)) +
-            listed;
-    const std::optional<int> choice = m_dialogs.askChoiceWithDetails(
-        text, title, {QStringLiteral("Import %1").arg(counted(good, target))},
-        refused > refusalsInText ? rows.refusals.join(QLatin1Char('\n')) : QString());
-    return choice == 0;
+    QString text = QStringLiteral("%1 of %2 can be imported.").arg(target.counted(rows.takenCount), fileName);
+    if (!rows.refusals.isEmpty())
+        text += QStringLiteral(" %1 refused and will not be imported:").arg(refused);
+    return askToGoOnWithout(m_dialogs, text, title,
+                            QStringLiteral("Import %1").arg(target.counted(rows.takenCount)), rows.refusals);
 }
 
 // In one transaction: true once every row is stored; false, with none stored, after a failure or
@@ -276,11 +260,11 @@ bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const Csv
         Recordset& records = target.source.records();
         RecordInserter inserter(records.database(), target.table, rows.fields);
         const std::unique_ptr<Progress> progress =
-            m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(counted(count, target)),
+            m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(target.counted(count)),
                                    QStringLiteral("Import ") + target.title, count);
         qint64 stored = 0;
         const bool all = readTakenRecords(text, target.table, rows, [&](const QVariantList& values) {
-            if (stored % recordsBetweenProgress == 0 && !progress->setValue(stored))
+            if (stored % Progress::recordsBetweenSteps == 0 && !progress->setValue(stored))
                 return false;
             inserter.insert(values);
             if (offered)
@@ -312,7 +296,7 @@ void CsvCommands::growPickLists(const PickListValues& offered)
         }
         transaction.commit();
     } catch (const EngineError&) {
-        m_dialogs.message(QStringLiteral("Error Processing Field List!"));
+        m_dialogs.message(fieldListError);
     }
 }
 

@@ -36,9 +36,10 @@ private:
         DataSource& source;
         const TableDef& table; // with its rules, which the file's own definition leaves to SQL
         QString title;         // of the windows the command shows
-        QString singular;      // a record, in words
-        QString plural;        // records, in words
+        const char* one;       // a record, "%n coupon"
+        const char* many;      // records, "%n coupons"
         QString errorContext;  // the error report's first line
+        QString counted(qint64 count) const;
     };
     Target coupons();
     Target shoppingList();
@@ -50,7 +51,6 @@ private:
     bool acceptRows(const Target& target, const QString& fileName, const CsvRows& rows);
     bool storeRows(const Target& target, QByteArrayView text, const CsvRows& rows, PickListValues* offered);
     void growPickLists(const PickListValues& offered);
-    QString counted(qsizetype count, const Target& target) const;
     void refreshAfter(const Target& target);
 
     const AppState& m_state;

@@ -6,7 +6,9 @@
 #include "data/engine_error.h"
 #include "jet/jet_reader.h"
 #include "jet/jet_records.h"
+#include "platform/counted_text.h"
 #include "platform/dialogs.h"
+#include "state/refused_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +16,6 @@
 namespace {
 
 const QString title = QStringLiteral("Convert File");
-constexpr qsizetype refusalsInText = 10;
 
 // The kind of file a name of `kind` is converted into; empty for a name of no kind.
 std::optional<DataFileKind> convertedKind(const QString& fileName, DataFileKind kind)
@@ -78,15 +79,14 @@ QString whatItIs(const QString& fileName, DataFileKind kind, JetFormat format)
 
 QString counted(qint64 count, DataFileKind kind)
 {
-    const QString noun = kind == DataFileKind::Coupon         ? QStringLiteral("coupon")
-                         : kind == DataFileKind::ShoppingList ? QStringLiteral("list item")
-                                                              : QStringLiteral("pick-list value");
-    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString refusedRecords(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(count);
+    switch (kind) {
+    case DataFileKind::Coupon:
+        return countedText(count, "%n coupon", "%n coupons");
+    case DataFileKind::ShoppingList:
+        return countedText(count, "%n list item", "%n list items");
+    default:
+        return countedText(count, "%n pick-list value", "%n pick-list values");
+    }
 }
 
 } // namespace
@@ -197,24 +197,17 @@ bool JetConversion::acceptRefusals(const QString& fileName, DataFileKind kind, q
 {
     if (refusals.isEmpty())
         return true;
-    QString listed;
-    for (qsizetype i = 0; i < qMin(refusals.size(), refusalsInText); ++i)
-        listed += QLatin1Char('\r') + refusals[i];
-    if (refusals.size() > refusalsInText)
-        listed += QStringLiteral("\r... and %1 more.").arg(refusals.size() - refusalsInText);
+    const QString refused = countedText(refusals.size(), "%n record is", "%n records are");
     if (stored == 0) {
-        m_dialogs.message(QStringLiteral("No record of %1 can be converted; %2 refused:")
-                                  .arg(shownName(fileName), refusedRecords(refusals.size())) +
-                              listed,
-                          title, Dialogs::Icon::Warning);
+        showAllRefused(
+            m_dialogs,
+            QStringLiteral("No record of %1 can be converted; %2 refused:").arg(shownName(fileName), refused),
+            title, refusals);
         return false;
     }
     const QString text =
         QStringLiteral("%1 of %2 can be converted. %3 refused and will not be in the new file:")
-            .arg(counted(stored, kind), shownName(fileName), refusedRecords(refusals.size())) +
-        listed;
-    const std::optional<int> choice = m_dialogs.askChoiceWithDetails(
-        text, title, {QStringLiteral("Convert %1").arg(counted(stored, kind))},
-        refusals.size() > refusalsInText ? refusals.join(QLatin1Char('\n')) : QString());
-    return choice == 0;
+            .arg(counted(stored, kind), shownName(fileName), refused);
+    return askToGoOnWithout(m_dialogs, text, title, QStringLiteral("Convert %1").arg(counted(stored, kind)),
+                            refusals);
 }

@@ -876,6 +876,64 @@ private Q_SLOTS:
         QVERIFY(!f.window().state().GotCFile);
     }
 
+    void listsTheRefusedRecords_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("converted");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("one of each") << 1 << 1 << "1 coupon"
+                                     << "1 record is";
+        QTest::newRow("ten") << 10 << 2 << "2 coupons"
+                             << "10 records are";
+        QTest::newRow("eleven") << 11 << 1 << "1 coupon"
+                                << "11 records are";
+        QTest::newRow("past a block") << 600 << 3 << "3 coupons"
+                                      << "600 records are";
+    }
+
+    // The records left out are listed as the CSV import lists its rows: ten of them in the
+    // message, then how many more, and all of them under Show Details when there are more.
+    void listsTheRefusedRecords()
+    {
+        QFETCH(int, refused);
+        QFETCH(int, converted);
+        QFETCH(QString, counted);
+        QFETCH(QString, records);
+        MainWindowFixture f;
+        JetTestTable coupons{"Coupons", jetCouponColumns(50), {}};
+        QStringList refusals;
+        for (int i = 1; i <= refused + converted; ++i) {
+            const bool refuse = i > converted / 2 && i <= converted / 2 + refused; // between the others
+            coupons.rows.append(QVariantList{i, "Acme", "Shampoo", "Household", "", "0.75",
+                                             QDate(2027, 6, 30), refuse ? 0 : 1, "", "", false});
+            refusals.append(refuse ? QStringLiteral("You must have at least one coupon!") : QString());
+        }
+        QVERIFY(writeJetFile(f.filePath("coupons.cpn"), 4, {coupons}));
+        f.start();
+        const QStringList lines = refusalLines(coupons, refusals, false);
+        QString listed = lines.mid(0, 10).join(QLatin1Char('\r'));
+        if (refused > 10)
+            listed += QStringLiteral("\r... and %1 more.").arg(refused - 10);
+        f.dialogs.expectOpenFile(f.filePath("coupons.cpn"));
+        f.dialogs.expectQuestion(
+            "coupons.cpn is a coupon file in the Jet 4 format of earlier versions.\rConvert it "
+            "into a new file? The file itself stays as it is.",
+            title, true);
+        f.dialogs.expectSaveFile(f.filePath("coupons (converted).cpn"));
+        f.dialogs.expectProgress("Converting coupons.cpn...", title);
+        f.dialogs.expectChoice(
+            QStringLiteral("%1 of coupons.cpn can be converted. %2 refused and will not be in "
+                           "the new file:\r%3")
+                .arg(counted, records, listed),
+            title, {"Convert " + counted}, 0, refused > 10 ? lines.join(QLatin1Char('\n')) : QString());
+        f.dialogs.expectMessage(
+            QStringLiteral("coupons.cpn converted into coupons (converted).cpn: %1.").arg(counted), title);
+        f.dialogs.expectMessage("Coupon Database opened");
+        f.trigger("mnuFileOpen");
+        QCOMPARE(storedRecords(f.filePath("coupons (converted).cpn"), "Coupons").size(), converted);
+    }
+
     void refusesNamesForTheNewFile_data()
     {
         QTest::addColumn<QString>("newName");

@@ -1,11 +1,31 @@
+#include "platform/counted_text.h"
 #include "platform/date_text.h"
 #include "platform/help_text.h"
 #include "platform/number_text.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTranslator>
 #include <limits>
 
 using namespace text;
+
+namespace {
+
+// A translation into German of the coupon count, with its two forms, as a .qm file would give it.
+class CouponsInGerman : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int n) const override
+    {
+        if (QByteArray(sourceText) != "%n coupons")
+            return {};
+        return n == 1 ? QStringLiteral("%n Gutschein") : QStringLiteral("%n Gutscheine");
+    }
+};
+
+} // namespace
 
 class TestTextHelpers : public QObject
 {
@@ -464,6 +484,44 @@ private Q_SLOTS:
                                              "{amount:1200} {date:2027-02-30} {tint:red}</p>"),
                               QLocale(locale)),
                  shown);
+    }
+    void countedText_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("none") << qint64(0) << "0 coupons"
+                              << "0 Gutscheine";
+        QTest::newRow("one") << qint64(1) << "1 coupon"
+                             << "1 Gutschein";
+        QTest::newRow("two") << qint64(2) << "2 coupons"
+                             << "2 Gutscheine";
+        QTest::newRow("many") << qint64(1000000) << "1000000 coupons"
+                              << "1000000 Gutscheine";
+        // Past what Qt's plural forms count, the English forms stand.
+        QTest::newRow("past int") << qint64(5000000000) << "5000000000 coupons"
+                                  << "5000000000 coupons";
+    }
+
+    // The English forms without a translation, since Qt gives back the source text with one form;
+    // a translation installed takes over with its own forms.
+    void countedText()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        QCOMPARE(::countedText(count, "%n coupon", "%n coupons"), english);
+        char name[] = "tst_text_helpers";
+        char* argv[] = {name, nullptr};
+        int argc = 1;
+        QCoreApplication application(argc, argv);
+        CouponsInGerman translation;
+        QVERIFY(QCoreApplication::installTranslator(&translation));
+        QCOMPARE(::countedText(count, "%n coupon", "%n coupons"), german);
+        QCOMPARE(::countedText(count, "%n record is", "%n records are"),
+                 count == 1 ? QStringLiteral("1 record is") : QStringLiteral("%1 records are").arg(count));
+        QVERIFY(QCoreApplication::removeTranslator(&translation));
+        QCOMPARE(::countedText(count, "%n coupon", "%n coupons"), english);
     }
 };
 
