@@ -358,7 +358,8 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuOptionsSettings, [this] { mnuOptionsSettings_Click(); });
     m_commands.connect(m.mnuWindowHelp, [this] { m_dialogs.showHelp(helpFile, Dialogs::helpContents); });
     new HelpKey(m_dialogs, this);
-    m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
+    m_commands.connect(m.mnuWindowAbout,
+                       [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v" SNIPKEEPER_VERSION)); });
     connect(m_ui.options.optPurgeItem, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.purgeitem = static_cast<qint16>(id); });
     connect(m_ui.options.optPurgeMode, &QButtonGroup::idClicked, this,
