@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Snipkeeper into build-package/ (a Release build with Debian's
 # hardening flags, packed by `cpack -G DEB`) and checks it: lintian finds no error and no warning,
-# the AppStream description, the menu entry and the MIME definition it carries are valid, it has no
-# install scripts (Debian's triggers update the desktop's caches), its Depends name the Qt
-# libraries and resolve, and the program, its manual page and its changelog all carry the
-# package's version. Prints the path of the package last.
+# the AppStream description, the menu entry and the MIME definition it carries are valid, it holds
+# files under /usr alone and no install scripts (Debian's triggers update the desktop's caches),
+# its Depends name the Qt libraries and resolve, and the program, its manual page and its
+# changelog all carry the package's version. Prints the path of the package last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh package
@@ -33,6 +33,9 @@ xmllint --noout "$root"/usr/share/mime/packages/*.xml
 
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
 [ "$control" = "control md5sums " ] || fail "control files beyond control and md5sums: $control"
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+outside=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libsqlite3-0 qt6-qpa-plugins; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
