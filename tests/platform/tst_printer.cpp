@@ -414,8 +414,12 @@ private Q_SLOTS:
             QSKIP("this machine has a printer");
         QVERIFY(!QtPrinter::printerInstalled());
         const PrintJob job{courier, {QStringLiteral("line")}};
+        // Where the printing system does not run, that is the reason.
+        const bool running = run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                 .startsWith(QLatin1String("scheduler is running"));
         QCOMPARE(printerErrorOf([&] { QtPrinter().printOnPrinter(job); }),
-                 QStringLiteral("No printer is installed on this computer."));
+                 running ? QStringLiteral("No printer is installed on this computer.")
+                         : QStringLiteral("The printing system is not running."));
     }
 
     void pdfThatCannotBeWrittenIsAnError()

@@ -7,6 +7,8 @@
 
 namespace {
 
+const QString notRunning = QStringLiteral("The printing system is not running.");
+
 struct DestFree
 {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -22,7 +24,7 @@ PrinterError lastFailure(const QString& printerName, const QString& what)
 {
     switch (cupsLastError()) {
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-        return PrinterError(QStringLiteral("The printing system is not running."));
+        return PrinterError(notRunning);
     case IPP_STATUS_ERROR_NOT_FOUND:
         return PrinterError(QStringLiteral("The printer %1 is no longer installed.").arg(printerName));
     default:
@@ -47,6 +49,16 @@ QString stateMessage(const char* uri)
 }
 
 } // namespace
+
+PrinterError PrintQueue::noPrinter()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cupsFreeDests(count, dests);
+    if (count == 0 && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return PrinterError(notRunning);
+    return PrinterError(QStringLiteral("No printer is installed on this computer."));
+}
 
 void PrintQueue::checkTakesJobs(const QString& printerName)
 {

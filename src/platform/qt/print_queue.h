@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/printer.h"
+
 #include <QString>
 
 // What the system's printing system (CUPS) says of a queue before and after a job is sent to it.
@@ -11,6 +13,9 @@ namespace PrintQueue {
 // longer there, it does not accept jobs, or the printing system does not answer. A paused queue
 // that holds its jobs takes them.
 void checkTakesJobs(const QString& printerName);
+
+// Why no printer is to be seen: the printing system does not run, or it has no queue.
+PrinterError noPrinter();
 
 // Throws when the printing system refused the job this thread just sent to `printerName`.
 void checkJobTaken(const QString& printerName);

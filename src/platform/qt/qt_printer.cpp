@@ -372,7 +372,7 @@ bool QtPrinter::printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) 
 {
     const QPrinterInfo target = printerToUse();
     if (target.isNull())
-        throw PrinterError(QStringLiteral("No printer is installed on this computer."));
+        throw PrintQueue::noPrinter();
     QPrinter printer(target, QPrinter::HighResolution);
     setUpPage(printer, paper(target));
     return draw(job, printer, pageDrawn);
