@@ -4,9 +4,18 @@
 #include "support/private_cups.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 // Printing through a real CUPS queue of a CUPS server the test starts itself: the reports reach
 // the queue on its paper, and every job the printing system does not take is told.
@@ -28,7 +37,8 @@ struct PdfText
     qreal left = -1;          // where the first word starts, in points
 };
 
-PdfText readPdf(const QString& fileName)
+// Its lines read as printed in `font`.
+PdfText readPdf(const QString& fileName, const Dialogs::FontChoice& font = courier)
 {
     PdfText text;
     const QString info = run(QStringLiteral("pdfinfo"), {fileName});
@@ -37,7 +47,7 @@ PdfText readPdf(const QString& fileName)
     const QRegularExpressionMatch sizeFound = size.match(info);
     text.page = QSizeF(sizeFound.captured(1).toDouble(), sizeFound.captured(2).toDouble());
     text.pages = pages.match(info).captured(1).toInt();
-    text.lines = pdfPages(fileName, courier);
+    text.lines = pdfPages(fileName, font);
     const QString boxes =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
     const qsizetype at = boxes.indexOf(QLatin1String("<word xMin=\""));
@@ -61,6 +71,23 @@ QString driverWithSmallerLetterArea(const QString& fileName)
     return fileName;
 }
 
+// The preview's Print button.
+QAction* printButton(QPrintPreviewDialog& dialog)
+{
+    for (QAction* action : dialog.findChild<QToolBar*>()->actions()) {
+        if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+            return action;
+    }
+    return nullptr;
+}
+
+// What a preview showed when the user chose Print.
+struct PreviewShown
+{
+    QSize page; // in points
+    int pages;
+};
+
 } // namespace
 
 class TestCupsPrinting : public QObject
@@ -71,14 +98,14 @@ class TestCupsPrinting : public QObject
 
     // The window with a coupon file of `coupons` Acme coupons at `location`, its reports going to
     // Qt's printer layer; a CUPS server running with the queue Q of `driver`.
-    void startWithQueue(MainWindowFixture& f, const QString& driver = cupsPdfDriver, int coupons = 3,
-                        const QString& location = QStringLiteral("Kitchen"))
+    // Empty once started, else why the test cannot run here.
+    QString startWithQueue(MainWindowFixture& f, const QString& driver = cupsPdfDriver, int coupons = 3,
+                           const QString& location = QStringLiteral("Kitchen"))
     {
-        const QString failure = m_cups.start();
-        if (!failure.isEmpty())
-            QSKIP(qPrintable(failure));
         if (!QFile::exists(cupsPdfDriver))
-            QSKIP("the cups-pdf driver is not installed (printer-driver-cups-pdf)");
+            return QStringLiteral("the cups-pdf driver is not installed (printer-driver-cups-pdf)");
+        if (const QString failure = m_cups.start(); !failure.isEmpty())
+            return failure;
         m_cups.addQueue(queue, driver);
         {
             auto records = createDataFile(f.filePath(QStringLiteral("coupons.cpn")), DataFileKind::Coupon)
@@ -90,6 +117,7 @@ class TestCupsPrinting : public QObject
         }
         f.start().setPrintOutput(nullptr);
         f.openFile(QStringLiteral("coupons.cpn"), QStringLiteral("Coupon Database opened"));
+        return QString();
     }
 
     // File > Print > Coupons, in Courier, expecting `message` (none when empty).
@@ -154,8 +182,11 @@ private Q_SLOTS:
         QFETCH(QSizeF, page);
         QFETCH(double, left);
         MainWindowFixture f;
-        startWithQueue(f, smallerArea ? driverWithSmallerLetterArea(f.filePath(QStringLiteral("small.ppd")))
-                                      : cupsPdfDriver);
+        const QString driver = smallerArea
+                                   ? driverWithSmallerLetterArea(f.filePath(QStringLiteral("small.ppd")))
+                                   : cupsPdfDriver;
+        if (const QString why = startWithQueue(f, driver); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (!lpadmin.isEmpty())
             m_cups.run(QStringLiteral("lpadmin"), lpadmin);
         if (!lpoptions.isEmpty())
@@ -206,7 +237,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(QString, message);
         MainWindowFixture f;
-        startWithQueue(f);
+        if (const QString why = startWithQueue(f); !why.isEmpty())
+            QSKIP(qPrintable(why));
         qsizetype jobsBefore = 0;
         if (refusal.startsWith(QLatin1String("cupsreject"))) {
             QStringList arguments{queue};
@@ -247,6 +279,73 @@ private Q_SLOTS:
             QVERIFY(m_cups.run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue})
                         .startsWith(queue + "-1 "));
         }
+    }
+
+    // Print in the preview prints the pages the preview shows: when its print dialog changes the
+    // paper, the preview lays them out again on that paper, and prints them once the user chooses
+    // Print again. 130 coupons fill three Letter pages at 10 points, and two A4 pages at the 9.5
+    // points that their lines fit A4's width in.
+    void previewPrintsThePagesItShows()
+    {
+        MainWindowFixture f;
+        if (const QString why = startWithQueue(f, cupsPdfDriver, 130, QStringLiteral("Fridge door"));
+            !why.isEmpty())
+            QSKIP(qPrintable(why));
+        m_cups.run(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), queue, QStringLiteral("-o"), QStringLiteral("PageSize=Letter")});
+        QList<PreviewShown> shown;
+        int printDialogs = 0;
+        bool paperPicked = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal)) {
+                if (shown.size() > printDialogs)
+                    return; // its print dialog is on the way
+                const QPrinter* printer = preview->printer();
+                shown.append({printer->pageLayout().fullRectPoints().size(),
+                              preview->findChild<QPrintPreviewWidget*>()->pageCount()});
+                if (shown.size() > 3) {
+                    preview->reject();
+                    return;
+                }
+                QMetaObject::invokeMethod(printButton(*preview), &QAction::trigger, Qt::QueuedConnection);
+            } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                // The first time the user picks A4 in the printer's properties.
+                if (printDialogs == 0 && !paperPicked) {
+                    QMetaObject::invokeMethod(print->findChild<QPushButton*>(QStringLiteral("properties")),
+                                              &QPushButton::click, Qt::QueuedConnection);
+                    return;
+                }
+                ++printDialogs;
+                print->accept();
+            } else if (modal && !paperPicked && modal->inherits("QPrintPropertiesDialog")) {
+                auto* paper = modal->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+                paper->setCurrentIndex(paper->findText(QStringLiteral("A4")));
+                paperPicked = true;
+                qobject_cast<QDialog*>(modal)->accept();
+            }
+        });
+        user.start(20);
+        f.dialogs.expectFont(courier);
+        f.expectReportProgress(Destination::Preview, QStringLiteral("the coupons"));
+        f.trigger(QStringLiteral("mnuFilePreviewCoupons"));
+        user.stop();
+
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].page, QSize(612, 792));
+        QCOMPARE(shown[0].pages, 3);
+        QCOMPARE(shown[1].page, QSize(595, 842));
+        QCOMPARE(shown[1].pages, 2);
+        const QStringList jobs = m_cups.jobFiles();
+        QCOMPARE(jobs.size(), 1);
+        const Dialogs::FontChoice fitted{courier.name, 9.5};
+        const PdfText printed = readPdf(jobs.first(), fitted);
+        QCOMPARE(printed.page.toSize(), shown.last().page);
+        QCOMPARE(printed.pages, shown.last().pages);
+        QCOMPARE(printed.lines.first().size() + 1, // its empty first line does not show
+                 PdfPage(fitted, QPageSize::A4).linesPerPage());
+        QCOMPARE(printed.lines.last().last(), QStringLiteral("Total number of coupons:  130"));
     }
 };
 

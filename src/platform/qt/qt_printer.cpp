@@ -421,14 +421,15 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
         }
     });
     std::exception_ptr failure;
+    // One print dialog for the preview, which keeps what the user chose in it.
+    QPrintDialog printDialog(&printer, &dialog);
     if (QAction* print = previewPrintAction(dialog)) {
         QObject::disconnect(print, nullptr, &dialog, nullptr);
         QObject::connect(print, &QAction::triggered, &dialog, [&] {
             const QPageLayout shown = printer.pageLayout();
-            QPrintDialog printDialog(&printer, &dialog);
             if (printDialog.exec() != QDialog::Accepted)
                 return;
-            if (!(printer.pageLayout() == shown)) {
+            if (!printer.pageLayout().isEquivalentTo(shown)) {
                 dialog.findChild<QPrintPreviewWidget*>()->updatePreview();
                 return;
             }
