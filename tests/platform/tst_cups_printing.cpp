@@ -151,7 +151,7 @@ private Q_SLOTS:
     void cleanup() { m_cups.stop(); }
 
     // The queue's paper, as lpadmin sets it for everyone or lpoptions for the user, is the paper
-    // of the job, of the preview and of the PDF file, whatever the locale's paper (Letter here);
+    // of the job and of the PDF file, whatever the locale's paper (Letter here);
     // the reports keep within the paper's printable area.
     void printsOnTheQueuesPaper_data()
     {
