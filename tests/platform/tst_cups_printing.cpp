@@ -1,4 +1,5 @@
 #include "../data/engine_fixture.h"
+#include "platform/qt/qt_printer.h"
 #include "support/main_window_fixture.h"
 #include "support/pdf_text.h"
 #include "support/private_cups.h"
@@ -279,6 +280,29 @@ private Q_SLOTS:
             QVERIFY(m_cups.run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue})
                         .startsWith(queue + "-1 "));
         }
+    }
+
+    // A printer deleted while the pages are drawn, once the printing system was asked, refuses the
+    // job when it is sent.
+    void printerDeletedWhileDrawnIsTold()
+    {
+        if (!QFile::exists(cupsPdfDriver))
+            QSKIP("the cups-pdf driver is not installed (printer-driver-cups-pdf)");
+        if (const QString failure = m_cups.start(); !failure.isEmpty())
+            QSKIP(qPrintable(failure));
+        m_cups.addQueue(queue, cupsPdfDriver);
+        QString failure;
+        try {
+            QtPrinter().printOnPrinter({courier, {QStringLiteral("ACME.....$0.50")}}, [&](int page, int) {
+                if (page == 1)
+                    m_cups.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+                return true;
+            });
+        } catch (const PrinterError& error) {
+            failure = error.description();
+        }
+        QCOMPARE(failure, QStringLiteral("The printer Q is no longer installed."));
+        QVERIFY(m_cups.jobFiles().isEmpty());
     }
 
     // Print in the preview prints the pages the preview shows: when its print dialog changes the

@@ -81,6 +81,11 @@ void PrintQueue::checkTakesJobs(const QString& printerName)
 
 void PrintQueue::checkJobTaken(const QString& printerName)
 {
-    if (cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE)
-        throw lastFailure(printerName, QStringLiteral("The printer %1 refused the document: %2"));
+    if (cupsLastError() < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return;
+    const PrinterError refused =
+        lastFailure(printerName, QStringLiteral("The printer %1 refused the document: %2"));
+    // A queue gone or closed meanwhile is told as such, rather than by the failure it left.
+    checkTakesJobs(printerName);
+    throw refused;
 }
