@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Snipkeeper"));
     QCoreApplication::setOrganizationName(QStringLiteral("Snipkeeper"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SNIPKEEPER_VERSION));
     commandLine::answerHelpOrVersion(argc, argv);
     QApplication app(argc, argv);
     const QStringList files = commandLine::dataFiles(QApplication::arguments());

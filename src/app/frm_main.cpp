@@ -360,7 +360,8 @@ void frmMain::connectCommands()
     m_commands.connect(m.mnuOptionsSettings, [this] { mnuOptionsSettings_Click(); });
     m_commands.connect(m.mnuWindowHelp, [this] { m_dialogs.showHelp(helpFile, Dialogs::helpContents); });
     new HelpKey(m_dialogs, this);
-    m_commands.connect(m.mnuWindowAbout, [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v1.2")); });
+    m_commands.connect(m.mnuWindowAbout,
+                       [this] { m_dialogs.message(QStringLiteral("SNIPKEEPER v" SNIPKEEPER_VERSION)); });
     // From the buttons' state, however it changed: a click, a key, or a screen reader's toggle,
     // which sends no click.
     connect(m_ui.options.optPurgeItem, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

@@ -676,7 +676,7 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         f.start();
-        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
+        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v" SNIPKEEPER_VERSION));
         f.trigger(QStringLiteral("mnuWindowAbout"));
         f.dialogs.expectHelp(QStringLiteral("snipkeeper.hlp"));
         f.trigger(QStringLiteral("mnuWindowHelp"));
@@ -891,7 +891,7 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(f.widget<QLabel>(QStringLiteral("StatusBarMainPanel1"))->text(),
                  QStringLiteral("Total Coupons: 3"));
-        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v1.2"));
+        f.dialogs.expectMessage(QStringLiteral("SNIPKEEPER v" SNIPKEEPER_VERSION));
         f.trigger(QStringLiteral("mnuWindowAbout"));
         f.dialogs.expectFont(courier);
         f.expectReportProgress(RecordingPrintOutput::Destination::Printer, QStringLiteral("the coupons"));

@@ -1,13 +1,17 @@
 #include "../data/engine_fixture.h"
 #include "app/command_line.h"
+#include "app/settings_keys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <sqlite3.h>
 
 // The program as a terminal and the desktop start it: its command line, and what `cmake --install`
@@ -55,6 +59,49 @@ void writePlainSqliteFile(const QString& fileName)
     sqlite3_open(fileName.toUtf8().constData(), &db);
     sqlite3_exec(db, "CREATE TABLE Coupons (Brand TEXT)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// The option column of `snipkeeper --help` ("-h, --help", "--help-all" ...).
+QStringList helpOptions(const QString& help)
+{
+    const QString options =
+        help.section(QStringLiteral("Options:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList found;
+    for (const QString& line : options.split(QLatin1Char('\n'))) {
+        const QString option = line.trimmed().section(QStringLiteral("  "), 0, 0);
+        if (option.startsWith(QLatin1Char('-')))
+            found << option;
+    }
+    return found;
+}
+
+// What an AppStream file says: its id, the desktop entry it launches and the MIME types it opens.
+struct Metainfo
+{
+    QString id;
+    QString launchable;
+    QStringList mediaTypes;
+};
+
+Metainfo readMetainfo(const QString& fileName)
+{
+    QFile file(fileName);
+    Metainfo info;
+    if (!file.open(QIODevice::ReadOnly))
+        return info;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"id")
+            info.id = xml.readElementText();
+        else if (xml.name() == u"launchable" &&
+                 xml.attributes().value(QStringLiteral("type")) == u"desktop-id")
+            info.launchable = xml.readElementText();
+        else if (xml.name() == u"mediatype")
+            info.mediaTypes << xml.readElementText();
+    }
+    return info;
 }
 
 const QStringList ourKinds{QStringLiteral("application/x-snipkeeper-coupons"),
@@ -105,7 +152,7 @@ private Q_SLOTS:
         const Run answer = run(QStringLiteral(SNIP_PROGRAM), arguments, environment);
         QVERIFY2(answer.exitCode == 0, qPrintable(answer.errors));
         if (!help) {
-            QCOMPARE(answer.output, QStringLiteral("Snipkeeper 1.2\n"));
+            QCOMPARE(answer.output, QStringLiteral("Snipkeeper " SNIPKEEPER_VERSION "\n"));
             return;
         }
         for (const QString& part :
@@ -165,6 +212,70 @@ private Q_SLOTS:
             entryValues(installed(QStringLiteral("share/applications/mimeinfo.cache")));
         for (const QString& kind : ourKinds)
             QCOMPARE(handlers.value(kind), QStringLiteral("snipkeeper.desktop;"));
+    }
+
+    // The manual page is compressed as Debian wants it (the highest level, no name or time in the
+    // header), is set without a warning, carries the program's version, describes every option
+    // that --help lists and names the file the settings are kept in, with and without
+    // XDG_CONFIG_HOME.
+    void manualPage()
+    {
+        const QString page = installed(QStringLiteral("share/man/man1/snipkeeper.1.gz"));
+        QFile compressed(page);
+        QVERIFY(compressed.open(QIODevice::ReadOnly));
+        const QByteArray header = compressed.read(10);
+        QCOMPARE(header.left(3), QByteArray("\x1f\x8b\x08"));
+        QCOMPARE(header.at(3) & 0x08, 0);                // no file name
+        QCOMPARE(header.mid(4, 4), QByteArray(4, '\0')); // no time
+        QCOMPARE(int(header.at(8)), 2);                  // the highest level
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000")); // no line broken
+        const Run shown = run(QStringLiteral("man"),
+                              {QStringLiteral("--warnings"), QStringLiteral("--encoding=ascii"),
+                               QStringLiteral("--local-file"), page},
+                              environment);
+        QVERIFY2(shown.exitCode == 0 && shown.errors.isEmpty(), qPrintable(shown.errors));
+        QVERIFY(shown.output.contains(QStringLiteral("Snipkeeper " SNIPKEEPER_VERSION)));
+
+        QStringList lines;
+        for (const QString& line : shown.output.split(QLatin1Char('\n')))
+            lines << line.trimmed();
+        const QStringList options =
+            helpOptions(run(QStringLiteral(SNIP_PROGRAM), {QStringLiteral("--help")}).output);
+        QCOMPARE(options.size(), 3);
+        for (const QString& option : options)
+            QVERIFY2(lines.contains(option), qPrintable(option));
+
+        const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString settingsFile =
+            QDir(configHome)
+                .relativeFilePath(QSettings(QSettings::NativeFormat, QSettings::UserScope, settings::appName,
+                                            settings::appName)
+                                      .fileName());
+        QVERIFY(lines.contains(QStringLiteral("~/.config/") + settingsFile));
+        QVERIFY(shown.output.contains(QStringLiteral("$XDG_CONFIG_HOME/") + settingsFile));
+    }
+
+    // The AppStream description passes appstreamcli, stands under its id's name, launches the
+    // installed menu entry and names the kinds of file that entry opens.
+    void softwareCentreDescription()
+    {
+        const QStringList described = QDir(installed(QStringLiteral("share/metainfo")))
+                                          .entryList({QStringLiteral("*.metainfo.xml")}, QDir::Files);
+        QCOMPARE(described.size(), 1);
+        const QString fileName = installed(QStringLiteral("share/metainfo/") + described.first());
+        const Run validate = run(QStringLiteral("appstreamcli"),
+                                 {QStringLiteral("validate"), QStringLiteral("--no-net"), fileName});
+        QVERIFY2(validate.exitCode == 0, qPrintable(validate.output + validate.errors));
+        const Metainfo info = readMetainfo(fileName);
+        QCOMPARE(info.id + QStringLiteral(".metainfo.xml"), described.first());
+        const QString entry = installed(QStringLiteral("share/applications/") + info.launchable);
+        QVERIFY2(QFileInfo(entry).isFile(), qPrintable(entry));
+        QCOMPARE(
+            info.mediaTypes,
+            entryValues(entry).value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        QCOMPARE(info.mediaTypes, ourKinds);
     }
 
     // The shared MIME definition is well-formed, and the database built from it at install names a

@@ -344,14 +344,82 @@ private Q_SLOTS:
         QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines.toStringList()});
     }
 
+    // With no printer the PDF file is of the paper usual in the user's country.
+    void pdfWithoutPrinterIsOnTheLocalesPaper_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSizeF>("page");
+        const QSizeF letter(612, 792);
+        const QSizeF a4(595, 842);
+        QTest::newRow("en_US") << "en_US" << letter;
+        QTest::newRow("en_CA") << "en_CA" << letter;
+        QTest::newRow("fr_CA") << "fr_CA" << letter;
+        QTest::newRow("es_MX") << "es_MX" << letter;
+        QTest::newRow("en_GB") << "en_GB" << a4;
+        QTest::newRow("de_DE") << "de_DE" << a4;
+        QTest::newRow("ja_JP") << "ja_JP" << a4;
+        QTest::newRow("C") << "C" << a4;
+    }
+
+    void pdfWithoutPrinterIsOnTheLocalesPaper()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSizeF, page);
+        if (QtPrinter::printerInstalled())
+            QSKIP("this machine has a printer, whose paper the PDF file takes");
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString file = pdfFile(QStringLiteral("paper"));
+        const bool written = QtPrinter().exportPdf({courier, {QStringLiteral("ACME.....$0.50")}}, file);
+        QLocale::setDefault(before);
+        QVERIFY(written);
+        const QList<QSizeF> pages = pdfPageSizes(file);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].toSize(), page.toSize());
+    }
+
+    // Letters that a font joins into one glyph ("ff", "fi", "ffl") are drawn one by one, so the
+    // text reads back from the PDF file letter for letter, in fonts that have such ligatures too.
+    void lettersAreNotJoined_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("pdfFont");
+        QTest::newRow("DejaVu Sans") << "DejaVu Sans"
+                                     << "DejaVuSans";
+        QTest::newRow("DejaVu Serif") << "DejaVu Serif"
+                                      << "DejaVuSerif";
+        QTest::newRow("the reports' font") << courier.name << "LiberationMono";
+    }
+
+    void lettersAreNotJoined()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, pdfFont);
+        const QStringList lines{QStringLiteral("Coffee.....Waffles"), QStringLiteral("office fifty flour"),
+                                QStringLiteral("Effie's ffl Th")};
+        const QString file = pdfFile(QStringLiteral("letters"));
+        QVERIFY(QtPrinter().exportPdf({{family, 12}, lines}, file));
+        QCOMPARE(pdfFontNames(file), QStringList{pdfFont});
+        QStringList read =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")})
+                .split(QLatin1Char('\n'));
+        read.removeAll(QStringLiteral("\f"));
+        read.removeAll(QString());
+        QCOMPARE(read, lines);
+    }
+
     void noPrinterIsToldBeforePrinting()
     {
         if (!QPrinterInfo::availablePrinters().isEmpty() || !QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a printer");
         QVERIFY(!QtPrinter::printerInstalled());
         const PrintJob job{courier, {QStringLiteral("line")}};
+        // Where the printing system does not run, that is the reason.
+        const bool running = run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                 .startsWith(QLatin1String("scheduler is running"));
         QCOMPARE(printerErrorOf([&] { QtPrinter().printOnPrinter(job); }),
-                 QStringLiteral("No printer is installed on this computer."));
+                 running ? QStringLiteral("No printer is installed on this computer.")
+                         : QStringLiteral("The printing system is not running."));
     }
 
     void pdfThatCannotBeWrittenIsAnError()

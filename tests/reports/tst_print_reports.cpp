@@ -308,11 +308,12 @@ private Q_SLOTS:
 
     // Through Qt's own printer layer, on a machine with no printer: Print offers the PDF file, and
     // the file reads line for line as the report, page after page, the progress bar following.
+    // With no printer the pages are of the paper usual where the user lives: Letter in en_US.
     void pdfReadsAsTheReportPageAfterPage()
     {
         MainWindowFixture f;
         frmMain& w = f.start();
-        const PdfPage page(courier);
+        const PdfPage page(courier, QPageSize::Letter);
         const int perPage = page.linesPerPage();
         // Neither the empty line before the total nor the total opens a page.
         const int items = 2 * perPage + perPage / 2;

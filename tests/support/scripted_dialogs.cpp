@@ -119,6 +119,15 @@ void ScriptedDialogs::failWhenShown(std::exception_ptr failure)
     m_expected.back().failure = std::move(failure);
 }
 
+void ScriptedDialogs::whileShown(std::function<void()> meanwhile)
+{
+    if (m_expected.empty()) {
+        QTest::qFail("No prompt is expected to wait", __FILE__, __LINE__);
+        return;
+    }
+    m_expected.back().meanwhile = std::move(meanwhile);
+}
+
 void ScriptedDialogs::verifyAllUsed()
 {
     while (!m_expected.empty()) {
@@ -142,6 +151,8 @@ ScriptedDialogs::Expectation ScriptedDialogs::take(const Prompt& seen)
                      __FILE__, __LINE__);
         return {};
     }
+    if (next.meanwhile)
+        next.meanwhile();
     if (next.failure)
         std::rethrow_exception(next.failure);
     return next;

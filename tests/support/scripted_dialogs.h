@@ -6,6 +6,7 @@
 #include <QString>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 
 // Dialogs for tests: every prompt is checked against the next expected one, answered from it, and
@@ -65,6 +66,9 @@ public:
     void expectBeep();
     // The prompt expected last throws `failure` once it is shown, in place of its answer.
     void failWhenShown(std::exception_ptr failure);
+    // While the prompt expected last is shown, `meanwhile` happens, as another program would do
+    // while the user looks at it.
+    void whileShown(std::function<void()> meanwhile);
 
     // A busy bar: its text, how often the work advanced it, and how many prompts had been shown
     // when it went (-1 while it shows).
@@ -108,6 +112,7 @@ private:
         std::optional<int> choice;
         std::exception_ptr failure;
         std::optional<qint64> cancelAt;
+        std::function<void()> meanwhile;
     };
     Expectation take(const Prompt& seen);
 

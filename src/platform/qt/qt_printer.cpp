@@ -1,19 +1,24 @@
 #include "platform/qt/qt_printer.h"
 
 #include "platform/part_file.h"
+#include "platform/qt/print_queue.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QLocale>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -40,6 +45,9 @@ QFont printFont(const Printer::Font& choice)
     font.setBold(choice.bold);
     font.setItalic(choice.italic);
     font.setUnderline(choice.underline);
+    // Report lines are data: drawn letter by letter, with no ligature joining "ff" into one glyph,
+    // they read back from the paper and the PDF file as they were written.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -243,6 +251,19 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const
     return true;
 }
 
+// The Print button of the preview's toolbar; null where Qt's preview has none.
+QAction* previewPrintAction(const QPrintPreviewDialog& dialog)
+{
+    const auto* toolBar = dialog.findChild<QToolBar*>();
+    if (!toolBar)
+        return nullptr;
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QList<QAction*> actions = toolBar->actions();
+    const auto print = std::find_if(actions.begin(), actions.end(),
+                                    [&](const QAction* action) { return action->text() == printText; });
+    return print == actions.end() ? nullptr : *print;
+}
+
 // The preview's toolbar ends with its Print button, which a narrow window hides behind the
 // toolbar's overflow. Once the window has taken its own size, as it shows, it is made wide enough
 // for the whole toolbar, as far as the screen allows; where it does not, the Print button goes
@@ -269,13 +290,8 @@ private:
     void widen()
     {
         auto* toolBar = m_dialog.findChild<QToolBar*>();
-        if (!toolBar)
-            return;
-        const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-        const QList<QAction*> actions = toolBar->actions();
-        const auto print = std::find_if(actions.begin(), actions.end(),
-                                        [&](const QAction* action) { return action->text() == printText; });
-        if (print == actions.end())
+        QAction* print = previewPrintAction(m_dialog);
+        if (!toolBar || !print)
             return;
         const QMargins margins = m_dialog.layout() ? m_dialog.layout()->contentsMargins() : QMargins();
         const int wanted = toolBar->sizeHint().width() + margins.left() + margins.right();
@@ -283,7 +299,7 @@ private:
         const int room = screen ? screen->availableGeometry().width() : wanted;
         m_dialog.resize(std::max(m_dialog.width(), std::min(wanted, room)), m_dialog.height());
         if (wanted > room)
-            toolBar->insertAction(actions.first(), *print);
+            toolBar->insertAction(toolBar->actions().first(), print);
     }
 
     QPrintPreviewDialog& m_dialog;
@@ -298,7 +314,28 @@ QPrinterInfo printerToUse()
     return printers.isEmpty() ? QPrinterInfo() : printers.first();
 }
 
+// Half an inch on every side, or more where the paper's printable area is smaller.
+QMarginsF pageMargins(const QPrinter& printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF least = layout.minimumMargins();
+    return {std::max(marginPoints, least.left()), std::max(marginPoints, least.top()),
+            std::max(marginPoints, least.right()), std::max(marginPoints, least.bottom())};
+}
+
 } // namespace
+
+QPageSize QtPrinter::usualPaper(const QLocale& locale)
+{
+    // The countries whose C library locales print on Letter.
+    static const QList<QLocale::Territory> letterCountries{
+        QLocale::UnitedStates, QLocale::Canada,    QLocale::Mexico,    QLocale::Philippines,
+        QLocale::PuertoRico,   QLocale::Bolivia,   QLocale::Chile,     QLocale::Colombia,
+        QLocale::CostaRica,    QLocale::Guatemala, QLocale::Nicaragua, QLocale::Panama,
+        QLocale::ElSalvador,   QLocale::Venezuela};
+    return QPageSize(letterCountries.contains(locale.territory()) ? QPageSize::Letter : QPageSize::A4);
+}
 
 bool QtPrinter::printerInstalled()
 {
@@ -307,14 +344,21 @@ bool QtPrinter::printerInstalled()
 
 QtPrinter::QtPrinter(QWidget* parent) : m_parent(parent) {}
 
-void QtPrinter::setUpPage(QPrinter& printer) const
+QPageSize QtPrinter::paper(const QPrinterInfo& printer) const
+{
+    if (m_pageSize)
+        return *m_pageSize;
+    if (!printer.isNull() && printer.defaultPageSize().isValid())
+        return printer.defaultPageSize();
+    return usualPaper(QLocale());
+}
+
+void QtPrinter::setUpPage(QPrinter& printer, const QPageSize& paper) const
 {
     printer.setDocName(QStringLiteral("Snipkeeper"));
     printer.setCreator(QStringLiteral("Snipkeeper"));
-    if (m_pageSize)
-        printer.setPageSize(*m_pageSize);
-    printer.setPageMargins(QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints),
-                           QPageLayout::Point);
+    printer.setPageSize(paper);
+    printer.setPageMargins(pageMargins(printer), QPageLayout::Point);
 }
 
 bool QtPrinter::pageDone(int page, int pageCount, const PageDrawn& pageDrawn) const
@@ -328,9 +372,9 @@ bool QtPrinter::printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) 
 {
     const QPrinterInfo target = printerToUse();
     if (target.isNull())
-        throw PrinterError(QStringLiteral("No printer is installed on this computer."));
+        throw PrintQueue::noPrinter();
     QPrinter printer(target, QPrinter::HighResolution);
-    setUpPage(printer);
+    setUpPage(printer, paper(target));
     return draw(job, printer, pageDrawn);
 }
 
@@ -344,7 +388,7 @@ bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const Pa
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(part.fileName());
     printer.setOutputFormat(QPrinter::PdfFormat); // the part's name does not end in .pdf
-    setUpPage(printer);
+    setUpPage(printer, paper(printerToUse()));
     if (!draw(job, printer, pageDrawn, fileName))
         return false;
     if (!part.putInPlace())
@@ -352,12 +396,15 @@ bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const Pa
     return true;
 }
 
-// The page turns to fit before the preview opens; when the user turns it or picks another page
-// size there, the pages are drawn again in the size that fits that page.
+// The preview lays the pages out on the paper of the printer it prints on, turned to fit; when the
+// user turns the page or picks another paper there, the pages are drawn again in the size that
+// fits. Its Print button prints what it shows: when the print dialog changes the page, the preview
+// shows the pages laid out on it and prints them once the user chooses Print again.
 bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPage(printer);
+    const QPrinterInfo target = printerToUse();
+    QPrinter printer(target, QPrinter::HighResolution);
+    setUpPage(printer, paper(target));
     const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
     if (!widest)
         return false;
@@ -373,7 +420,30 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
             QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
         }
     });
+    std::exception_ptr failure;
+    // One print dialog for the preview, which keeps what the user chose in it.
+    QPrintDialog printDialog(&printer, &dialog);
+    if (QAction* print = previewPrintAction(dialog)) {
+        QObject::disconnect(print, nullptr, &dialog, nullptr);
+        QObject::connect(print, &QAction::triggered, &dialog, [&] {
+            const QPageLayout shown = printer.pageLayout();
+            if (printDialog.exec() != QDialog::Accepted)
+                return;
+            if (!printer.pageLayout().isEquivalentTo(shown)) {
+                dialog.findChild<QPrintPreviewWidget*>()->updatePreview();
+                return;
+            }
+            try {
+                complete = paint(job, *widest, printer, pageDrawn);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            dialog.accept();
+        });
+    }
     dialog.exec();
+    if (failure)
+        std::rethrow_exception(failure);
     return complete;
 }
 
@@ -384,7 +454,16 @@ bool QtPrinter::draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pa
     if (!widest)
         return false;
     turnPageToFit(printer, job.font, *widest);
-    const PageFont font = fontForPage(job.font, *widest, printer);
+    return paint(job, *widest, printer, pageDrawn, fileName);
+}
+
+bool QtPrinter::paint(const PrintJob& job, const QString& widest, QPrinter& printer,
+                      const PageDrawn& pageDrawn, const QString& fileName) const
+{
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    if (toQueue)
+        PrintQueue::checkTakesJobs(printer.printerName());
+    const PageFont font = fontForPage(job.font, widest, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw PrinterError(fileName.isEmpty() ? QStringLiteral("The printer cannot start the document.")
@@ -403,5 +482,7 @@ bool QtPrinter::draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pa
     if (!painter.end() || !drawn || printer.printerState() == QPrinter::Error ||
         printer.printerState() == QPrinter::Aborted)
         throw PrinterError(QStringLiteral("The printer could not finish the document."));
+    if (toQueue)
+        PrintQueue::checkJobTaken(printer.printerName());
     return true;
 }
