@@ -52,9 +52,9 @@ QString PrivateCups::start()
     const QString cupsd = tool(QStringLiteral("cupsd"));
     if (cupsd.isEmpty())
         return QStringLiteral("cupsd is not installed (Debian's cups)");
-    for (const QString& name : {"spool", "cache", "state", "log", "ppd", ".cups"})
+    for (const char* name : {"spool", "cache", "state", "log", "ppd", ".cups"})
         QDir(filePath(name)).removeRecursively();
-    for (const QString& name : {"printers.conf", "classes.conf", "subscriptions.conf", "lpoptions"})
+    for (const char* name : {"printers.conf", "classes.conf", "subscriptions.conf", "lpoptions"})
         QFile::remove(filePath(name));
     QDir(m_dir.path()).mkdir(QStringLiteral("log"));
     const QByteArray root = QFile::encodeName(m_dir.path());
