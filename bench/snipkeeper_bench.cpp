@@ -52,10 +52,14 @@
 #include <sqlite3.h>
 #include <tuple>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
 constexpr double ratioTarget = 3.0;
+// Qt's PDF engine writes each glyph with its own position, several times the bytes a plain writer's
+// line of text takes, and deflates them: a PDF export's target against the plain C writer.
+constexpr double pdfRatioTarget = 30.0;
 
 class SilentDialogs final : public Dialogs
 {
@@ -219,10 +223,10 @@ void inform(const QString& what, double ours, double baseline)
 }
 
 // A command of the main window beside its SQLite baseline, timed in turn.
-void compare(const QString& what, int runs, const Work& ours, const Work& sqlite)
+void compare(const QString& what, int runs, const Work& ours, const Work& sqlite, double target = ratioTarget)
 {
     const std::vector<Timing> t = measureEach(runs, {ours, sqlite});
-    report(what, t[0].ms, t[1].ms, t[0].peakMB);
+    report(what, t[0].ms, t[1].ms, t[0].peakMB, target);
 }
 
 void note(const QString& text)
@@ -591,47 +595,134 @@ void rawClearInUse(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-// Draws `lines` as the plain QPainter loop a report needs at least: a line after the other, a new
-// page when one is full.
-class PlainPdf
+// The least a PDF report needs, written in plain C without Qt: lines of text in the PDF's own
+// Courier at 10 points on A4 pages with half an inch of margin, BT/Tf/Td/Tj for each page, one
+// content stream per page, deflated by zlib as Qt's PDF engine deflates its streams.
+class CPdfWriter
 {
 public:
-    PlainPdf(const QString& fileName, const Printer::Font& font)
+    explicit CPdfWriter(const char* fileName) : m_file(std::fopen(fileName, "wb"))
     {
-        m_printer.setOutputFormat(QPrinter::PdfFormat);
-        m_printer.setOutputFileName(fileName);
-        m_printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-        m_painter.begin(&m_printer);
-        QFont qfont(font.name);
-        qfont.setPointSizeF(font.size);
-        m_painter.setFont(qfont);
-        m_metrics.emplace(m_painter.font(), &m_printer);
-        m_bottom = m_printer.pageRect(QPrinter::DevicePixel).height();
+        std::fputs("%PDF-1.4\n", m_file);
+        startObject(fontObject);
+        std::fputs(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>\nendobj\n",
+            m_file);
     }
 
-    void line(const QString& text)
+    ~CPdfWriter()
     {
-        if (m_y + m_metrics->lineSpacing() > m_bottom) {
-            m_printer.newPage();
-            m_y = 0;
+        if (m_lines > 0)
+            endPage();
+        startObject(pagesObject);
+        std::fputs("<< /Type /Pages /Kids [", m_file);
+        for (int page : m_pages)
+            std::fprintf(m_file, " %d 0 R", page);
+        std::fprintf(m_file, " ] /Count %zu >>\nendobj\n", m_pages.size());
+        startObject(catalogObject);
+        std::fprintf(m_file, "<< /Type /Catalog /Pages %d 0 R >>\nendobj\n", pagesObject);
+        const long xref = std::ftell(m_file);
+        std::fprintf(m_file, "xref\n0 %zu\n0000000000 65535 f \n", m_offsets.size());
+        for (size_t i = 1; i < m_offsets.size(); ++i)
+            std::fprintf(m_file, "%010ld 00000 n \n", m_offsets[i]);
+        std::fprintf(m_file, "trailer\n<< /Size %zu /Root %d 0 R >>\nstartxref\n%ld\n%%%%EOF\n",
+                     m_offsets.size(), catalogObject, xref);
+        std::fclose(m_file);
+    }
+
+    void line(const char* text)
+    {
+        if (m_lines == linesPerPage)
+            endPage();
+        if (m_lines == 0)
+            m_content = "BT\n/F1 10 Tf\n36 " + std::to_string(pageHeight - margin - ascent) + " Td\n";
+        else
+            m_content += "0 -11.33 Td\n";
+        m_content += '(';
+        for (const char* c = text; *c; ++c) {
+            if (*c == '(' || *c == ')' || *c == '\\')
+                m_content += '\\';
+            m_content += *c;
         }
-        m_painter.drawText(QPointF(0, m_y + m_metrics->ascent()), text);
-        m_y += m_metrics->lineSpacing();
+        m_content += ") Tj\n";
+        ++m_lines;
     }
 
 private:
-    QPrinter m_printer{QPrinter::HighResolution};
-    QPainter m_painter;
-    std::optional<QFontMetricsF> m_metrics;
-    qreal m_bottom = 0;
-    qreal m_y = 0;
+    static constexpr int catalogObject = 1;
+    static constexpr int pagesObject = 2;
+    static constexpr int fontObject = 3;
+    static constexpr int linesPerPage = 67; // (841.89 - 72) / 11.33, as the report's line spacing
+    static constexpr double pageHeight = 841.89;
+    static constexpr double margin = 36;
+    static constexpr double ascent = 8.33;
+
+    void startObject(int number)
+    {
+        if (m_offsets.size() <= static_cast<size_t>(number))
+            m_offsets.resize(number + 1);
+        m_offsets[number] = std::ftell(m_file);
+        std::fprintf(m_file, "%d 0 obj\n", number);
+    }
+
+    void endPage()
+    {
+        m_content += "ET\n";
+        uLongf size = compressBound(m_content.size());
+        m_deflated.resize(size);
+        compress2(m_deflated.data(), &size, reinterpret_cast<const Bytef*>(m_content.data()),
+                  m_content.size(), Z_DEFAULT_COMPRESSION);
+        const int content = nextObject();
+        startObject(content);
+        std::fprintf(m_file, "<< /Length %lu /Filter /FlateDecode >>\nstream\n", size);
+        std::fwrite(m_deflated.data(), 1, size, m_file);
+        std::fputs("\nendstream\nendobj\n", m_file);
+        const int page = nextObject();
+        startObject(page);
+        std::fprintf(
+            m_file,
+            "<< /Type /Page /Parent %d 0 R /MediaBox [0 0 595.28 841.89] /Resources << /Font << /F1 %d "
+            "0 R >> >> /Contents %d 0 R >>\nendobj\n",
+            pagesObject, fontObject, content);
+        m_pages.push_back(page);
+        m_lines = 0;
+    }
+
+    int nextObject() { return std::max<int>(fontObject + 1, static_cast<int>(m_offsets.size())); }
+
+    std::FILE* m_file;
+    std::vector<long> m_offsets{0, 0, 0};
+    std::vector<int> m_pages;
+    std::string m_content;
+    std::vector<Bytef> m_deflated;
+    int m_lines = 0;
 };
 
 const Printer::Font reportFont{QStringLiteral("Courier New"), 10};
 
-// File > Print > Export Query Output to PDF after the search, beside the same lines drawn by the
-// plain QPainter loop.
-void benchQueryPdf(Window& window, const QTemporaryDir& dir)
+// Each row of `sql` on `db` as one line of its columns' texts, dot leaders between them, into the
+// plain C PDF `pdfPath`.
+void rawRowsToPdf(sqlite3* db, const char* sql, const QString& pdfPath)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    CPdfWriter pdf(pdfPath.toLocal8Bit().constData());
+    std::string line;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        line.clear();
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            const unsigned char* text = sqlite3_column_text(s, c);
+            line += text ? reinterpret_cast<const char*>(text) : "";
+            line += "....";
+        }
+        pdf.line(line.c_str());
+    }
+    sqlite3_finalize(s);
+}
+
+// File > Print > Export Query Output to PDF after the search, beside SQLite's rows of the coupons
+// found written as lines by the plain C PDF writer.
+void benchQueryPdf(Window& window, sqlite3* raw, const QTemporaryDir& dir)
 {
     window.dialogs.font = reportFont;
     window.dialogs.saveName = dir.filePath(QStringLiteral("query.pdf"));
@@ -639,11 +730,15 @@ void benchQueryPdf(Window& window, const QTemporaryDir& dir)
     const int lines = model->rowCount();
     compare(QStringLiteral("PDF export of the query output (%1 lines)").arg(lines), 3,
             {{}, [&] { window.run("mnuFileExportQuery"); }},
-            {{}, [&] {
-                 PlainPdf pdf(dir.filePath(QStringLiteral("plain-query.pdf")), reportFont);
-                 for (int row = 0; row < lines; ++row)
-                     pdf.line(model->index(row, 0).data().toString());
-             }});
+            {{},
+             [&] {
+                 rawRowsToPdf(raw,
+                              "SELECT c.Brand, c.Product, c.Value, c.Quantity, c.Expiration, c.Location "
+                              "FROM list.\"Shopping List\" s JOIN Coupons c ON c.Category = s.Item COLLATE "
+                              "NOCASE ORDER BY s.rowid, c.rowid",
+                              dir.filePath(QStringLiteral("plain-query.pdf")));
+             }},
+            pdfRatioTarget);
     window.dialogs.font.reset();
     window.dialogs.saveName.reset();
 }
@@ -685,7 +780,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
     if (withPdf) {
         markNone();
         window.run("mnuFileGoShopping");
-        benchQueryPdf(window, dir);
+        benchQueryPdf(window, raw, dir);
     }
     compare(QStringLiteral("Clear All In-Use, all in use"), 3,
             {markAll, [&] { window.run("mnuOptionsClearUsed"); }}, {markAll, [&] { rawClearInUse(raw); }});
@@ -833,51 +928,47 @@ QString reportLine(int i)
         .arg(i, 7, 10, QLatin1Char('0'));
 }
 
-// A document printed through the Printer interface into a PDF file, beside the plain QPainter loop
-// drawing the same lines.
+// A document printed through the Printer interface into a PDF file, beside the plain C PDF writer
+// writing the same lines.
 void benchPdfLines(const QTemporaryDir& dir)
 {
     const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
     int pagesSeen = 0;
     const std::vector<Timing> t = measureEach(
-        3, {{{},
-             [&] {
-                 QtPrinter output;
-                 output.setPageProgress([&](int page, int) { pagesSeen = page; });
-                 CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
-                 printer.setFont(reportFont);
-                 for (int i = 1; i <= g_records; ++i)
-                     printer.printLine(reportLine(i));
-                 printer.endDocument();
-             }},
-            {{}, [&] {
-                 PlainPdf pdf(dir.filePath(QStringLiteral("plain.pdf")), reportFont);
-                 for (int i = 1; i <= g_records; ++i)
-                     pdf.line(reportLine(i));
-             }}});
-    header("QPainter");
+        3,
+        {{{},
+          [&] {
+              QtPrinter output;
+              output.setPageProgress([&](int page, int) { pagesSeen = page; });
+              CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
+              printer.setFont(reportFont);
+              for (int i = 1; i <= g_records; ++i)
+                  printer.printLine(reportLine(i));
+              printer.endDocument();
+          }},
+         {{}, [&] {
+              CPdfWriter pdf(dir.filePath(QStringLiteral("plain.pdf")).toLocal8Bit().constData());
+              char line[96];
+              for (int i = 1; i <= g_records; ++i) {
+                  std::snprintf(line, sizeof line,
+                                "BRAND %03d..........PRODUCT %07d.......$0.50...02.....06/12/98.....Drawer",
+                                i % 500, i);
+                  pdf.line(line);
+              }
+          }}});
+    header("C PDF writer");
     report(QStringLiteral("PDF of %1 lines (%2 pages)").arg(g_records).arg(pagesSeen), t[0].ms, t[1].ms,
-           t[0].peakMB);
+           t[0].peakMB, pdfRatioTarget);
 }
 
-// The least a coupon report needs: SQLite's rows of the coupons, each drawn as one line of its
-// texts by the plain QPainter loop.
+// The least a coupon report needs: SQLite's rows of the coupons, each written as one line of its
+// texts by the plain C PDF writer.
 void rawCouponReport(const QString& couponPath, const QString& pdfPath)
 {
     sqlite3* db = openRaw(couponPath);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT Brand, Product, Value, Quantity, Expiration, Location FROM Coupons ORDER BY rowid", -1,
-        &s, nullptr);
-    PlainPdf pdf(pdfPath, reportFont);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        QString line;
-        for (int c = 0; c < 6; ++c)
-            line += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) +
-                    QLatin1String("....");
-        pdf.line(line);
-    }
-    sqlite3_finalize(s);
+    rawRowsToPdf(db,
+                 "SELECT Brand, Product, Value, Quantity, Expiration, Location FROM Coupons ORDER BY rowid",
+                 pdfPath);
     sqlite3_close(db);
 }
 
@@ -891,13 +982,15 @@ void benchCouponReportPdf(const QTemporaryDir& dir, SilentDialogs& dialogs)
     dialogs.font = reportFont;
     dialogs.saveName = dir.filePath(QStringLiteral("coupons.pdf"));
     auto* bar = window.frm.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-    header("SQLite+QPainter");
+    header("SQLite+C PDF");
     compare(QStringLiteral("PDF export of the coupon report (%1 coupons)").arg(g_records), 3,
             {{}, [&] { window.run("mnuFileExportCoupons"); }},
-            {{}, [&] { rawCouponReport(path, dir.filePath(QStringLiteral("plain-coupons.pdf"))); }});
+            {{}, [&] { rawCouponReport(path, dir.filePath(QStringLiteral("plain-coupons.pdf"))); }},
+            pdfRatioTarget);
     dialogs.font.reset();
     dialogs.saveName.reset();
-    note(QStringLiteral("%1 pages; the baseline draws SQLite's texts of each coupon as one line")
+    note(QStringLiteral(
+             "%1 pages; the baseline writes SQLite's texts of each coupon as one Courier line, deflated")
              .arg(bar->maximum()));
 }
 
