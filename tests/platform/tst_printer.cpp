@@ -230,6 +230,11 @@ private Q_SLOTS:
         const QString file = pdfFile(QStringLiteral("fallback"));
         QVERIFY(QtPrinter().exportPdf(job, file));
         QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines.toStringList()});
+        // Copied from a viewer, the text comes in the order it was drawn: the lines' own.
+        QStringList drawnOrder =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")}).split('\n');
+        drawnOrder.removeIf([](const QString& text) { return text.trimmed().isEmpty(); });
+        QCOMPARE(drawnOrder, job.lines.toStringList());
     }
 
     // A report chosen at 10 points prints as large as its widest line fits the page's width, in

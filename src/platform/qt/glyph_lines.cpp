@@ -82,17 +82,19 @@ const GlyphLines::Glyph& GlyphLines::glyphOf(QChar character)
     return *found;
 }
 
-bool GlyphLines::layOut(const QString& line)
+bool GlyphLines::layOut(const QString& line, QPointF origin)
 {
-    m_indexes.resize(0);
-    m_positions.resize(0);
+    const qsizetype start = m_indexes.size();
     qreal x = 0;
     for (const QChar character : line) {
         const Glyph& glyph = glyphOf(character);
-        if (!glyph.plain)
+        if (!glyph.plain) {
+            m_indexes.resize(start);
+            m_positions.resize(start);
             return false;
+        }
         m_indexes.append(glyph.index);
-        m_positions.append(QPointF(x, 0));
+        m_positions.append(origin + QPointF(x, 0));
         x += glyph.advance;
     }
     m_width = x;
@@ -101,17 +103,30 @@ bool GlyphLines::layOut(const QString& line)
 
 qreal GlyphLines::width(const QString& line, const QFontMetricsF& metrics)
 {
-    return layOut(line) ? m_width : metrics.horizontalAdvance(line);
+    const qsizetype pending = m_indexes.size();
+    const bool plain = layOut(line, {});
+    m_indexes.resize(pending);
+    m_positions.resize(pending);
+    return plain ? m_width : metrics.horizontalAdvance(line);
 }
 
 void GlyphLines::draw(QPainter& painter, QPointF origin, const QString& line)
 {
     if (line.isEmpty())
         return;
-    if (!layOut(line)) {
+    if (!layOut(line, origin)) {
+        drawPending(painter); // the text reads in the order of its lines
         painter.drawText(origin, line);
         return;
     }
+    if (m_font.underline() || m_font.strikeOut() || m_font.overline())
+        drawPending(painter); // a decoration spans its run, which is then one line
+}
+
+void GlyphLines::drawPending(QPainter& painter)
+{
+    if (m_indexes.isEmpty())
+        return;
     QGlyphRun run;
     run.setRawFont(m_raw);
     run.setGlyphIndexes(m_indexes);
@@ -119,5 +134,7 @@ void GlyphLines::draw(QPainter& painter, QPointF origin, const QString& line)
     run.setUnderline(m_font.underline());
     run.setStrikeOut(m_font.strikeOut());
     run.setOverline(m_font.overline());
-    painter.drawGlyphRun(origin, run);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    m_indexes.resize(0);
+    m_positions.resize(0);
 }

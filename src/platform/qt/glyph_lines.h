@@ -27,8 +27,12 @@ public:
     // The width of `line`, by `metrics` (of the same font) when it is not drawn a glyph per
     // character.
     qreal width(const QString& line, const QFontMetricsF& metrics);
-    // Draws `line` with its baseline's start at `origin` on `painter`, whose font is this one.
+    // Draws `line` with its baseline's start at `origin` on `painter`, whose font is this one. The
+    // glyphs of a font without underline or strike-out wait for drawPending(), so that a page goes
+    // out as one run of glyphs rather than a text item per line.
     void draw(QPainter& painter, QPointF origin, const QString& line);
+    // Draws the glyphs that wait, before the page ends.
+    void drawPending(QPainter& painter);
 
 private:
     struct Glyph
@@ -39,9 +43,9 @@ private:
     };
     Glyph lookUp(QChar character) const;
     const Glyph& glyphOf(QChar character);
-    // Fills m_indexes, m_positions and m_width with the glyphs of `line`; false when a character
-    // of it is not plain.
-    bool layOut(const QString& line);
+    // Appends the glyphs of `line` from `origin` to m_indexes and m_positions and sets m_width;
+    // false, appending nothing, when a character of it is not plain.
+    bool layOut(const QString& line, QPointF origin);
 
     QFont m_font;
     QRawFont m_raw;

@@ -241,6 +241,7 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const
             glyphs.draw(painter, QPointF(0, baseline), line);
             baseline += metrics.lineSpacing();
         }
+        glyphs.drawPending(painter);
         if (!pageDone(pageIndex + 1, pageCount))
             return false;
     }
