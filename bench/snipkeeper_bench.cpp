@@ -32,14 +32,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -47,7 +50,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <malloc.h>
+#include <map>
 #include <mdbtools.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -61,10 +64,48 @@ constexpr double ratioTarget = 3.0;
 // line of text takes, and deflates them: a PDF export's target against the plain C writer.
 constexpr double pdfRatioTarget = 30.0;
 
+// The shares of a progress bar's work it showed, each with when it showed it, from the start of
+// the command.
+struct BarTrace
+{
+    std::vector<std::pair<double, double>> shown; // (ms, share)
+    double closedMs = -1;                         // when the window closed; -1 while open
+
+    // The share shown at the middle of the bar's time, from its first value to its last (or its
+    // closing), and that middle's share of the bar's time.
+    double shareAtMiddle() const
+    {
+        if (shown.empty())
+            return 0;
+        const double start = shown.front().first;
+        const double end = closedMs >= 0 ? closedMs : shown.back().first;
+        const double middle = (start + end) / 2;
+        double share = 0;
+        for (const auto& [ms, value] : shown) {
+            if (ms > middle)
+                break;
+            share = value;
+        }
+        return share;
+    }
+};
+
+// The bars a command showed, timed from its start.
+struct ProgressTraces
+{
+    QElapsedTimer clock;
+    std::vector<BarTrace> bars;
+};
+
 class SilentDialogs final : public Dialogs
 {
 public:
-    void message(const QString& text, const QString&, Icon) override { lastMessage = text; }
+    void message(const QString& text, const QString&, Icon) override
+    {
+        lastMessage = text;
+        if (onMessage)
+            onMessage(text);
+    }
     bool askYesNo(const QString&, const QString&) override { return true; }
     std::optional<QString> openFileName(const QString&, int) override { return openName; }
     std::optional<QString> saveFileName(const QString&, const QString&) override { return saveName; }
@@ -77,9 +118,12 @@ public:
     {
         return choice;
     }
-    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64) override
+    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64 maximum) override
     {
-        return std::make_unique<RunningProgress>();
+        if (!traces || maximum <= 0)
+            return std::make_unique<RunningProgress>(nullptr, 0, 0);
+        traces->bars.emplace_back();
+        return std::make_unique<RunningProgress>(traces, traces->bars.size() - 1, maximum);
     }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
     void showHelp(const QString&, const QString&) override {}
@@ -90,12 +134,34 @@ public:
     std::optional<int> choice;       // the answer to a choice with details; Cancel when empty
     std::optional<QString> openName; // the open dialog's answer; Cancel when empty
     QString lastMessage;
+    std::function<void(const QString&)> onMessage; // hears each message as it closes
+    ProgressTraces* traces = nullptr;              // records the progress windows when set
 
 private:
     class RunningProgress final : public Progress
     {
     public:
-        bool setValue(qint64) override { return true; }
+        RunningProgress(ProgressTraces* traces, size_t bar, qint64 maximum)
+            : m_traces(traces), m_bar(bar), m_maximum(maximum)
+        {
+        }
+        ~RunningProgress() override
+        {
+            if (m_traces)
+                m_traces->bars[m_bar].closedMs = m_traces->clock.nsecsElapsed() / 1e6;
+        }
+        bool setValue(qint64 value) override
+        {
+            if (m_traces)
+                m_traces->bars[m_bar].shown.emplace_back(m_traces->clock.nsecsElapsed() / 1e6,
+                                                         double(value) / double(m_maximum));
+            return true;
+        }
+
+    private:
+        ProgressTraces* m_traces;
+        size_t m_bar;
+        qint64 m_maximum;
     };
 };
 
@@ -107,27 +173,38 @@ public:
 };
 
 // The peak resident memory of the process since the last reset: the kernel's high-water mark,
-// reset to what is resident now once the allocator has handed back what it holds free.
+// reset to what is resident now. The allocator keeps what it holds, as in a user's run.
 namespace peak {
 
 void reset()
 {
-    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
 }
 
-double megabytes()
+// A figure of /proc/self/status in megabytes, as "VmHWM:" or "VmRSS:".
+double statusMegabytes(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024;
     }
     return 0;
+}
+
+double megabytes()
+{
+    return statusMegabytes("VmHWM:");
+}
+
+// What the process holds now.
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
 }
 
 } // namespace peak
@@ -314,7 +391,7 @@ struct Window
     void open(const QString& path)
     {
         dialogs.openName = path;
-        action("mnuFileOpen")->trigger();
+        trigger("mnuFileOpen");
         QCoreApplication::processEvents();
         dialogs.openName.reset();
     }
@@ -322,13 +399,20 @@ struct Window
     // A command from its menu item to the end of its handler and the showing of its output.
     void run(const char* name)
     {
-        action(name)->trigger();
+        trigger(name);
         QCoreApplication::processEvents();
+    }
+
+    void trigger(const char* name)
+    {
+        const QScopedValueRollback busy(inCommand, true);
+        action(name)->trigger();
     }
 
     SilentDialogs& dialogs;
     SettingsStore settings;
     frmMain frm;
+    bool inCommand = false; // while a menu item's handler runs
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1118,6 +1202,197 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
 }
 
 // ---------------------------------------------------------------------------------------------
+// A session
+
+// Says how far a bar had come at the middle of its time, "MISS" beside a share more than 15% off
+// the half.
+void reportBar(const QString& what, const BarTrace& bar)
+{
+    const double share = bar.shareAtMiddle();
+    const bool missed = bar.shown.empty() || std::abs(share - 0.5) > 0.15 * 0.5;
+    std::printf("%-58s %9.0f%% at half its time (42.5-57.5%%)%s\n", qPrintable(what), share * 100,
+                missed ? " MISS" : "");
+}
+
+// The shares `bar` shows, timed by `traces`, into a trace of its own at the end of theirs.
+void traceBar(QProgressBar* bar, ProgressTraces& traces)
+{
+    traces.bars.emplace_back();
+    const size_t index = traces.bars.size() - 1;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [bar, &traces, index](int value) {
+        if (bar->maximum() > bar->minimum())
+            traces.bars[index].shown.emplace_back(traces.clock.nsecsElapsed() / 1e6,
+                                                  double(value - bar->minimum()) /
+                                                      double(bar->maximum() - bar->minimum()));
+    });
+}
+
+// Notes when a key pressed after a message reaches the window. The window's own input waits while
+// a command runs, though the command lets the event loop run now and then: the key reaches it once
+// the command has returned to the event loop and the work queued before the key is done.
+class KeyWatch final : public QObject
+{
+public:
+    static constexpr int key = Qt::Key_F35; // bound to nothing
+    explicit KeyWatch(const Window& window) : m_window(window) {}
+
+    void press()
+    {
+        m_behindCommand = false;
+        m_sincePressed.start();
+        post();
+    }
+    double handledMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != key)
+            return QObject::eventFilter(watched, event);
+        if (m_window.inCommand || !m_behindCommand) {
+            m_behindCommand = !m_window.inCommand;
+            post(); // behind what the command has queued
+        } else {
+            handledMs = m_sincePressed.nsecsElapsed() / 1e6;
+        }
+        return true;
+    }
+
+private:
+    void post() const
+    {
+        QCoreApplication::postEvent(const_cast<frmMain*>(&m_window.frm),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    }
+
+    const Window& m_window;
+    QElapsedTimer m_sincePressed;
+    bool m_behindCommand = false; // posted again once the command had returned
+};
+
+// The commands a user runs on a large file one after another in one window of one program: each
+// one's time, its peak of memory, and what the program holds after it, the allocator keeping what
+// it keeps; how long the window takes to answer a key after the file's "opened" message; and how
+// far the bars of the long commands have come at the middle of their time.
+void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
+{
+    const QString couponPath = dir.filePath(QStringLiteral("session.cpn"));
+    const QString listPath = dir.filePath(QStringLiteral("session.shl"));
+    const QString csvPath = dir.filePath(QStringLiteral("session.csv"));
+    const QString importPath = dir.filePath(QStringLiteral("session-import.cpn"));
+    // Every coupon in a category of the list; a quarter expired, so the purge has work.
+    buildCoupons(couponPath,
+                 QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), '', "
+                                "2500 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
+                                "ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', 0")
+                     .arg(categories));
+    {
+        auto list = Database::create(listPath);
+        list->createTable(shoppingListTable());
+        list->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
+                .arg(categories - 1));
+    }
+    Database::create(importPath)->createTable(couponsTable());
+
+    Window window(dialogs);
+    window.frm.widgets().options.optPurgeItem->button(2)->click(); // expired and used
+    window.frm.widgets().options.optPurgeMode->button(1)->click(); // remove one
+    auto* bar = window.frm.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    ProgressTraces traces;
+    dialogs.traces = &traces;
+    KeyWatch keys(window);
+    qApp->installEventFilter(&keys);
+    double openedAtMs = 0;
+    dialogs.onMessage = [&](const QString& text) {
+        if (text != QLatin1String("Coupon Database opened"))
+            return;
+        // A message box over the window, read and closed by the user a moment later.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Snipkeeper"), text, QMessageBox::Ok,
+                        &window.frm);
+        QTimer::singleShot(300, &box, &QMessageBox::accept);
+        box.exec();
+        openedAtMs = traces.clock.nsecsElapsed() / 1e6;
+        keys.press();
+    };
+
+    std::printf("\nA session in one window, %d coupons\n", g_records);
+    std::printf("%-58s %13s %9s %9s\n", "command", "time", "peak", "held");
+    double sessionPeak = 0;
+    double mostHeld = 0;
+    std::map<QString, BarTrace> bars;
+    const auto step = [&](const QString& what, const std::function<void()>& work) {
+        traces.bars.clear();
+        traceBar(bar, traces);
+        peak::reset();
+        traces.clock.start();
+        work();
+        QCoreApplication::processEvents();
+        const double ms = traces.clock.nsecsElapsed() / 1e6;
+        QObject::disconnect(bar, &QProgressBar::valueChanged, bar, nullptr);
+        const double peakMB = peak::megabytes();
+        const double held = peak::residentMegabytes();
+        sessionPeak = std::max(sessionPeak, peakMB);
+        mostHeld = std::max(mostHeld, held);
+        std::printf("%-58s %10.1f ms %6.0f MB %6.0f MB\n", qPrintable(what), ms, peakMB, held);
+        bars[what + QStringLiteral(", status bar")] = traces.bars.front();
+        for (size_t i = 1; i < traces.bars.size(); ++i)
+            bars[what + QStringLiteral(", progress window %1").arg(i)] = traces.bars[i];
+    };
+    const auto run = [&](const char* action) { return [&window, action] { window.run(action); }; };
+
+    step(QStringLiteral("File Open of the shopping list"), [&] { window.open(listPath); });
+    step(QStringLiteral("File Open of the coupon file"), [&] { window.open(couponPath); });
+    while (keys.handledMs < 0)
+        QCoreApplication::processEvents();
+    dialogs.onMessage = {};
+    step(QStringLiteral("Go Shopping, every coupon found"), run("mnuFileGoShopping"));
+    step(QStringLiteral("Clear All In-Use"), run("mnuOptionsClearUsed"));
+    step(QStringLiteral("Exp. Check"), run("mnuFileExpCheck"));
+    step(QStringLiteral("Purge expired and used, remove one"), run("mnuFilePurge"));
+    step(QStringLiteral("Edit > Undo of that purge"), run("mnuEditUndo"));
+    dialogs.font = reportFont;
+    dialogs.saveName = dir.filePath(QStringLiteral("session.pdf"));
+    step(QStringLiteral("PDF export of the coupon report"), run("mnuFileExportCoupons"));
+    dialogs.font.reset();
+    dialogs.saveName = csvPath;
+    step(QStringLiteral("CSV export of the coupons"), run("mnuFileExportCsvCoupons"));
+    dialogs.saveName.reset();
+    step(QStringLiteral("CSV import into a new coupon file"), [&] {
+        window.open(importPath);
+        dialogs.openName = csvPath;
+        dialogs.choice = 0;
+        window.run("mnuFileImportCsvCoupons");
+        dialogs.openName.reset();
+        dialogs.choice.reset();
+    });
+    if (window.frm.state().numcoupons != g_records)
+        std::printf("The import stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
+    qApp->removeEventFilter(&keys);
+    dialogs.onMessage = {};
+    dialogs.traces = nullptr;
+
+    const double limit = memoryLimit(g_records);
+    std::printf("%-58s %13s %6.0f MB%s %6.0f MB%s\n", "the session's peak and the most held between commands",
+                "", sessionPeak, sessionPeak > limit ? " MISS" : "", mostHeld,
+                mostHeld > limit / 2 ? " MISS" : "");
+    note(QStringLiteral("targets: a peak up to %1 MB, up to %2 MB held between commands")
+             .arg(limit)
+             .arg(limit / 2));
+    std::printf("%-58s %10.1f ms%s\n", "a key handled after \"Coupon Database opened\" closes",
+                keys.handledMs, keys.handledMs > 100 ? " MISS" : "");
+    note(QStringLiteral("target: 100 ms; the message closed at %1 ms of the opening")
+             .arg(openedAtMs, 0, 'f', 1));
+    for (const QString& name : {QStringLiteral("Go Shopping, every coupon found, status bar"),
+                                QStringLiteral("PDF export of the coupon report, status bar"),
+                                QStringLiteral("PDF export of the coupon report, progress window 1"),
+                                QStringLiteral("CSV import into a new coupon file, progress window 1"),
+                                QStringLiteral("CSV import into a new coupon file, progress window 2")})
+        reportBar(name, bars[name]);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Jet files
 
 // A Jet 4 coupon file of g_records coupons, as the files of earlier versions were kept, written by
@@ -1355,7 +1630,17 @@ QString loadAverage()
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: the parts are engine, shopping, maintenance, print, csv, jet
+// The session runs in a program of its own, which no other part has run in before.
+void runSessionAlone(const char* program)
+{
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(QString::fromLocal8Bit(program), {QString::number(g_records), QStringLiteral("session")});
+    session.waitForFinished(-1);
+}
+
+// snipkeeper_bench [records] [part...]: the parts are engine, shopping, maintenance, print, csv, jet,
+// session
 // and find; all by default. Every line works on files of `records` coupons (100,000 by default).
 int main(int argc, char* argv[])
 {
@@ -1390,6 +1675,10 @@ int main(int argc, char* argv[])
         benchPdfLines(dir);
         benchCouponReportPdf(dir, dialogs);
     }
+    if (parts == QStringList{QStringLiteral("session")})
+        benchSession(dir, dialogs);
+    else if (wanted(parts, "session"))
+        runSessionAlone(argv[0]);
     std::printf("\nLoad average at the end %s\n", qPrintable(loadAverage()));
     setAppClock(nullptr);
     return 0;
