@@ -48,6 +48,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -1156,6 +1157,53 @@ void rawInsertAll(const QString& path, const std::vector<std::array<std::string,
     }
 }
 
+// The least a CSV export of the coupons needs, in plain C: SQLite's rows in record order, each
+// field written by fprintf (a text in quotes when it holds a separator, a quote or a line break,
+// an amount as its ten-thousandths), a line ending in CR LF.
+void rawCsvExport(const QString& couponPath, const QString& csvPath)
+{
+    sqlite3* db = openRaw(couponPath);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, Location, "
+        "Comments, \"In Use\" FROM Coupons ORDER BY rowid",
+        -1, &s, nullptr);
+    std::FILE* out = std::fopen(csvPath.toLocal8Bit().constData(), "wb");
+    std::fputs("\xEF\xBB\xBFBrand,Product,Category,Sub-Category,Value,Expiration,Quantity,Location,Comments,"
+               "In Use\r\n",
+               out);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < 10; ++c) {
+            if (c > 0)
+                std::fputc(',', out);
+            if (c == 4) {
+                const sqlite3_int64 value = sqlite3_column_int64(s, c);
+                std::fprintf(out, "%lld.%04lld", value / 10000, value % 10000);
+                continue;
+            }
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            if (!text)
+                continue;
+            if (std::strpbrk(text, ",\"\r\n")) {
+                std::fputc('"', out);
+                for (const char* t = text; *t; ++t) {
+                    if (*t == '"')
+                        std::fputc('"', out);
+                    std::fputc(*t, out);
+                }
+                std::fputc('"', out);
+            } else {
+                std::fputs(text, out);
+            }
+        }
+        std::fputs("\r\n", out);
+    }
+    std::fclose(out);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 // File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
 // import beside the same inserts straight into SQLite in one transaction.
 void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
@@ -1166,7 +1214,9 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
     Window window(dialogs);
     window.open(source);
     dialogs.saveName = csvFile;
-    const Timing exported = measure(3, [&] { window.run("mnuFileExportCsvCoupons"); });
+    const std::vector<Timing> exported =
+        measureEach(3, {{{}, [&] { window.run("mnuFileExportCsvCoupons"); }},
+                        {{}, [&] { rawCsvExport(source, dir.filePath(QStringLiteral("raw.csv"))); }}});
     dialogs.saveName.reset();
 
     int run = 0;
@@ -1196,9 +1246,9 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
     report(QStringLiteral("CSV import of %1 coupons").arg(g_records), imported.ms, raw, imported.peakMB);
     note(QStringLiteral("Snipkeeper: reading, checking and storing the file, then the recount; SQLite: the "
                         "same INSERTs in one transaction"));
-    std::printf("%-58s %10.1f ms %35.0f MB\n",
-                qPrintable(QStringLiteral("CSV export of %1 coupons").arg(g_records)), exported.ms,
-                exported.peakMB);
+    report(QStringLiteral("CSV export of %1 coupons").arg(g_records), exported[0].ms, exported[1].ms,
+           exported[0].peakMB);
+    note(QStringLiteral("SQLite+fprintf: the rows in record order, each field printed as stored"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,10 +7,12 @@
 #include "support/test_environment.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -836,6 +838,43 @@ private Q_SLOTS:
             0, 1, refusals.join(QLatin1Char('\n')));
         QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).size(),
                  2);
+    }
+
+    // A file of many coupons goes out a block of records at a time: each record once, in order,
+    // across the blocks' edges, and the file it replaces is kept when it cannot be written.
+    void largeExportHoldsEveryRecordOnce()
+    {
+        MainWindowFixture f;
+        f.start();
+        const int count = 2 * 4096 + 17;
+        {
+            auto file = createDataFile(f.filePath(QStringLiteral("many.cpn")), DataFileKind::Coupon);
+            file->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                               "< %1) INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, "
+                               "Quantity, \"In Use\") SELECT 'Brand ' || (i % 7), 'Product ' || i, "
+                               "'Soap', 5000, '2027-06-30 00:00:00', 1, 0 FROM n")
+                    .arg(count));
+        }
+        f.openFile(QStringLiteral("many.cpn"), QStringLiteral("Coupon Database opened"));
+        exportCoupons(f, QStringLiteral("many.csv"), count);
+        const QList<QByteArray> lines = readFile(f.filePath(QStringLiteral("many.csv"))).split('\n');
+        QCOMPARE(lines.size(), count + 2); // the header, and nothing after the last line's end
+        for (int i = 1; i <= count; ++i) {
+            if (!lines[i].startsWith(QStringLiteral("Brand %1,Product %2,").arg(i % 7).arg(i).toUtf8()))
+                QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(QString::fromUtf8(lines[i]))));
+        }
+
+        // Into a folder that is gone: said, and nothing written.
+        const QString gone = f.filePath(QStringLiteral("gone/many.csv"));
+        f.dialogs.expectSaveFile(gone);
+        QSaveFile probe(gone);
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        f.dialogs.expectMessage(QStringLiteral("%1 could not be written.\r%2")
+                                    .arg(QDir::toNativeSeparators(gone), probe.errorString()),
+                                Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        f.trigger(QStringLiteral("mnuFileExportCsvCoupons"));
+        QVERIFY(!QFile::exists(gone));
     }
 
     void exportThenImportGivesTheSameRecords_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }
