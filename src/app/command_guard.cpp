@@ -1,6 +1,7 @@
 #include "app/command_guard.h"
 
 #include "platform/dialogs.h"
+#include "platform/freed_memory.h"
 #include "state/error_report.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@ void CommandGuard::run(const std::function<void()>& command) const
 {
     if (!reportingFailure(command))
         reportingFailure(m_recover);
+    giveBackFreedMemory();
 }
 
 bool CommandGuard::reportingFailure(const std::function<void()>& step) const
