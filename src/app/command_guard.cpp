@@ -7,8 +7,8 @@
 #include <QAbstractButton>
 #include <QAction>
 
-CommandGuard::CommandGuard(Dialogs& dialogs, std::function<void()> recover)
-    : m_dialogs(dialogs), m_recover(std::move(recover))
+CommandGuard::CommandGuard(Dialogs& dialogs, std::function<void()> recover, std::function<void()> afterEach)
+    : m_dialogs(dialogs), m_recover(std::move(recover)), m_afterEach(std::move(afterEach))
 {
 }
 
@@ -16,6 +16,8 @@ void CommandGuard::run(const std::function<void()>& command) const
 {
     if (!reportingFailure(command))
         reportingFailure(m_recover);
+    if (m_afterEach)
+        m_afterEach();
     giveBackFreedMemory();
 }
 

@@ -517,6 +517,12 @@ bool failedToWrite(int resultCode)
 
 Database::~Database() = default;
 
+void Database::releaseCache()
+{
+    if (connection())
+        sqlite3_db_release_memory(connection());
+}
+
 Database::Closed Database::close()
 {
     const int rc =

@@ -104,6 +104,10 @@ public:
     };
     // Takes the log into the file and closes it. The database must not be used afterwards.
     Closed close();
+    // Hands back the memory of the pages the connection keeps read, once a command has ended: a
+    // command over a large file fills the whole cache, and the next reads them from the system's
+    // file cache again.
+    void releaseCache();
     // Releases the connection without a word; close() first tells whether the file is complete.
     ~Database();
     Database(const Database&) = delete;
