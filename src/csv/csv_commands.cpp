@@ -288,9 +288,11 @@ bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const Csv
     try {
         Recordset& records = target.source.records();
         RecordInserter inserter(records.database(), target.table, rows.fields);
+        // Writing the stored records into the file at the commit takes about a ninth of the time.
+        const qint64 committing = count / 8;
         const std::unique_ptr<Progress> progress =
             m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(counted(count, target)),
-                                   QStringLiteral("Import ") + target.title, count);
+                                   QStringLiteral("Import ") + target.title, count + committing);
         qint64 stored = 0;
         const bool all = readTakenRecords(text, target.table, rows, [&](const QVariantList& values) {
             if (stored % recordsBetweenProgress == 0 && !progress->setValue(stored))
@@ -304,6 +306,7 @@ bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const Csv
         if (!all || !progress->setValue(count))
             return false;
         inserter.commit();
+        progress->setValue(count + committing);
     } catch (const EngineError& error) {
         reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
         return false;

@@ -166,7 +166,15 @@ class TestCsv : public QObject
             f.dialogs.expectMessage(
                 QStringLiteral("%1 coupon%2 imported from %3.").arg(good).arg(good == 1 ? "" : "s", csvName));
         }
+        const qsizetype windowsBefore = f.dialogs.progressSeen().size();
         f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+        if (choice == 0) {
+            // The storing bar is full once the records are in the file, their commit included.
+            const auto progress = f.dialogs.progressSeen();
+            QCOMPARE(progress.size(), windowsBefore + 2);
+            QVERIFY(progress.last().maximum >= good);
+            QCOMPARE(progress.last().last, progress.last().maximum);
+        }
     }
 
     static void startWithNewCouponFile(MainWindowFixture& f)
