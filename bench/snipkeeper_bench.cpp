@@ -61,6 +61,9 @@
 namespace {
 
 constexpr double ratioTarget = 3.0;
+// A single edit, such as a Save, that takes less than this is not felt, however many times its
+// plain SQL it takes.
+constexpr double feltMs = 100;
 // Qt's PDF engine writes each glyph with its own position, several times the bytes a plain writer's
 // line of text takes, and deflates them: a PDF export's target against the plain C writer.
 constexpr double pdfRatioTarget = 30.0;
@@ -294,10 +297,19 @@ void report(const QString& what, double ours, double baseline, double peakMB = 0
     printLine(what, ours, baseline, peakMB, target && baseline > 0 && ours / baseline > *target);
 }
 
-// A line that compares figures no target is set for.
+// A line whose target is a time a user does not feel waiting for, `targetMs`, however it compares
+// with its baseline: "MISS" marks a time over it.
+void reportFelt(const QString& what, double ours, double baseline, double targetMs)
+{
+    printLine(what, ours, baseline, 0, ours > targetMs);
+}
+
+// A figure of the engine layer alone beside SQLite, out of the table: no target is set for it, as
+// the commands that use it carry theirs; it tells where a command's time goes.
 void inform(const QString& what, double ours, double baseline)
 {
-    report(what, ours, baseline, 0, std::nullopt);
+    std::printf("  %-56s %10.1f ms %10.1f ms %8.2fx (no target)\n", qPrintable(what), ours, baseline,
+                baseline > 0 ? ours / baseline : 0);
 }
 
 // A command of the main window beside its SQLite baseline, timed in turn.
@@ -551,25 +563,31 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
     const QString path = dir.filePath(QStringLiteral("large.cpn"));
     buildCouponFile(path);
     header("SQLite");
-
-    inform(QStringLiteral("open, check, count, read the last record (engine)"),
-           medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
     {
         Window window(dialogs);
         compare(QStringLiteral("File Open of the coupon file"), 5, {{}, [&] { window.open(path); }},
                 {{}, [&] { rawOpenAndCount(path); }});
         const double save = windowSaveMs(window.frm, 9);
         sqlite3* db = openRaw(path);
-        inform(QStringLiteral("Save of an added coupon"), save, medianMs(9, [&] {
-                   exec(db,
-                        "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
-                        "\"In Use\") VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
-               }));
+        reportFelt(
+            QStringLiteral("Save of an added coupon"), save,
+            medianMs(
+                9,
+                [&] {
+                    exec(db, "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                             "\"In Use\") VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, "
+                             "0)");
+                }),
+            feltMs);
+        note(QStringLiteral("target: within %1 ms; SQLite: the INSERT alone").arg(feltMs));
         std::printf("%-58s %10.1f ms   (what a Save's painting costs at most)\n",
                     "  a full repaint of the main window alone", medianMs(9, [&] { window.frm.repaint(); }));
         sqlite3_close(db);
     }
 
+    std::printf("\nThe engine layer alone, beside SQLite (no targets: the commands carry them)\n");
+    inform(QStringLiteral("open, check, count, read the last record"),
+           medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
     sqlite3* raw = openRaw(path);
     inform(QStringLiteral("grid block of 256 rows at the end"),
@@ -601,6 +619,16 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
     rs.reset();
 
     {
+        const QString ours = dir.filePath(QStringLiteral("delete-ours.cpn"));
+        const QString theirs = dir.filePath(QStringLiteral("delete-raw.cpn"));
+        buildCouponFile(ours);
+        buildCouponFile(theirs);
+        inform(QStringLiteral("delete every tenth coupon in one walk"),
+               timedOnce([&] { engineDeleteEveryTenth(ours); }),
+               timedOnce([&] { rawDeleteEveryTenth(theirs); }));
+    }
+
+    {
         // A unique text with letters beyond ASCII is checked against the case folds of the stored
         // values; the built-in collation covers the rest.
         const QString brandsPath = dir.filePath(QStringLiteral("brands.fld"));
@@ -620,18 +648,10 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
         };
         const double accented = medianMs(5, [&] { store(QStringLiteral("Café ")); });
         const double plain = medianMs(5, [&] { store(QStringLiteral("Cafe ")); });
-        inform(QStringLiteral("store a pick-list value with an accent"), accented, plain);
-        note(QStringLiteral("the second column: the same value without the accent"));
-    }
-
-    {
-        const QString ours = dir.filePath(QStringLiteral("delete-ours.cpn"));
-        const QString theirs = dir.filePath(QStringLiteral("delete-raw.cpn"));
-        buildCouponFile(ours);
-        buildCouponFile(theirs);
-        inform(QStringLiteral("delete every tenth coupon in one walk"),
-               timedOnce([&] { engineDeleteEveryTenth(ours); }),
-               timedOnce([&] { rawDeleteEveryTenth(theirs); }));
+        header("no accent");
+        reportFelt(QStringLiteral("store a pick-list value with an accent"), accented, plain, feltMs);
+        note(QStringLiteral("target: within %1 ms; the second column: the same value without the accent")
+                 .arg(feltMs));
     }
 
     const int rows = 3000;
