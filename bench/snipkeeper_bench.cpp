@@ -416,6 +416,22 @@ struct Window
         QCoreApplication::processEvents();
     }
 
+    // File > Import > Coupons from CSV... of `csvFile`, every row taken.
+    void importCsvCoupons(const QString& csvFile)
+    {
+        dialogs.openName = csvFile;
+        dialogs.choice = 0;
+        run("mnuFileImportCsvCoupons");
+        dialogs.openName.reset();
+        dialogs.choice.reset();
+    }
+
+    void sayWhenNotAllImported() const
+    {
+        if (frm.state().numcoupons != g_records)
+            std::printf("The import stored %d coupons of %d\n", frm.state().numcoupons, g_records);
+    }
+
     void trigger(const char* name)
     {
         const QScopedValueRollback busy(inCommand, true);
@@ -681,6 +697,18 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
 
 constexpr int categories = 1000;
 
+// A shopping list of the items "CATEGORY 0" to "CATEGORY 999".
+void buildShoppingList(const QString& listPath)
+{
+    QFile::remove(listPath);
+    auto list = Database::create(listPath);
+    list->createTable(shoppingListTable());
+    list->execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
+            .arg(categories - 1));
+}
+
 void rawSearch(sqlite3* db)
 {
     exec(db, "BEGIN IMMEDIATE");
@@ -859,15 +887,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
                                 "'', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
                                 "'Drawer', '', 0")
                      .arg(categories));
-    {
-        QFile::remove(listPath);
-        auto list = Database::create(listPath);
-        list->createTable(shoppingListTable());
-        list->execute(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
-                .arg(categories - 1));
-    }
+    buildShoppingList(listPath);
     Window window(dialogs);
     window.open(couponPath);
     window.open(listPath);
@@ -1246,16 +1266,8 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
         return path;
     };
     const Timing imported = measure(
-        3, [&] { window.open(newFile("import")); },
-        [&] {
-            dialogs.openName = csvFile;
-            dialogs.choice = 0;
-            window.run("mnuFileImportCsvCoupons");
-            dialogs.openName.reset();
-            dialogs.choice.reset();
-        });
-    if (window.frm.state().numcoupons != g_records)
-        std::printf("The import stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
+        3, [&] { window.open(newFile("import")); }, [&] { window.importCsvCoupons(csvFile); });
+    window.sayWhenNotAllImported();
 
     const auto coupons = rawCoupons(source);
     QString target;
@@ -1356,14 +1368,7 @@ void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
                                 "2500 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
                                 "ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', 0")
                      .arg(categories));
-    {
-        auto list = Database::create(listPath);
-        list->createTable(shoppingListTable());
-        list->execute(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
-                .arg(categories - 1));
-    }
+    buildShoppingList(listPath);
     Database::create(importPath)->createTable(couponsTable());
 
     Window window(dialogs);
@@ -1431,14 +1436,9 @@ void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
     dialogs.saveName.reset();
     step(QStringLiteral("CSV import into a new coupon file"), [&] {
         window.open(importPath);
-        dialogs.openName = csvPath;
-        dialogs.choice = 0;
-        window.run("mnuFileImportCsvCoupons");
-        dialogs.openName.reset();
-        dialogs.choice.reset();
+        window.importCsvCoupons(csvPath);
     });
-    if (window.frm.state().numcoupons != g_records)
-        std::printf("The import stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
+    window.sayWhenNotAllImported();
     qApp->removeEventFilter(&keys);
     dialogs.onMessage = {};
     dialogs.traces = nullptr;
