@@ -9,6 +9,8 @@ namespace {
 constexpr qsizetype linesPerBlock = 1024;
 // Zlib's quickest level: report lines, dot leaders and repeated names, still deflate to a fifth.
 constexpr int packingLevel = 1;
+// The text kept as it is before blocks are deflated.
+constexpr qsizetype plainBytes = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -36,10 +38,15 @@ bool CompactLines::append(QStringView line)
     const qsizetype bytes = m_open.size() - start;
     m_ends.append(static_cast<quint32>(m_open.size()));
     if (m_ends.size() % linesPerBlock == 0) {
-        QByteArray packed = qCompress(m_open, packingLevel);
-        packed.squeeze(); // qCompress leaves it the room of the whole text
-        m_packed.append(std::move(packed));
-        m_open.resize(0); // keeps its room for the next block
+        const bool plain = m_plainBlocks == m_blocks.size() && m_plainBytes + m_open.size() <= plainBytes;
+        QByteArray block = plain ? m_open : qCompress(m_open, packingLevel);
+        m_open.resize(0); // keeps its room for the next block, unless the plain block took it
+        block.squeeze();  // qCompress leaves it the room of the whole text
+        m_blocks.append(std::move(block));
+        if (plain) {
+            m_plainBytes += m_blocks.back().size();
+            ++m_plainBlocks;
+        }
     }
     return bytes == line.size();
 }
@@ -47,13 +54,17 @@ bool CompactLines::append(QStringView line)
 // Qt's comparison of two empty lists hands memcmp a null pointer, which it must not get.
 bool CompactLines::operator==(const CompactLines& other) const
 {
-    return size() == other.size() && (isEmpty() || (m_ends == other.m_ends && m_packed == other.m_packed &&
-                                                    QByteArrayView(m_open) == QByteArrayView(other.m_open)));
+    return size() == other.size() &&
+           (isEmpty() ||
+            (m_ends == other.m_ends && m_plainBlocks == other.m_plainBlocks && m_blocks == other.m_blocks &&
+             QByteArrayView(m_open) == QByteArrayView(other.m_open)));
 }
 
 void CompactLines::clear()
 {
-    m_packed.clear();
+    m_blocks.clear();
+    m_plainBlocks = 0;
+    m_plainBytes = 0;
     m_open.clear();
     m_ends.clear();
     m_unpackedBlock = -1;
@@ -62,10 +73,12 @@ void CompactLines::clear()
 
 const QByteArray& CompactLines::blockText(qsizetype block) const
 {
-    if (block == m_packed.size())
+    if (block == m_blocks.size())
         return m_open;
+    if (block < m_plainBlocks)
+        return m_blocks[block];
     if (block != m_unpackedBlock) {
-        m_unpacked = qUncompress(m_packed[block]);
+        m_unpacked = qUncompress(m_blocks[block]);
         m_unpackedBlock = block;
     }
     return m_unpacked;

@@ -322,9 +322,20 @@ private Q_SLOTS:
         QCOMPARE(listLines(*w.list), (QStringList{"first", "second", "lost", "later"}));
     }
 
+    // Lines are kept in blocks of a thousand, deflated once they pass the first megabytes.
+    void compactLinesKeepEachLine_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("a few blocks") << mixedLines(5000);
+        QStringList wide = mixedLines(5000);
+        for (QString& line : wide)
+            line += QString(2500, QLatin1Char('.')) + line; // 12 MB in all
+        QTest::newRow("deflated past the first blocks") << wide;
+    }
+
     void compactLinesKeepEachLine()
     {
-        const QStringList written = mixedLines(5000);
+        QFETCH(QStringList, written);
         CompactLines lines;
         for (const QString& line : written) {
             const bool ascii =
