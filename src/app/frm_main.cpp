@@ -83,7 +83,7 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
               m_shell->RefreshData();
               m_shell->UpdateCounts();
           },
-          [this] { m_data.releaseCaches(); })
+          [this] { m_data.trimCaches(); })
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));

@@ -13,10 +13,10 @@ bool DataSources::holdsFile(const QString& fileName) const
     return false;
 }
 
-void DataSources::releaseCaches()
+void DataSources::trimCaches()
 {
     for (DataSource* source : {&datcoupons, &datShopping, &datBrand}) {
         if (source->recordset())
-            source->recordset()->database()->releaseCache();
+            source->recordset()->database()->trimCache();
     }
 }
