@@ -1399,6 +1399,8 @@ void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
     std::map<QString, BarTrace> bars;
     const auto step = [&](const QString& what, const std::function<void()>& work) {
         traces.bars.clear();
+        // Full, as a command before leaves it, so that the command's start at 0 shows.
+        bar->setValue(bar->maximum());
         traceBar(bar, traces);
         peak::reset();
         traces.clock.start();
