@@ -32,35 +32,84 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
-#include <malloc.h>
+#include <map>
 #include <mdbtools.h>
 #include <sqlite3.h>
 #include <tuple>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
 constexpr double ratioTarget = 3.0;
+// A single edit, such as a Save, that takes less than this is not felt, however many times its
+// plain SQL it takes.
+constexpr double feltMs = 100;
+// Qt's PDF engine writes each glyph with its own position, several times the bytes a plain writer's
+// line of text takes, and deflates them: a PDF export's target against the plain C writer.
+constexpr double pdfRatioTarget = 30.0;
+
+// The shares of a progress bar's work it showed, each with when it showed it, from the start of
+// the command.
+struct BarTrace
+{
+    std::vector<std::pair<double, double>> shown; // (ms, share)
+    double closedMs = -1;                         // when the window closed; -1 while open
+
+    // The share shown at the middle of the bar's time, from its first value to its last (or its
+    // closing), and that middle's share of the bar's time.
+    double shareAtMiddle() const
+    {
+        if (shown.empty())
+            return 0;
+        const double start = shown.front().first;
+        const double end = closedMs >= 0 ? closedMs : shown.back().first;
+        const double middle = (start + end) / 2;
+        double share = 0;
+        for (const auto& [ms, value] : shown) {
+            if (ms > middle)
+                break;
+            share = value;
+        }
+        return share;
+    }
+};
+
+// The bars a command showed, timed from its start.
+struct ProgressTraces
+{
+    QElapsedTimer clock;
+    std::vector<BarTrace> bars;
+};
 
 class SilentDialogs final : public Dialogs
 {
 public:
-    void message(const QString& text, const QString&, Icon) override { lastMessage = text; }
+    void message(const QString& text, const QString&, Icon) override
+    {
+        lastMessage = text;
+        if (onMessage)
+            onMessage(text);
+    }
     bool askYesNo(const QString&, const QString&) override { return true; }
     std::optional<QString> openFileName(const QString&, int) override { return openName; }
     std::optional<QString> saveFileName(const QString&, const QString&) override { return saveName; }
@@ -73,9 +122,12 @@ public:
     {
         return choice;
     }
-    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64) override
+    std::unique_ptr<Progress> showProgress(const QString&, const QString&, qint64 maximum) override
     {
-        return std::make_unique<RunningProgress>();
+        if (!traces || maximum <= 0)
+            return std::make_unique<RunningProgress>(nullptr, 0, 0);
+        traces->bars.emplace_back();
+        return std::make_unique<RunningProgress>(traces, traces->bars.size() - 1, maximum);
     }
     std::optional<FontChoice> chooseFont(const FontChoice&) override { return font; }
     void showHelp(const QString&, const QString&) override {}
@@ -86,12 +138,34 @@ public:
     std::optional<int> choice;       // the answer to a choice with details; Cancel when empty
     std::optional<QString> openName; // the open dialog's answer; Cancel when empty
     QString lastMessage;
+    std::function<void(const QString&)> onMessage; // hears each message as it closes
+    ProgressTraces* traces = nullptr;              // records the progress windows when set
 
 private:
     class RunningProgress final : public Progress
     {
     public:
-        bool setValue(qint64) override { return true; }
+        RunningProgress(ProgressTraces* traces, size_t bar, qint64 maximum)
+            : m_traces(traces), m_bar(bar), m_maximum(maximum)
+        {
+        }
+        ~RunningProgress() override
+        {
+            if (m_traces)
+                m_traces->bars[m_bar].closedMs = m_traces->clock.nsecsElapsed() / 1e6;
+        }
+        bool setValue(qint64 value) override
+        {
+            if (m_traces)
+                m_traces->bars[m_bar].shown.emplace_back(m_traces->clock.nsecsElapsed() / 1e6,
+                                                         double(value) / double(m_maximum));
+            return true;
+        }
+
+    private:
+        ProgressTraces* m_traces;
+        size_t m_bar;
+        qint64 m_maximum;
     };
 };
 
@@ -103,27 +177,38 @@ public:
 };
 
 // The peak resident memory of the process since the last reset: the kernel's high-water mark,
-// reset to what is resident now once the allocator has handed back what it holds free.
+// reset to what is resident now. The allocator keeps what it holds, as in a user's run.
 namespace peak {
 
 void reset()
 {
-    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
 }
 
-double megabytes()
+// A figure of /proc/self/status in megabytes, as "VmHWM:" or "VmRSS:".
+double statusMegabytes(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024;
     }
     return 0;
+}
+
+double megabytes()
+{
+    return statusMegabytes("VmHWM:");
+}
+
+// What the process holds now.
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
 }
 
 } // namespace peak
@@ -212,17 +297,26 @@ void report(const QString& what, double ours, double baseline, double peakMB = 0
     printLine(what, ours, baseline, peakMB, target && baseline > 0 && ours / baseline > *target);
 }
 
-// A line that compares figures no target is set for.
+// A line whose target is a time a user does not feel waiting for, `targetMs`, however it compares
+// with its baseline: "MISS" marks a time over it.
+void reportFelt(const QString& what, double ours, double baseline, double targetMs)
+{
+    printLine(what, ours, baseline, 0, ours > targetMs);
+}
+
+// A figure of the engine layer alone beside SQLite, out of the table: no target is set for it, as
+// the commands that use it carry theirs; it tells where a command's time goes.
 void inform(const QString& what, double ours, double baseline)
 {
-    report(what, ours, baseline, 0, std::nullopt);
+    std::printf("  %-56s %10.1f ms %10.1f ms %8.2fx (no target)\n", qPrintable(what), ours, baseline,
+                baseline > 0 ? ours / baseline : 0);
 }
 
 // A command of the main window beside its SQLite baseline, timed in turn.
-void compare(const QString& what, int runs, const Work& ours, const Work& sqlite)
+void compare(const QString& what, int runs, const Work& ours, const Work& sqlite, double target = ratioTarget)
 {
     const std::vector<Timing> t = measureEach(runs, {ours, sqlite});
-    report(what, t[0].ms, t[1].ms, t[0].peakMB);
+    report(what, t[0].ms, t[1].ms, t[0].peakMB, target);
 }
 
 void note(const QString& text)
@@ -310,7 +404,7 @@ struct Window
     void open(const QString& path)
     {
         dialogs.openName = path;
-        action("mnuFileOpen")->trigger();
+        trigger("mnuFileOpen");
         QCoreApplication::processEvents();
         dialogs.openName.reset();
     }
@@ -318,13 +412,36 @@ struct Window
     // A command from its menu item to the end of its handler and the showing of its output.
     void run(const char* name)
     {
-        action(name)->trigger();
+        trigger(name);
         QCoreApplication::processEvents();
+    }
+
+    // File > Import > Coupons from CSV... of `csvFile`, every row taken.
+    void importCsvCoupons(const QString& csvFile)
+    {
+        dialogs.openName = csvFile;
+        dialogs.choice = 0;
+        run("mnuFileImportCsvCoupons");
+        dialogs.openName.reset();
+        dialogs.choice.reset();
+    }
+
+    void sayWhenNotAllImported() const
+    {
+        if (frm.state().numcoupons != g_records)
+            std::printf("The import stored %d coupons of %d\n", frm.state().numcoupons, g_records);
+    }
+
+    void trigger(const char* name)
+    {
+        const QScopedValueRollback busy(inCommand, true);
+        action(name)->trigger();
     }
 
     SilentDialogs& dialogs;
     SettingsStore settings;
     frmMain frm;
+    bool inCommand = false; // while a menu item's handler runs
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -462,25 +579,31 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
     const QString path = dir.filePath(QStringLiteral("large.cpn"));
     buildCouponFile(path);
     header("SQLite");
-
-    inform(QStringLiteral("open, check, count, read the last record (engine)"),
-           medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
     {
         Window window(dialogs);
         compare(QStringLiteral("File Open of the coupon file"), 5, {{}, [&] { window.open(path); }},
                 {{}, [&] { rawOpenAndCount(path); }});
         const double save = windowSaveMs(window.frm, 9);
         sqlite3* db = openRaw(path);
-        inform(QStringLiteral("Save of an added coupon"), save, medianMs(9, [&] {
-                   exec(db,
-                        "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
-                        "\"In Use\") VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, 0)");
-               }));
+        reportFelt(
+            QStringLiteral("Save of an added coupon"), save,
+            medianMs(
+                9,
+                [&] {
+                    exec(db, "INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, Quantity, "
+                             "\"In Use\") VALUES ('Bench', 'Bench', 'Bench', 5000, '2027-12-31 00:00:00', 1, "
+                             "0)");
+                }),
+            feltMs);
+        note(QStringLiteral("target: within %1 ms; SQLite: the INSERT alone").arg(feltMs));
         std::printf("%-58s %10.1f ms   (what a Save's painting costs at most)\n",
                     "  a full repaint of the main window alone", medianMs(9, [&] { window.frm.repaint(); }));
         sqlite3_close(db);
     }
 
+    std::printf("\nThe engine layer alone, beside SQLite (no targets: the commands carry them)\n");
+    inform(QStringLiteral("open, check, count, read the last record"),
+           medianMs(9, [&] { engineOpenAndCount(path); }), medianMs(9, [&] { rawOpenAndCount(path); }));
     auto rs = Database::open(path)->openRecordset(QStringLiteral("Coupons"));
     sqlite3* raw = openRaw(path);
     inform(QStringLiteral("grid block of 256 rows at the end"),
@@ -512,6 +635,16 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
     rs.reset();
 
     {
+        const QString ours = dir.filePath(QStringLiteral("delete-ours.cpn"));
+        const QString theirs = dir.filePath(QStringLiteral("delete-raw.cpn"));
+        buildCouponFile(ours);
+        buildCouponFile(theirs);
+        inform(QStringLiteral("delete every tenth coupon in one walk"),
+               timedOnce([&] { engineDeleteEveryTenth(ours); }),
+               timedOnce([&] { rawDeleteEveryTenth(theirs); }));
+    }
+
+    {
         // A unique text with letters beyond ASCII is checked against the case folds of the stored
         // values; the built-in collation covers the rest.
         const QString brandsPath = dir.filePath(QStringLiteral("brands.fld"));
@@ -531,18 +664,10 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
         };
         const double accented = medianMs(5, [&] { store(QStringLiteral("Café ")); });
         const double plain = medianMs(5, [&] { store(QStringLiteral("Cafe ")); });
-        inform(QStringLiteral("store a pick-list value with an accent"), accented, plain);
-        note(QStringLiteral("the second column: the same value without the accent"));
-    }
-
-    {
-        const QString ours = dir.filePath(QStringLiteral("delete-ours.cpn"));
-        const QString theirs = dir.filePath(QStringLiteral("delete-raw.cpn"));
-        buildCouponFile(ours);
-        buildCouponFile(theirs);
-        inform(QStringLiteral("delete every tenth coupon in one walk"),
-               timedOnce([&] { engineDeleteEveryTenth(ours); }),
-               timedOnce([&] { rawDeleteEveryTenth(theirs); }));
+        header("no accent");
+        reportFelt(QStringLiteral("store a pick-list value with an accent"), accented, plain, feltMs);
+        note(QStringLiteral("target: within %1 ms; the second column: the same value without the accent")
+                 .arg(feltMs));
     }
 
     const int rows = 3000;
@@ -572,6 +697,18 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
 
 constexpr int categories = 1000;
 
+// A shopping list of the items "CATEGORY 0" to "CATEGORY 999".
+void buildShoppingList(const QString& listPath)
+{
+    QFile::remove(listPath);
+    auto list = Database::create(listPath);
+    list->createTable(shoppingListTable());
+    list->execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
+            .arg(categories - 1));
+}
+
 void rawSearch(sqlite3* db)
 {
     exec(db, "BEGIN IMMEDIATE");
@@ -591,47 +728,134 @@ void rawClearInUse(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-// Draws `lines` as the plain QPainter loop a report needs at least: a line after the other, a new
-// page when one is full.
-class PlainPdf
+// The least a PDF report needs, written in plain C without Qt: lines of text in the PDF's own
+// Courier at 10 points on A4 pages with half an inch of margin, BT/Tf/Td/Tj for each page, one
+// content stream per page, deflated by zlib as Qt's PDF engine deflates its streams.
+class CPdfWriter
 {
 public:
-    PlainPdf(const QString& fileName, const Printer::Font& font)
+    explicit CPdfWriter(const char* fileName) : m_file(std::fopen(fileName, "wb"))
     {
-        m_printer.setOutputFormat(QPrinter::PdfFormat);
-        m_printer.setOutputFileName(fileName);
-        m_printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-        m_painter.begin(&m_printer);
-        QFont qfont(font.name);
-        qfont.setPointSizeF(font.size);
-        m_painter.setFont(qfont);
-        m_metrics.emplace(m_painter.font(), &m_printer);
-        m_bottom = m_printer.pageRect(QPrinter::DevicePixel).height();
+        std::fputs("%PDF-1.4\n", m_file);
+        startObject(fontObject);
+        std::fputs(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>\nendobj\n",
+            m_file);
     }
 
-    void line(const QString& text)
+    ~CPdfWriter()
     {
-        if (m_y + m_metrics->lineSpacing() > m_bottom) {
-            m_printer.newPage();
-            m_y = 0;
+        if (m_lines > 0)
+            endPage();
+        startObject(pagesObject);
+        std::fputs("<< /Type /Pages /Kids [", m_file);
+        for (int page : m_pages)
+            std::fprintf(m_file, " %d 0 R", page);
+        std::fprintf(m_file, " ] /Count %zu >>\nendobj\n", m_pages.size());
+        startObject(catalogObject);
+        std::fprintf(m_file, "<< /Type /Catalog /Pages %d 0 R >>\nendobj\n", pagesObject);
+        const long xref = std::ftell(m_file);
+        std::fprintf(m_file, "xref\n0 %zu\n0000000000 65535 f \n", m_offsets.size());
+        for (size_t i = 1; i < m_offsets.size(); ++i)
+            std::fprintf(m_file, "%010ld 00000 n \n", m_offsets[i]);
+        std::fprintf(m_file, "trailer\n<< /Size %zu /Root %d 0 R >>\nstartxref\n%ld\n%%%%EOF\n",
+                     m_offsets.size(), catalogObject, xref);
+        std::fclose(m_file);
+    }
+
+    void line(const char* text)
+    {
+        if (m_lines == linesPerPage)
+            endPage();
+        if (m_lines == 0)
+            m_content = "BT\n/F1 10 Tf\n36 " + std::to_string(pageHeight - margin - ascent) + " Td\n";
+        else
+            m_content += "0 -11.33 Td\n";
+        m_content += '(';
+        for (const char* c = text; *c; ++c) {
+            if (*c == '(' || *c == ')' || *c == '\\')
+                m_content += '\\';
+            m_content += *c;
         }
-        m_painter.drawText(QPointF(0, m_y + m_metrics->ascent()), text);
-        m_y += m_metrics->lineSpacing();
+        m_content += ") Tj\n";
+        ++m_lines;
     }
 
 private:
-    QPrinter m_printer{QPrinter::HighResolution};
-    QPainter m_painter;
-    std::optional<QFontMetricsF> m_metrics;
-    qreal m_bottom = 0;
-    qreal m_y = 0;
+    static constexpr int catalogObject = 1;
+    static constexpr int pagesObject = 2;
+    static constexpr int fontObject = 3;
+    static constexpr int linesPerPage = 67; // (841.89 - 72) / 11.33, as the report's line spacing
+    static constexpr double pageHeight = 841.89;
+    static constexpr double margin = 36;
+    static constexpr double ascent = 8.33;
+
+    void startObject(int number)
+    {
+        if (m_offsets.size() <= static_cast<size_t>(number))
+            m_offsets.resize(number + 1);
+        m_offsets[number] = std::ftell(m_file);
+        std::fprintf(m_file, "%d 0 obj\n", number);
+    }
+
+    void endPage()
+    {
+        m_content += "ET\n";
+        uLongf size = compressBound(m_content.size());
+        m_deflated.resize(size);
+        compress2(m_deflated.data(), &size, reinterpret_cast<const Bytef*>(m_content.data()),
+                  m_content.size(), Z_DEFAULT_COMPRESSION);
+        const int content = nextObject();
+        startObject(content);
+        std::fprintf(m_file, "<< /Length %lu /Filter /FlateDecode >>\nstream\n", size);
+        std::fwrite(m_deflated.data(), 1, size, m_file);
+        std::fputs("\nendstream\nendobj\n", m_file);
+        const int page = nextObject();
+        startObject(page);
+        std::fprintf(
+            m_file,
+            "<< /Type /Page /Parent %d 0 R /MediaBox [0 0 595.28 841.89] /Resources << /Font << /F1 %d "
+            "0 R >> >> /Contents %d 0 R >>\nendobj\n",
+            pagesObject, fontObject, content);
+        m_pages.push_back(page);
+        m_lines = 0;
+    }
+
+    int nextObject() { return std::max<int>(fontObject + 1, static_cast<int>(m_offsets.size())); }
+
+    std::FILE* m_file;
+    std::vector<long> m_offsets{0, 0, 0};
+    std::vector<int> m_pages;
+    std::string m_content;
+    std::vector<Bytef> m_deflated;
+    int m_lines = 0;
 };
 
 const Printer::Font reportFont{QStringLiteral("Courier New"), 10};
 
-// File > Print > Export Query Output to PDF after the search, beside the same lines drawn by the
-// plain QPainter loop.
-void benchQueryPdf(Window& window, const QTemporaryDir& dir)
+// Each row of `sql` on `db` as one line of its columns' texts, dot leaders between them, into the
+// plain C PDF `pdfPath`.
+void rawRowsToPdf(sqlite3* db, const char* sql, const QString& pdfPath)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    CPdfWriter pdf(pdfPath.toLocal8Bit().constData());
+    std::string line;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        line.clear();
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            const unsigned char* text = sqlite3_column_text(s, c);
+            line += text ? reinterpret_cast<const char*>(text) : "";
+            line += "....";
+        }
+        pdf.line(line.c_str());
+    }
+    sqlite3_finalize(s);
+}
+
+// File > Print > Export Query Output to PDF after the search, beside SQLite's rows of the coupons
+// found written as lines by the plain C PDF writer.
+void benchQueryPdf(Window& window, sqlite3* raw, const QTemporaryDir& dir)
 {
     window.dialogs.font = reportFont;
     window.dialogs.saveName = dir.filePath(QStringLiteral("query.pdf"));
@@ -639,11 +863,15 @@ void benchQueryPdf(Window& window, const QTemporaryDir& dir)
     const int lines = model->rowCount();
     compare(QStringLiteral("PDF export of the query output (%1 lines)").arg(lines), 3,
             {{}, [&] { window.run("mnuFileExportQuery"); }},
-            {{}, [&] {
-                 PlainPdf pdf(dir.filePath(QStringLiteral("plain-query.pdf")), reportFont);
-                 for (int row = 0; row < lines; ++row)
-                     pdf.line(model->index(row, 0).data().toString());
-             }});
+            {{},
+             [&] {
+                 rawRowsToPdf(raw,
+                              "SELECT c.Brand, c.Product, c.Value, c.Quantity, c.Expiration, c.Location "
+                              "FROM list.\"Shopping List\" s JOIN Coupons c ON c.Category = s.Item COLLATE "
+                              "NOCASE ORDER BY s.rowid, c.rowid",
+                              dir.filePath(QStringLiteral("plain-query.pdf")));
+             }},
+            pdfRatioTarget);
     window.dialogs.font.reset();
     window.dialogs.saveName.reset();
 }
@@ -659,15 +887,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
                                 "'', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
                                 "'Drawer', '', 0")
                      .arg(categories));
-    {
-        QFile::remove(listPath);
-        auto list = Database::create(listPath);
-        list->createTable(shoppingListTable());
-        list->execute(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO \"Shopping List\" (Item) SELECT 'CATEGORY ' || i FROM n")
-                .arg(categories - 1));
-    }
+    buildShoppingList(listPath);
     Window window(dialogs);
     window.open(couponPath);
     window.open(listPath);
@@ -685,7 +905,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
     if (withPdf) {
         markNone();
         window.run("mnuFileGoShopping");
-        benchQueryPdf(window, dir);
+        benchQueryPdf(window, raw, dir);
     }
     compare(QStringLiteral("Clear All In-Use, all in use"), 3,
             {markAll, [&] { window.run("mnuOptionsClearUsed"); }}, {markAll, [&] { rawClearInUse(raw); }});
@@ -833,51 +1053,47 @@ QString reportLine(int i)
         .arg(i, 7, 10, QLatin1Char('0'));
 }
 
-// A document printed through the Printer interface into a PDF file, beside the plain QPainter loop
-// drawing the same lines.
+// A document printed through the Printer interface into a PDF file, beside the plain C PDF writer
+// writing the same lines.
 void benchPdfLines(const QTemporaryDir& dir)
 {
     const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
     int pagesSeen = 0;
     const std::vector<Timing> t = measureEach(
-        3, {{{},
-             [&] {
-                 QtPrinter output;
-                 output.setPageProgress([&](int page, int) { pagesSeen = page; });
-                 CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
-                 printer.setFont(reportFont);
-                 for (int i = 1; i <= g_records; ++i)
-                     printer.printLine(reportLine(i));
-                 printer.endDocument();
-             }},
-            {{}, [&] {
-                 PlainPdf pdf(dir.filePath(QStringLiteral("plain.pdf")), reportFont);
-                 for (int i = 1; i <= g_records; ++i)
-                     pdf.line(reportLine(i));
-             }}});
-    header("QPainter");
+        3,
+        {{{},
+          [&] {
+              QtPrinter output;
+              output.setPageProgress([&](int page, int) { pagesSeen = page; });
+              CollectingPrinter printer([&](const PrintJob& job) { output.exportPdf(job, fileName); });
+              printer.setFont(reportFont);
+              for (int i = 1; i <= g_records; ++i)
+                  printer.printLine(reportLine(i));
+              printer.endDocument();
+          }},
+         {{}, [&] {
+              CPdfWriter pdf(dir.filePath(QStringLiteral("plain.pdf")).toLocal8Bit().constData());
+              char line[96];
+              for (int i = 1; i <= g_records; ++i) {
+                  std::snprintf(line, sizeof line,
+                                "BRAND %03d..........PRODUCT %07d.......$0.50...02.....06/12/98.....Drawer",
+                                i % 500, i);
+                  pdf.line(line);
+              }
+          }}});
+    header("C PDF writer");
     report(QStringLiteral("PDF of %1 lines (%2 pages)").arg(g_records).arg(pagesSeen), t[0].ms, t[1].ms,
-           t[0].peakMB);
+           t[0].peakMB, pdfRatioTarget);
 }
 
-// The least a coupon report needs: SQLite's rows of the coupons, each drawn as one line of its
-// texts by the plain QPainter loop.
+// The least a coupon report needs: SQLite's rows of the coupons, each written as one line of its
+// texts by the plain C PDF writer.
 void rawCouponReport(const QString& couponPath, const QString& pdfPath)
 {
     sqlite3* db = openRaw(couponPath);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT Brand, Product, Value, Quantity, Expiration, Location FROM Coupons ORDER BY rowid", -1,
-        &s, nullptr);
-    PlainPdf pdf(pdfPath, reportFont);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        QString line;
-        for (int c = 0; c < 6; ++c)
-            line += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) +
-                    QLatin1String("....");
-        pdf.line(line);
-    }
-    sqlite3_finalize(s);
+    rawRowsToPdf(db,
+                 "SELECT Brand, Product, Value, Quantity, Expiration, Location FROM Coupons ORDER BY rowid",
+                 pdfPath);
     sqlite3_close(db);
 }
 
@@ -891,13 +1107,15 @@ void benchCouponReportPdf(const QTemporaryDir& dir, SilentDialogs& dialogs)
     dialogs.font = reportFont;
     dialogs.saveName = dir.filePath(QStringLiteral("coupons.pdf"));
     auto* bar = window.frm.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-    header("SQLite+QPainter");
+    header("SQLite+C PDF");
     compare(QStringLiteral("PDF export of the coupon report (%1 coupons)").arg(g_records), 3,
             {{}, [&] { window.run("mnuFileExportCoupons"); }},
-            {{}, [&] { rawCouponReport(path, dir.filePath(QStringLiteral("plain-coupons.pdf"))); }});
+            {{}, [&] { rawCouponReport(path, dir.filePath(QStringLiteral("plain-coupons.pdf"))); }},
+            pdfRatioTarget);
     dialogs.font.reset();
     dialogs.saveName.reset();
-    note(QStringLiteral("%1 pages; the baseline draws SQLite's texts of each coupon as one line")
+    note(QStringLiteral(
+             "%1 pages; the baseline writes SQLite's texts of each coupon as one Courier line, deflated")
              .arg(bar->maximum()));
 }
 
@@ -979,6 +1197,54 @@ void rawInsertAll(const QString& path, const std::vector<std::array<std::string,
     }
 }
 
+// The least a CSV export of the coupons needs, in plain C: SQLite's rows in record order, each
+// field written by fprintf (a text in quotes when it holds a separator, a quote or a line break,
+// an amount as its ten-thousandths), a line ending in CR LF.
+void rawCsvExport(const QString& couponPath, const QString& csvPath)
+{
+    sqlite3* db = openRaw(couponPath);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT Brand, Product, Category, \"Sub-Category\", Value, Expiration, Quantity, Location, "
+        "Comments, \"In Use\" FROM Coupons ORDER BY rowid",
+        -1, &s, nullptr);
+    std::FILE* out = std::fopen(csvPath.toLocal8Bit().constData(), "wb");
+    std::fputs("\xEF\xBB\xBF"
+               "Brand,Product,Category,Sub-Category,Value,Expiration,Quantity,Location,Comments,"
+               "In Use\r\n",
+               out);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < 10; ++c) {
+            if (c > 0)
+                std::fputc(',', out);
+            if (c == 4) {
+                const sqlite3_int64 value = sqlite3_column_int64(s, c);
+                std::fprintf(out, "%lld.%04lld", value / 10000, value % 10000);
+                continue;
+            }
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            if (!text)
+                continue;
+            if (std::strpbrk(text, ",\"\r\n")) {
+                std::fputc('"', out);
+                for (const char* t = text; *t; ++t) {
+                    if (*t == '"')
+                        std::fputc('"', out);
+                    std::fputc(*t, out);
+                }
+                std::fputc('"', out);
+            } else {
+                std::fputs(text, out);
+            }
+        }
+        std::fputs("\r\n", out);
+    }
+    std::fclose(out);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 // File > Export > Coupons as CSV... and File > Import > Coupons from CSV... in the main window; the
 // import beside the same inserts straight into SQLite in one transaction.
 void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
@@ -989,7 +1255,9 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
     Window window(dialogs);
     window.open(source);
     dialogs.saveName = csvFile;
-    const Timing exported = measure(3, [&] { window.run("mnuFileExportCsvCoupons"); });
+    const std::vector<Timing> exported =
+        measureEach(3, {{{}, [&] { window.run("mnuFileExportCsvCoupons"); }},
+                        {{}, [&] { rawCsvExport(source, dir.filePath(QStringLiteral("raw.csv"))); }}});
     dialogs.saveName.reset();
 
     int run = 0;
@@ -999,16 +1267,8 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
         return path;
     };
     const Timing imported = measure(
-        3, [&] { window.open(newFile("import")); },
-        [&] {
-            dialogs.openName = csvFile;
-            dialogs.choice = 0;
-            window.run("mnuFileImportCsvCoupons");
-            dialogs.openName.reset();
-            dialogs.choice.reset();
-        });
-    if (window.frm.state().numcoupons != g_records)
-        std::printf("The import stored %d coupons of %d\n", window.frm.state().numcoupons, g_records);
+        3, [&] { window.open(newFile("import")); }, [&] { window.importCsvCoupons(csvFile); });
+    window.sayWhenNotAllImported();
 
     const auto coupons = rawCoupons(source);
     QString target;
@@ -1019,9 +1279,190 @@ void benchCsv(const QTemporaryDir& dir, SilentDialogs& dialogs)
     report(QStringLiteral("CSV import of %1 coupons").arg(g_records), imported.ms, raw, imported.peakMB);
     note(QStringLiteral("Snipkeeper: reading, checking and storing the file, then the recount; SQLite: the "
                         "same INSERTs in one transaction"));
-    std::printf("%-58s %10.1f ms %35.0f MB\n",
-                qPrintable(QStringLiteral("CSV export of %1 coupons").arg(g_records)), exported.ms,
-                exported.peakMB);
+    report(QStringLiteral("CSV export of %1 coupons").arg(g_records), exported[0].ms, exported[1].ms,
+           exported[0].peakMB);
+    note(QStringLiteral("SQLite+fprintf: the rows in record order, each field printed as stored"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A session
+
+// Says how far a bar had come at the middle of its time, "MISS" beside a share more than 15% off
+// the half.
+void reportBar(const QString& what, const BarTrace& bar)
+{
+    const double share = bar.shareAtMiddle();
+    const bool missed = bar.shown.empty() || std::abs(share - 0.5) > 0.15 * 0.5;
+    std::printf("%-58s %9.0f%% at half its time (42.5-57.5%%)%s\n", qPrintable(what), share * 100,
+                missed ? " MISS" : "");
+}
+
+// The shares `bar` shows, timed by `traces`, into a trace of its own at the end of theirs.
+void traceBar(QProgressBar* bar, ProgressTraces& traces)
+{
+    traces.bars.emplace_back();
+    const size_t index = traces.bars.size() - 1;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [bar, &traces, index](int value) {
+        if (bar->maximum() > bar->minimum())
+            traces.bars[index].shown.emplace_back(traces.clock.nsecsElapsed() / 1e6,
+                                                  double(value - bar->minimum()) /
+                                                      double(bar->maximum() - bar->minimum()));
+    });
+}
+
+// Notes when a key pressed after a message reaches the window. The window's own input waits while
+// a command runs, though the command lets the event loop run now and then: the key reaches it once
+// the command has returned to the event loop and the work queued before the key is done.
+class KeyWatch final : public QObject
+{
+public:
+    static constexpr int key = Qt::Key_F35; // bound to nothing
+    explicit KeyWatch(const Window& window) : m_window(window) {}
+
+    void press()
+    {
+        m_behindCommand = false;
+        m_sincePressed.start();
+        post();
+    }
+    double handledMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != key)
+            return QObject::eventFilter(watched, event);
+        if (m_window.inCommand || !m_behindCommand) {
+            m_behindCommand = !m_window.inCommand;
+            post(); // behind what the command has queued
+        } else {
+            handledMs = m_sincePressed.nsecsElapsed() / 1e6;
+        }
+        return true;
+    }
+
+private:
+    void post() const
+    {
+        QCoreApplication::postEvent(const_cast<frmMain*>(&m_window.frm),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    }
+
+    const Window& m_window;
+    QElapsedTimer m_sincePressed;
+    bool m_behindCommand = false; // posted again once the command had returned
+};
+
+// The commands a user runs on a large file one after another in one window of one program: each
+// one's time, its peak of memory, and what the program holds after it, the allocator keeping what
+// it keeps; how long the window takes to answer a key after the file's "opened" message; and how
+// far the bars of the long commands have come at the middle of their time.
+void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
+{
+    const QString couponPath = dir.filePath(QStringLiteral("session.cpn"));
+    const QString listPath = dir.filePath(QStringLiteral("session.shl"));
+    const QString csvPath = dir.filePath(QStringLiteral("session.csv"));
+    const QString importPath = dir.filePath(QStringLiteral("session-import.cpn"));
+    // Every coupon in a category of the list; a quarter expired, so the purge has work.
+    buildCoupons(couponPath,
+                 QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), '', "
+                                "2500 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
+                                "ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', 0")
+                     .arg(categories));
+    buildShoppingList(listPath);
+    Database::create(importPath)->createTable(couponsTable());
+
+    Window window(dialogs);
+    window.frm.widgets().options.optPurgeItem->button(2)->click(); // expired and used
+    window.frm.widgets().options.optPurgeMode->button(1)->click(); // remove one
+    auto* bar = window.frm.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    ProgressTraces traces;
+    dialogs.traces = &traces;
+    KeyWatch keys(window);
+    qApp->installEventFilter(&keys);
+    double openedAtMs = 0;
+    dialogs.onMessage = [&](const QString& text) {
+        if (text != QLatin1String("Coupon Database opened"))
+            return;
+        // A message box over the window, read and closed by the user a moment later.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Snipkeeper"), text, QMessageBox::Ok,
+                        &window.frm);
+        QTimer::singleShot(300, &box, &QMessageBox::accept);
+        box.exec();
+        openedAtMs = traces.clock.nsecsElapsed() / 1e6;
+        keys.press();
+    };
+
+    std::printf("\nA session in one window, %d coupons\n", g_records);
+    std::printf("%-58s %13s %9s %9s\n", "command", "time", "peak", "held");
+    double sessionPeak = 0;
+    double mostHeld = 0;
+    std::map<QString, BarTrace> bars;
+    const auto step = [&](const QString& what, const std::function<void()>& work) {
+        traces.bars.clear();
+        // Full, as a command before leaves it, so that the command's start at 0 shows.
+        bar->setValue(bar->maximum());
+        traceBar(bar, traces);
+        peak::reset();
+        traces.clock.start();
+        work();
+        QCoreApplication::processEvents();
+        const double ms = traces.clock.nsecsElapsed() / 1e6;
+        QObject::disconnect(bar, &QProgressBar::valueChanged, bar, nullptr);
+        const double peakMB = peak::megabytes();
+        const double held = peak::residentMegabytes();
+        sessionPeak = std::max(sessionPeak, peakMB);
+        mostHeld = std::max(mostHeld, held);
+        std::printf("%-58s %10.1f ms %6.0f MB %6.0f MB\n", qPrintable(what), ms, peakMB, held);
+        bars[what + QStringLiteral(", status bar")] = traces.bars.front();
+        for (size_t i = 1; i < traces.bars.size(); ++i)
+            bars[what + QStringLiteral(", progress window %1").arg(i)] = traces.bars[i];
+    };
+    const auto run = [&](const char* action) { return [&window, action] { window.run(action); }; };
+
+    step(QStringLiteral("File Open of the shopping list"), [&] { window.open(listPath); });
+    step(QStringLiteral("File Open of the coupon file"), [&] { window.open(couponPath); });
+    while (keys.handledMs < 0)
+        QCoreApplication::processEvents();
+    dialogs.onMessage = {};
+    step(QStringLiteral("Go Shopping, every coupon found"), run("mnuFileGoShopping"));
+    step(QStringLiteral("Clear All In-Use"), run("mnuOptionsClearUsed"));
+    step(QStringLiteral("Exp. Check"), run("mnuFileExpCheck"));
+    step(QStringLiteral("Purge expired and used, remove one"), run("mnuFilePurge"));
+    step(QStringLiteral("Edit > Undo of that purge"), run("mnuEditUndo"));
+    dialogs.font = reportFont;
+    dialogs.saveName = dir.filePath(QStringLiteral("session.pdf"));
+    step(QStringLiteral("PDF export of the coupon report"), run("mnuFileExportCoupons"));
+    dialogs.font.reset();
+    dialogs.saveName = csvPath;
+    step(QStringLiteral("CSV export of the coupons"), run("mnuFileExportCsvCoupons"));
+    dialogs.saveName.reset();
+    step(QStringLiteral("CSV import into a new coupon file"), [&] {
+        window.open(importPath);
+        window.importCsvCoupons(csvPath);
+    });
+    window.sayWhenNotAllImported();
+    qApp->removeEventFilter(&keys);
+    dialogs.onMessage = {};
+    dialogs.traces = nullptr;
+
+    const double limit = memoryLimit(g_records);
+    std::printf("%-58s %13s %6.0f MB%s %6.0f MB%s\n", "the session's peak and the most held between commands",
+                "", sessionPeak, sessionPeak > limit ? " MISS" : "", mostHeld,
+                mostHeld > limit / 2 ? " MISS" : "");
+    note(QStringLiteral("targets: a peak up to %1 MB, up to %2 MB held between commands")
+             .arg(limit)
+             .arg(limit / 2));
+    std::printf("%-58s %10.1f ms%s\n", "a key handled after \"Coupon Database opened\" closes",
+                keys.handledMs, keys.handledMs > 100 ? " MISS" : "");
+    note(QStringLiteral("target: 100 ms; the message closed at %1 ms of the opening")
+             .arg(openedAtMs, 0, 'f', 1));
+    for (const QString& name : {QStringLiteral("Go Shopping, every coupon found, status bar"),
+                                QStringLiteral("PDF export of the coupon report, status bar"),
+                                QStringLiteral("PDF export of the coupon report, progress window 1"),
+                                QStringLiteral("CSV import into a new coupon file, progress window 1"),
+                                QStringLiteral("CSV import into a new coupon file, progress window 2")})
+        reportBar(name, bars[name]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1262,7 +1703,17 @@ QString loadAverage()
 
 } // namespace
 
-// snipkeeper_bench [records] [part...]: the parts are engine, shopping, maintenance, print, csv, jet
+// The session runs in a program of its own, which no other part has run in before.
+void runSessionAlone(const char* program)
+{
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(QString::fromLocal8Bit(program), {QString::number(g_records), QStringLiteral("session")});
+    session.waitForFinished(-1);
+}
+
+// snipkeeper_bench [records] [part...]: the parts are engine, shopping, maintenance, print, csv, jet,
+// session
 // and find; all by default. Every line works on files of `records` coupons (100,000 by default).
 int main(int argc, char* argv[])
 {
@@ -1297,6 +1748,10 @@ int main(int argc, char* argv[])
         benchPdfLines(dir);
         benchCouponReportPdf(dir, dialogs);
     }
+    if (parts == QStringList{QStringLiteral("session")})
+        benchSession(dir, dialogs);
+    else if (wanted(parts, "session"))
+        runSessionAlone(argv[0]);
     std::printf("\nLoad average at the end %s\n", qPrintable(loadAverage()));
     setAppClock(nullptr);
     return 0;

@@ -1,13 +1,14 @@
 #include "app/command_guard.h"
 
 #include "platform/dialogs.h"
+#include "platform/freed_memory.h"
 #include "state/error_report.h"
 
 #include <QAbstractButton>
 #include <QAction>
 
-CommandGuard::CommandGuard(Dialogs& dialogs, std::function<void()> recover)
-    : m_dialogs(dialogs), m_recover(std::move(recover))
+CommandGuard::CommandGuard(Dialogs& dialogs, std::function<void()> recover, std::function<void()> afterEach)
+    : m_dialogs(dialogs), m_recover(std::move(recover)), m_afterEach(std::move(afterEach))
 {
 }
 
@@ -15,6 +16,9 @@ void CommandGuard::run(const std::function<void()>& command) const
 {
     if (!reportingFailure(command))
         reportingFailure(m_recover);
+    if (m_afterEach)
+        m_afterEach();
+    giveBackFreedMemory();
 }
 
 bool CommandGuard::reportingFailure(const std::function<void()>& step) const

@@ -10,13 +10,14 @@ class QAction;
 // Runs the window's commands so that no failure crosses the event loop. A failure a command does
 // not report itself (an engine or printer error it lets through, memory running out, a fault of
 // the program) is shown in the error report; then `recover` brings the window back in line with
-// the files, and a failure of that is reported the same way.
+// the files, and a failure of that is reported the same way. After each command `afterEach` runs
+// and the memory the command freed goes back to the system.
 class CommandGuard
 {
 public:
     static inline const QString errorContext = QStringLiteral("Error Processing Command:");
 
-    CommandGuard(Dialogs& dialogs, std::function<void()> recover);
+    CommandGuard(Dialogs& dialogs, std::function<void()> recover, std::function<void()> afterEach = {});
 
     void run(const std::function<void()>& command) const;
     // Runs `command` through run() each time the action is triggered or the button clicked.
@@ -29,4 +30,5 @@ private:
 
     Dialogs& m_dialogs;
     std::function<void()> m_recover;
+    std::function<void()> m_afterEach;
 };

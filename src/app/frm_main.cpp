@@ -77,10 +77,13 @@ frmMain::frmMain(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
       m_dialogs(dialogs), m_settings(settings),
       // After a failure no command expected, the window shows the files as they now stand, and
       // the counts and the commands' availability agree with them.
-      m_commands(dialogs, [this] {
-          m_shell->RefreshData();
-          m_shell->UpdateCounts();
-      })
+      m_commands(
+          dialogs,
+          [this] {
+              m_shell->RefreshData();
+              m_shell->UpdateCounts();
+          },
+          [this] { m_data.trimCaches(); })
 {
     initResources();
     setObjectName(QStringLiteral("frmMain"));

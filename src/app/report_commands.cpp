@@ -83,15 +83,19 @@ struct ReportCancelled
 {
 };
 
-// The progress window of a report: the first half of the bar while the lines are made, the
-// second while the pages are drawn. Between its looks at the window, the window is painted
-// again and the work waiting in the event loop runs; the user's input waits, but for the progress
-// window's own Cancel once that shows.
+// The progress window of a report: the bar moves in proportion to the time the report takes,
+// a share of it while the lines are made and the rest while the pages are drawn, as a line takes
+// about seven times as long to draw as to make. Between its looks at the window, the window is
+// painted again and the work waiting in the event loop runs; the user's input waits, but for the
+// progress window's own Cancel once that shows.
 class ReportProgress
 {
 public:
+    // The bar's steps for each line: one while it is made, the rest while it is drawn.
+    static constexpr qint64 stepsPerLine = 8;
+
     ReportProgress(Dialogs& dialogs, const QString& text, const QString& title, qsizetype lines)
-        : m_progress(dialogs.showProgress(text, title, 2 * std::max<qsizetype>(lines, 1))),
+        : m_progress(dialogs.showProgress(text, title, stepsPerLine * std::max<qsizetype>(lines, 1))),
           m_lines(std::max<qsizetype>(lines, 1))
     {
         m_sinceEvents.start();
@@ -109,7 +113,7 @@ public:
     // it, and draws them again as it needs without a progress window.
     bool pageDrawn(int page, int pageCount)
     {
-        const bool goOn = show(m_lines + m_lines * page / std::max(pageCount, 1));
+        const bool goOn = show(m_lines + (stepsPerLine - 1) * m_lines * page / std::max(pageCount, 1));
         if (page >= pageCount)
             m_progress.reset();
         return goOn;

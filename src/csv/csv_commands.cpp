@@ -42,12 +42,13 @@ struct NamedFields : ScanFields
     std::vector<Field> handles;
 };
 
-// The records of the table as CSV text: a byte-order mark, so that spreadsheets read the text as
-// UTF-8, the header of field names, then a line per record in record order; `count` is told how
-// many records there were.
-QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& count)
+// Writes the records of the table as CSV text into `out` a block at a time, so that a large file
+// is never held whole: a byte-order mark, so that spreadsheets read the text as UTF-8, the header
+// of field names, then a line per record in record order. Returns how many records there were;
+// a write that fails shows when the file is committed.
+qsizetype writeCsvText(const Recordset& records, const TableDef& table, QIODevice& out)
 {
-    count = 0;
+    qsizetype count = 0;
     const QStringList fields = table.givenFields(); // a CSV file holds no automatic number
     std::vector<const FieldDef*> defs;
     for (const QString& name : fields)
@@ -66,8 +67,11 @@ QByteArray csvText(const Recordset& records, const TableDef& table, qsizetype& c
             appendCsvRecord(text, cells);
             ++count;
         }
+        out.write(text);
+        text.resize(0); // keeps its room for the next block
     }
-    return text;
+    out.write(text);
+    return count;
 }
 
 } // namespace
@@ -159,19 +163,26 @@ void CsvCommands::exportTo(const Target& target)
                               .arg(QDir::toNativeSeparators(*fileName)));
         return;
     }
-    QByteArray text;
-    qsizetype records = 0;
-    try {
-        text = csvText(target.source.records(), target.table, records);
-    } catch (const EngineError& error) {
-        reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
-        return;
-    }
     QSaveFile file(*fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    const auto cannotWrite = [&] {
         m_dialogs.message(QStringLiteral("%1 could not be written.\r%2")
                               .arg(QDir::toNativeSeparators(*fileName), file.errorString()),
                           Dialogs::defaultTitle, Dialogs::Icon::Warning);
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        cannotWrite();
+        return;
+    }
+    qsizetype records = 0;
+    try {
+        records = writeCsvText(target.source.records(), target.table, file);
+    } catch (const EngineError& error) {
+        file.cancelWriting(); // the file stays as it was
+        reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
+        return;
+    }
+    if (!file.commit()) {
+        cannotWrite();
         return;
     }
     m_dialogs.message(
@@ -259,9 +270,11 @@ bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const Csv
     try {
         Recordset& records = target.source.records();
         RecordInserter inserter(records.database(), target.table, rows.fields);
+        // Writing the stored records into the file at the commit takes about a ninth of the time.
+        const qint64 committing = count / 8;
         const std::unique_ptr<Progress> progress =
             m_dialogs.showProgress(QStringLiteral("Storing %1...").arg(target.counted(count)),
-                                   QStringLiteral("Import ") + target.title, count);
+                                   QStringLiteral("Import ") + target.title, count + committing);
         qint64 stored = 0;
         const bool all = readTakenRecords(text, target.table, rows, [&](const QVariantList& values) {
             if (stored % Progress::recordsBetweenSteps == 0 && !progress->setValue(stored))
@@ -275,6 +288,7 @@ bool CsvCommands::storeRows(const Target& target, QByteArrayView text, const Csv
         if (!all || !progress->setValue(count))
             return false;
         inserter.commit();
+        progress->setValue(count + committing);
     } catch (const EngineError& error) {
         reportThenRefresh(m_dialogs, target.errorContext, error, [this] { m_shell.RefreshData(); });
         return false;

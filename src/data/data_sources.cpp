@@ -12,3 +12,11 @@ bool DataSources::holdsFile(const QString& fileName) const
     }
     return false;
 }
+
+void DataSources::trimCaches()
+{
+    for (DataSource* source : {&datcoupons, &datShopping, &datBrand}) {
+        if (source->recordset())
+            source->recordset()->database()->trimCache();
+    }
+}

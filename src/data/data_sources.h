@@ -26,4 +26,6 @@ struct DataSources
     // alone: another writer would destroy it, and a reader in this process would drop the
     // engine's locks on it when it closes the file.
     bool holdsFile(const QString& fileName) const;
+    // Database::trimCache() for each open file.
+    void trimCaches();
 };

@@ -26,6 +26,8 @@ constexpr int autoCheckpointPages = 64;
 // every page again and again; SQLite's default 2 MiB cache then writes pages out and reads them back
 // many times. The cache only grows as pages are read, up to the size of the file.
 constexpr int cacheKiB = 32 * 1024;
+// What the cache keeps between commands.
+constexpr int keptCacheKiB = 8 * 1024;
 
 // snip_fold(text): the Unicode case fold of a text, for comparisons beyond ASCII.
 void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -516,6 +518,19 @@ bool failedToWrite(int resultCode)
 } // namespace
 
 Database::~Database() = default;
+
+void Database::trimCache()
+{
+    int used = 0;
+    int highest = 0;
+    if (!connection() ||
+        sqlite3_db_status(connection(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK ||
+        used <= keptCacheKiB * 1024)
+        return;
+    // A smaller cache drops the pages read longest ago beyond its size; it grows again as it reads.
+    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(keptCacheKiB));
+    execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+}
 
 Database::Closed Database::close()
 {

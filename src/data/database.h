@@ -104,6 +104,11 @@ public:
     };
     // Takes the log into the file and closes it. The database must not be used afterwards.
     Closed close();
+    // Once a command has ended: when the pages the connection keeps read take more than 8 MB,
+    // hands back the memory of all but the 8 MB read last. A command over a large file fills the
+    // whole cache; the next one reads the other pages from the system's file cache again, while a
+    // smaller file stays in the cache whole.
+    void trimCache();
     // Releases the connection without a word; close() first tells whether the file is complete.
     ~Database();
     Database(const Database&) = delete;

@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <initializer_list>
 
-// Lines of text kept in one UTF-8 buffer with the end of each line beside it, so a million lines
-// cost their characters and eight bytes each rather than a string object each. Copies share the
-// buffer until one of them changes.
+// Lines of text kept in UTF-8, a block of lines at a time, with the end of each line in its block
+// beside them. Past the first 8 MB of text each full block is deflated: a million lines of a
+// report cost a fraction of their characters and four bytes each rather than a string object each,
+// while the lines of a smaller report cost no time to deflate. A line of a deflated block is read
+// by inflating the block, which is kept until a line of another block is read, so reading lines in
+// order inflates each block once. Copies share the blocks until one of them changes.
 class CompactLines
 {
 public:
@@ -27,6 +30,13 @@ public:
     bool operator==(const CompactLines& other) const;
 
 private:
-    QByteArray m_text;
-    QList<qsizetype> m_ends; // where each line ends in m_text
+    const QByteArray& blockText(qsizetype block) const;
+
+    QList<QByteArray> m_blocks;  // the full blocks, deflated from m_plainBlocks on
+    qsizetype m_plainBlocks = 0; // the first blocks, kept as they are
+    qsizetype m_plainBytes = 0;  // their text
+    QByteArray m_open;           // the text of the block being filled
+    QList<quint32> m_ends;       // where each line ends in its block's text
+    mutable qsizetype m_unpackedBlock = -1;
+    mutable QByteArray m_unpacked; // the text of that block
 };

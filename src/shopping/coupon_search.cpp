@@ -95,12 +95,14 @@ CouponSearch::CouponSearch(Recordset& coupons, Recordset& items, QueryOutput& ou
 {
 }
 
-CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progressMaximum)
+CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 itemCount)
 {
     const QLocale locale;
     CouponLineWriter lines(locale);
     m_output.clear();
-    m_output.setProgressMaximum(progressMaximum);
+    // The start takes about a third of the search's time, whatever the size of the file.
+    const qint32 startSteps = itemCount / 2;
+    m_output.setProgressMaximum(itemCount + startSteps);
     m_output.addLine(searchHeaderLine());
     m_output.addLine(QString());
 
@@ -111,6 +113,7 @@ CouponSearch::Totals CouponSearch::run(const SavingsLimits& limits, qint32 progr
     GroupedScan scan(m_coupons.database(), m_coupons.table(), fields, QStringLiteral("Category"), items,
                      ScanFilter::holds(inUseField, false));
     FoundCoupons found(scan);
+    m_output.advanceProgress(startSteps);
     Totals totals;
     Listing listing{fields, lines, marks, m_output, limits, totals};
     for (qsizetype item = 0; item < items.size(); ++item) {

@@ -32,9 +32,10 @@ public:
                  std::chrono::milliseconds commitInterval = BatchedWrites::defaultInterval);
 
     // Clears the output and writes the header, the item and coupon lines and the totals; the
-    // progress bar runs to `progressMaximum`, one step per item. A failure throws EngineError;
-    // the lines and marks written before it stay.
-    Totals run(const SavingsLimits& limits, qint32 progressMaximum);
+    // progress bar counts the `itemCount` items of the list, one step each, after a third of the bar for
+    // the start of the search, where SQLite finds and orders the coupons of every item before the
+    // first is listed. A failure throws EngineError; the lines and marks written before it stay.
+    Totals run(const SavingsLimits& limits, qint32 itemCount);
 
 private:
     Recordset& m_coupons;

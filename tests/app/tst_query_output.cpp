@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -321,16 +322,31 @@ private Q_SLOTS:
         QCOMPARE(listLines(*w.list), (QStringList{"first", "second", "lost", "later"}));
     }
 
+    // Lines are kept in blocks of a thousand, deflated once they pass the first megabytes.
+    void compactLinesKeepEachLine_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("a few blocks") << mixedLines(5000);
+        QStringList wide = mixedLines(5000);
+        for (QString& line : wide)
+            line += QString(2500, QLatin1Char('.')) + line; // 12 MB in all
+        QTest::newRow("deflated past the first blocks") << wide;
+    }
+
     void compactLinesKeepEachLine()
     {
-        const QStringList written = mixedLines(5000);
+        QFETCH(QStringList, written);
         CompactLines lines;
-        for (const QString& line : written)
-            lines.append(line);
+        for (const QString& line : written) {
+            const bool ascii =
+                std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; });
+            QCOMPARE(lines.append(line), ascii);
+        }
         QCOMPARE(lines.size(), written.size());
         QCOMPARE(lines.toStringList(), written);
-        QCOMPARE(lines.at(3), written[3]);
-        QCOMPARE(lines.at(4999), written[4999]);
+        // Out of order, across the edges of the blocks the lines are kept in.
+        for (const qsizetype i : {3, 4999, 1023, 1024, 0, 2047, 2048, 4095, 4096, 1})
+            QCOMPARE(lines.at(i), written[i]);
         const CompactLines copy = lines;
         lines.append(QStringLiteral("one more"));
         QCOMPARE(copy.toStringList(), written);

@@ -7,10 +7,12 @@
 #include "support/test_environment.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -164,7 +166,15 @@ class TestCsv : public QObject
             f.dialogs.expectMessage(
                 QStringLiteral("%1 coupon%2 imported from %3.").arg(good).arg(good == 1 ? "" : "s", csvName));
         }
+        const qsizetype windowsBefore = f.dialogs.progressSeen().size();
         f.trigger(QStringLiteral("mnuFileImportCsvCoupons"));
+        if (choice == 0) {
+            // The storing bar is full once the records are in the file, their commit included.
+            const auto progress = f.dialogs.progressSeen();
+            QCOMPARE(progress.size(), windowsBefore + 2);
+            QVERIFY(progress.last().maximum >= good);
+            QCOMPARE(progress.last().last, progress.last().maximum);
+        }
     }
 
     static void startWithNewCouponFile(MainWindowFixture& f)
@@ -836,6 +846,43 @@ private Q_SLOTS:
             0, 1, refusals.join(QLatin1Char('\n')));
         QCOMPARE(storedRecords(f.filePath(QStringLiteral("coupons.cpn")), QStringLiteral("Coupons")).size(),
                  2);
+    }
+
+    // A file of many coupons goes out a block of records at a time: each record once, in order,
+    // across the blocks' edges, and the file it replaces is kept when it cannot be written.
+    void largeExportHoldsEveryRecordOnce()
+    {
+        MainWindowFixture f;
+        f.start();
+        const int count = 2 * 4096 + 17;
+        {
+            auto file = createDataFile(f.filePath(QStringLiteral("many.cpn")), DataFileKind::Coupon);
+            file->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                               "< %1) INSERT INTO Coupons (Brand, Product, Category, Value, Expiration, "
+                               "Quantity, \"In Use\") SELECT 'Brand ' || (i % 7), 'Product ' || i, "
+                               "'Soap', 5000, '2027-06-30 00:00:00', 1, 0 FROM n")
+                    .arg(count));
+        }
+        f.openFile(QStringLiteral("many.cpn"), QStringLiteral("Coupon Database opened"));
+        exportCoupons(f, QStringLiteral("many.csv"), count);
+        const QList<QByteArray> lines = readFile(f.filePath(QStringLiteral("many.csv"))).split('\n');
+        QCOMPARE(lines.size(), count + 2); // the header, and nothing after the last line's end
+        for (int i = 1; i <= count; ++i) {
+            if (!lines[i].startsWith(QStringLiteral("Brand %1,Product %2,").arg(i % 7).arg(i).toUtf8()))
+                QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(QString::fromUtf8(lines[i]))));
+        }
+
+        // Into a folder that is gone: said, and nothing written.
+        const QString gone = f.filePath(QStringLiteral("gone/many.csv"));
+        f.dialogs.expectSaveFile(gone);
+        QSaveFile probe(gone);
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        f.dialogs.expectMessage(QStringLiteral("%1 could not be written.\r%2")
+                                    .arg(QDir::toNativeSeparators(gone), probe.errorString()),
+                                Dialogs::defaultTitle, Dialogs::Icon::Warning);
+        f.trigger(QStringLiteral("mnuFileExportCsvCoupons"));
+        QVERIFY(!QFile::exists(gone));
     }
 
     void exportThenImportGivesTheSameRecords_data() { localeRows({"en_US", "en_GB", "de_DE", "ja_JP"}); }

@@ -206,6 +206,37 @@ private Q_SLOTS:
         QCOMPARE(pdfFontNames(file), QStringList{QStringLiteral("LiberationMono")}); // fixed pitch
     }
 
+    // Lines are drawn a glyph per character, looked up once; a character the report's font lacks
+    // is drawn by the font that stands in for it, and a line of it reads back as it was, columns
+    // and all, beside lines drawn the quick way.
+    void linesReadBackWhateverFontDrawsThem_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("accented Latin")
+            << QStringLiteral("CR\u00c8ME BR\u00dbL\u00c9E.......\u20ac1,50...02");
+        QTest::newRow("a star from another font") << QStringLiteral("ACME \u2605.........$0.50...02");
+        QTest::newRow("check marks from another font")
+            << QStringLiteral("\u2713 MILK.....\u2713 EGGS.....$12.50");
+        QTest::newRow("Greek and Cyrillic")
+            << QStringLiteral("\u03a3\u03a4\u0391\u03a1.....\u0427\u0410\u0419...$1.00");
+    }
+
+    void linesReadBackWhateverFontDrawsThem()
+    {
+        QFETCH(QString, line);
+        const PrintJob job{courier,
+                           {QStringLiteral("BRAND................PRODUCT"), line,
+                            QStringLiteral("ACME.................DISH SOAP"), line + line}};
+        const QString file = pdfFile(QStringLiteral("fallback"));
+        QVERIFY(QtPrinter().exportPdf(job, file));
+        QCOMPARE(pdfPages(file, courier), QList<QStringList>{job.lines.toStringList()});
+        // Copied from a viewer, the text comes in the order it was drawn: the lines' own.
+        QStringList drawnOrder =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")}).split('\n');
+        drawnOrder.removeIf([](const QString& text) { return text.trimmed().isEmpty(); });
+        QCOMPARE(drawnOrder, job.lines.toStringList());
+    }
+
     // A report chosen at 10 points prints as large as its widest line fits the page's width, in
     // steps of half a point, down to 7 points, and on a landscape page when even 7 points is too
     // wide; no line is cut then. The fixed-pitch font is 0.6 em wide, so at 10 points a line of

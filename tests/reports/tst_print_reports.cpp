@@ -362,8 +362,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<qint64>>("cancelAt"); // none: the report runs to its end
         QTest::addColumn<bool>("earlierFile");
-        // The bar's first half counts the lines as they are made, a look at it every 4,096 lines;
-        // its second half the pages drawn.
+        // The bar's first eighth counts the lines as they are made, a look at it every 4,096
+        // lines; the rest the pages drawn, which take seven times as long.
         const qint64 lines = manyCoupons + 6;
         QTest::newRow("while the lines are made") << std::optional<qint64>(4096) << true;
         QTest::newRow("while the pages are drawn") << std::optional<qint64>(lines + 1) << true;
@@ -403,7 +403,7 @@ private Q_SLOTS:
 
         const auto progress = f.dialogs.progressSeen();
         QCOMPARE(progress.size(), 1);
-        QCOMPARE(progress[0].maximum, 2 * (manyCoupons + 6));
+        QCOMPARE(progress[0].maximum, 8 * (manyCoupons + 6));
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  earlierFile || !cancelAt ? QStringList{"many.pdf"} : QStringList());
         if (cancelAt) {

@@ -165,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(totals.located, 3);
         QCOMPARE(totals.savings, 2.40);
         QCOMPARE(files.committedMarks(), (QList<bool>{true, true, false, true, true}));
-        QCOMPARE(output.maximum, 2);
-        QCOMPARE(output.position, 2);
+        QCOMPARE(output.maximum, 3); // a step for each of the two items after the start's one
+        QCOMPARE(output.position, 3);
         QVERIFY(output.keptAlive > 0);
     }
 

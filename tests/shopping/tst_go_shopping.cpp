@@ -100,8 +100,8 @@ private Q_SLOTS:
         QVERIFY(trip.f.action(QStringLiteral("mnuFilePrintQuery"))->isEnabled());
         QCOMPARE(trip.files.committedMarks(), (QList<bool>{true, true, false, true, true}));
         auto* progress = trip.f.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
-        QCOMPARE(progress->maximum(), 2);
-        QCOMPARE(progress->value(), 2);
+        QCOMPARE(progress->maximum(), 3); // the two items after the search's start
+        QCOMPARE(progress->value(), 3);
 
         trip.goShopping();
         QCOMPARE(trip.lines(), (QStringList{workedExampleLines[0], "", "[ ]CEREAL", "[ ]DAIRY", "",

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_printer.h"
 
 #include "platform/part_file.h"
+#include "platform/qt/glyph_lines.h"
 #include "platform/qt/print_queue.h"
 
 #include <QCoreApplication>
@@ -92,8 +93,8 @@ class PrintedLines
 public:
     // `goOn` hears every few thousand lines measured; false stops the measuring (stopped() then).
     // When the widest line fits, no line is measured.
-    PrintedLines(const CompactLines& lines, const QFontMetricsF& metrics, qreal width, bool widestFits,
-                 const std::function<bool()>& goOn)
+    PrintedLines(const CompactLines& lines, GlyphLines& glyphs, const QFontMetricsF& metrics, qreal width,
+                 bool widestFits, const std::function<bool()>& goOn)
         : m_lines(lines), m_metrics(metrics), m_width(width), m_wide(static_cast<size_t>(lines.size()))
     {
         if (widestFits) {
@@ -107,7 +108,7 @@ public:
                 return;
             }
             const QString line = lines.at(i);
-            if (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
+            if (line.size() > 1 && glyphs.width(line, metrics) > width) {
                 QStringList pieces;
                 appendFitted(pieces, line, metrics, width);
                 m_wide[static_cast<size_t>(i)] = true;
@@ -155,14 +156,16 @@ private:
 std::optional<QString> widestLine(const PrintJob& job, const QPrinter& printer,
                                   const std::function<bool()>& goOn)
 {
-    const QFontMetricsF metrics(printFont(job.font), &printer);
+    const QFont font = printFont(job.font);
+    const QFontMetricsF metrics(font, &printer);
+    GlyphLines glyphs(font, &printer);
     QString widest;
     qreal widestWidth = -1;
     for (qsizetype i = 0; i < job.lines.size(); ++i) {
         if (i % linesBetweenLooks == linesBetweenLooks - 1 && !goOn())
             return std::nullopt;
         const QString line = job.lines.at(i);
-        const qreal width = metrics.horizontalAdvance(line);
+        const qreal width = glyphs.width(line, metrics);
         if (width > widestWidth) {
             widest = line;
             widestWidth = width;
@@ -228,9 +231,10 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const
     painter.setFont(font.font);
     const QFontMetricsF metrics(painter.font(), &printer);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    GlyphLines glyphs(painter.font(), &printer);
 
     // Measuring a long document takes a while before its first page: page 0 says it goes on.
-    PrintedLines lines(job.lines, metrics, page.width(), font.widestFits,
+    PrintedLines lines(job.lines, glyphs, metrics, page.width(), font.widestFits,
                        [&pageDone] { return pageDone(0, 1); });
     if (lines.stopped())
         return false;
@@ -242,9 +246,10 @@ bool paintPages(QPainter& painter, QPrinter& printer, const PrintJob& job, const
             return false;
         qreal baseline = metrics.ascent();
         for (const QString& line : lines.next(perPage)) {
-            painter.drawText(QPointF(0, baseline), line);
+            glyphs.draw(painter, QPointF(0, baseline), line);
             baseline += metrics.lineSpacing();
         }
+        glyphs.drawPending(painter);
         if (!pageDone(pageIndex + 1, pageCount))
             return false;
     }
