@@ -820,6 +820,35 @@ private Q_SLOTS:
         file->hide();
     }
 
+    // The help window's Find box, its buttons and the text are reached by Tab and left by Tab, in
+    // both directions; in the text Tab walks its links first, as a browser does, then goes on.
+    void helpWindowIsWalkedByTab()
+    {
+        MainWindowFixture f;
+        frmMain& w = f.start();
+        HelpWindow help(QStringLiteral(":/help/snipkeeper.html"), &w);
+        help.show();
+        help.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        const auto walk = [](Qt::KeyboardModifiers modifiers) {
+            QStringList reached;
+            for (int i = 0; i < 1000 && reached.size() < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                const QString name = QApplication::focusWidget()->objectName();
+                if (reached.isEmpty() || reached.last() != name)
+                    reached.append(name);
+            }
+            return reached;
+        };
+        QWidget* findBox = help.findChild<QWidget*>(QStringLiteral("txtHelpFind"));
+        findBox->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), findBox);
+        QCOMPARE(walk(Qt::NoModifier),
+                 (QStringList{"cmdHelpFindNext", "cmdHelpFindPrevious", "helpBrowser", "txtHelpFind"}));
+        QCOMPARE(walk(Qt::ShiftModifier),
+                 (QStringList{"helpBrowser", "cmdHelpFindPrevious", "cmdHelpFindNext", "txtHelpFind"}));
+    }
+
     // Every control of the main window, the manual purge and the help window that can take the
     // focus tells of a section of its own in the help document, not just of its contents page.
     void everyControlHasItsHelpTopic()
