@@ -412,6 +412,14 @@ void copyFile(const QString& fileName, const QString& copyFileName)
     }
 }
 
+// Reads the file once on a connection that may write: the first read rolls a journal left by a
+// stopped program back.
+void readFirstPage(const QString& fileName)
+{
+    ConnectionHandle reader = openConnection(fileName, SQLITE_OPEN_READWRITE);
+    Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+}
+
 // Whether the rollback journal beside the file, played into a copy of the file in a folder of its
 // own, leaves an intact data file of ours.
 bool journalFitsTheFile(const QString& fileName, const Database::CheckProgress& progress)
@@ -430,11 +438,7 @@ bool journalFitsTheFile(const QString& fileName, const Database::CheckProgress& 
         throw;
     }
     try {
-        {
-            // The first read rolls a journal left by a stopped program back.
-            ConnectionHandle reader = openConnection(copy, SQLITE_OPEN_READWRITE);
-            Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
-        }
+        readFirstPage(copy);
         verifyDataFile(openChecker(copy, Reading::FileAlone).get(), progress);
         return true;
     } catch (const EngineError& error) {
@@ -460,8 +464,7 @@ void settleJournal(const QString& fileName, const QByteArray& header, const Data
         throw wholeWithoutLog(fileName, progress) ? journalOfAnotherFile(fileName)
                                                   : EngineError::fileDamaged();
     try {
-        ConnectionHandle reader = openConnection(fileName, SQLITE_OPEN_READWRITE);
-        Statement(reader.get(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
+        readFirstPage(fileName);
     } catch (const EngineError& error) {
         if (error.number() == EngineError::FileLocked)
             throw;
