@@ -73,13 +73,19 @@ bool namesDescriptor(const QString& name, int descriptor)
            sameFile(byName, open);
 }
 
-void removeOwnFile(const QString& name)
+// Whether `name` itself (not a link's target) is a plain file the user owns.
+bool isOwnFile(const QString& name)
 {
     struct stat file
     {
     };
-    if (::lstat(nativeName(name).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
-        file.st_uid == ::geteuid())
+    return ::lstat(nativeName(name).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           file.st_uid == ::geteuid();
+}
+
+void removeOwnFile(const QString& name)
+{
+    if (isOwnFile(name))
         ::unlink(nativeName(name).constData());
 }
 
@@ -87,11 +93,7 @@ void removeOwnFile(const QString& name)
 // process holds: the part of a write that was killed.
 void removeIfUnheld(const QString& name)
 {
-    struct stat file
-    {
-    };
-    if (::lstat(nativeName(name).constData(), &file) != 0 || !S_ISREG(file.st_mode) ||
-        file.st_uid != ::geteuid())
+    if (!isOwnFile(name))
         return;
     const int descriptor = ::open(nativeName(name).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
