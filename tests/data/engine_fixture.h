@@ -9,6 +9,21 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// A temporary folder of a test case's own, which names a new file in it at each call.
+class ScratchFiles
+{
+protected:
+    QTemporaryDir m_dir;
+
+    QString newPath(const QString& ending = QStringLiteral(".cpn"))
+    {
+        return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_fileNumber).arg(ending));
+    }
+
+private:
+    int m_fileNumber = 0;
+};
+
 // A new data file of a kind in a temporary folder, built as File New builds it.
 inline std::shared_ptr<Database> createDataFile(const QString& fileName, DataFileKind kind)
 {

@@ -21,17 +21,10 @@ QString itemAt(const QAbstractItemModel& model, int row)
 
 } // namespace
 
-class TestModels : public QObject
+class TestModels : public QObject, private ScratchFiles
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> m_env;
-    QTemporaryDir m_dir;
-    int m_fileNumber = 0;
-
-    QString newPath(const QString& ending = QStringLiteral(".cpn"))
-    {
-        return m_dir.filePath(QStringLiteral("f%1%2").arg(++m_fileNumber).arg(ending));
-    }
 
 private Q_SLOTS:
     void initTestCase() { m_env = std::make_unique<TestEnvironment>(); }
