@@ -14,8 +14,6 @@
 
 namespace {
 
-const QStringList sideFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-
 std::filesystem::path nativePath(const QString& name)
 {
     return std::filesystem::path(name.toStdU16String());
@@ -46,7 +44,7 @@ void refuseTarget(const QString& sourceFileName, const QString& targetFileName)
         throw EngineError(EngineError::FileLocked,
                           QStringLiteral("%1 is the file being read or belongs to it.").arg(target));
     // Replacing a data file whose log stays beside it would join that log to the new file.
-    for (const QString& ending : sideFileEndings) {
+    for (const QString& ending : sqliteSideFileEndings) {
         if (QFileInfo::exists(targetFileName + ending))
             throw EngineError(EngineError::FileLocked,
                               QStringLiteral("%1 has a log file beside it: another program may have it open. "
@@ -78,7 +76,7 @@ void copyPages(const QString& sourceFileName, const QString& copyFileName)
 void checkNewFile(const QString& newFileName)
 {
     Database::open(newFileName);
-    for (const QString& ending : sideFileEndings) {
+    for (const QString& ending : sqliteSideFileEndings) {
         if (QFileInfo::exists(newFileName + ending))
             throw EngineError(EngineError::DiskError,
                               QStringLiteral("The new file could not be closed completely."));
@@ -88,7 +86,7 @@ void checkNewFile(const QString& newFileName)
 // The logs SQLite may have left beside a new file that is not put in place.
 void removeSideFiles(const QString& fileName)
 {
-    for (const QString& ending : sideFileEndings)
+    for (const QString& ending : sqliteSideFileEndings)
         QFile::remove(fileName + ending);
 }
 
@@ -99,7 +97,7 @@ bool namesDataFileOrSideFile(const QString& name, const QString& dataFileName)
     const QString dataFile = canonicalName(dataFileName);
     if (sameFile(name, dataFile))
         return true;
-    for (const QString& ending : sideFileEndings) {
+    for (const QString& ending : sqliteSideFileEndings) {
         if (sameFile(name, dataFile + ending))
             return true;
     }

@@ -11,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const QStringList sqliteSideFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                        QStringLiteral("-journal")};
+
 namespace {
 
 constexpr int nameTries = 100;
 const QString nameCharacters =
     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-const QStringList sideFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
 QByteArray nativeName(const QString& name)
 {
@@ -100,7 +102,7 @@ void removeIfUnheld(const QString& name)
         return;
     if (namesDescriptor(name, descriptor) && lockPart(descriptor)) {
         ::unlink(nativeName(name).constData());
-        for (const QString& ending : sideFileEndings)
+        for (const QString& ending : sqliteSideFileEndings)
             removeOwnFile(name + ending);
     }
     ::close(descriptor);

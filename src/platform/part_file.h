@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A file written under a name of its own beside the file it is to become (`NAME.XXXXXX.part`), and
 // put in that file's place only once it is complete and on the disk: a failure or a Cancel on the
@@ -8,6 +9,10 @@
 // place is removed with this object. Its lock, held while this object lives, tells a part being
 // written from one that a killed process left; those are removed when the next part of the same
 // name is made. The part gets the mode the user's umask gives.
+// The endings of the side files SQLite may keep beside a file it writes: the log, the log's index
+// and the rollback journal.
+extern const QStringList sqliteSideFileEndings;
+
 class PartFile
 {
 public:
