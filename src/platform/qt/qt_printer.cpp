@@ -329,6 +329,11 @@ QMarginsF pageMargins(const QPrinter& printer)
             std::max(marginPoints, least.right()), std::max(marginPoints, least.bottom())};
 }
 
+PrinterError cannotWrite(const QString& fileName)
+{
+    return PrinterError(QStringLiteral("Cannot write the file %1.").arg(fileName));
+}
+
 } // namespace
 
 QPageSize QtPrinter::usualPaper(const QLocale& locale)
@@ -386,10 +391,9 @@ bool QtPrinter::printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) 
 // Written under a name of its own beside the file and put in its place once complete.
 bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn) const
 {
-    const PrinterError cannotWrite(QStringLiteral("Cannot write the file %1.").arg(fileName));
     PartFile part(fileName);
     if (part.fileName().isEmpty())
-        throw cannotWrite;
+        throw cannotWrite(fileName);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(part.fileName());
     printer.setOutputFormat(QPrinter::PdfFormat); // the part's name does not end in .pdf
@@ -397,7 +401,7 @@ bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const Pa
     if (!draw(job, printer, pageDrawn, fileName))
         return false;
     if (!part.putInPlace())
-        throw cannotWrite;
+        throw cannotWrite(fileName);
     return true;
 }
 
@@ -471,8 +475,8 @@ bool QtPrinter::paint(const PrintJob& job, const QString& widest, QPrinter& prin
     const PageFont font = fontForPage(job.font, widest, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw PrinterError(fileName.isEmpty() ? QStringLiteral("The printer cannot start the document.")
-                                              : QStringLiteral("Cannot write the file %1.").arg(fileName));
+        throw fileName.isEmpty() ? PrinterError(QStringLiteral("The printer cannot start the document."))
+                                 : cannotWrite(fileName);
     }
     bool stopped = false;
     const bool drawn = paintPages(painter, printer, job, font, [&](int page, int pageCount) {
