@@ -414,10 +414,9 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
     const QPrinterInfo target = printerToUse();
     QPrinter printer(target, QPrinter::HighResolution);
     setUpPage(printer, paper(target));
-    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    const std::optional<QString> widest = turnToFit(job, printer, pageDrawn);
     if (!widest)
         return false;
-    turnPageToFit(printer, job.font, *widest);
     QPrintPreviewDialog dialog(&printer, m_parent);
     new PrintButtonInReach(dialog);
     bool complete = true;
@@ -456,13 +455,21 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
     return complete;
 }
 
+std::optional<QString> QtPrinter::turnToFit(const PrintJob& job, QPrinter& printer,
+                                            const PageDrawn& pageDrawn) const
+{
+    std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    if (widest)
+        turnPageToFit(printer, job.font, *widest);
+    return widest;
+}
+
 bool QtPrinter::draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pageDrawn,
                      const QString& fileName) const
 {
-    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    const std::optional<QString> widest = turnToFit(job, printer, pageDrawn);
     if (!widest)
         return false;
-    turnPageToFit(printer, job.font, *widest);
     return paint(job, *widest, printer, pageDrawn, fileName);
 }
 
