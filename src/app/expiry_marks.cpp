@@ -59,6 +59,12 @@ QColor withLuminance(const QColor& hue, double target)
     return mixed(hue, (low + high) / 2);
 }
 
+// Whether black reads better than white on a colour of this luminance, which makes it a light one.
+bool isLight(double luminance)
+{
+    return contrast(luminance, 0) >= contrast(luminance, 1);
+}
+
 // The luminance `markContrast` away from `from`: darker on a light background, lighter on a dark.
 double luminanceApart(double from, bool darker)
 {
@@ -68,8 +74,7 @@ double luminanceApart(double from, bool darker)
 // Black or white, whichever reads better on the colour.
 QColor textOn(const QColor& background)
 {
-    const double l = luminance(background);
-    return contrast(l, 0) >= contrast(l, 1) ? QColor(Qt::black) : QColor(Qt::white);
+    return isLight(luminance(background)) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 // The mark beside the row: a disc with a cross for an expired coupon, a triangle with an
@@ -147,7 +152,7 @@ const ExpiryMarks::Looks& ExpiryMarks::looks() const
     const QColor base = m_grid->palette().color(QPalette::Base);
     if (!m_looks || m_looks->base != base) {
         const double baseLuminance = luminance(base);
-        const bool light = contrast(baseLuminance, 0) > contrast(baseLuminance, 1);
+        const bool light = isLight(baseLuminance);
         const double thisWeek = luminanceApart(baseLuminance, light);
         Looks looks{base, withLuminance(expiredHue, luminanceApart(thisWeek, light)),
                     withLuminance(thisWeekHue, thisWeek)};

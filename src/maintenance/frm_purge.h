@@ -17,9 +17,9 @@ qint32 wholeNumberOf(const QString& text);
 // modes. A button sets the answer code in the hidden box text7 (0 Ok, 1 Cancel, 2 Single, 3 All)
 // and hides the dialog; the purge fills the boxes before and reads them after. Escape on a button
 // and closing the window through its frame count as Cancel, with its question. The amount's whole
-// text is selected whenever it takes the focus. A read-only box
-// too narrow for its text in the font at hand widens into the room on its right, and a text
-// that still does not fit shows from its start.
+// text is selected whenever it takes the focus. A read-only box too narrow for its text in the
+// font at hand widens into the room on its right, and a text that still does not fit shows from
+// its start.
 class frmPurge : public QDialog
 {
     Q_OBJECT

@@ -135,11 +135,7 @@ class TestCupsPrinting : public QObject
     // File > Export > Coupons into `pdf`, in Courier.
     void exportCoupons(MainWindowFixture& f, const QString& pdf)
     {
-        f.dialogs.expectSaveFile(pdf);
-        f.dialogs.expectFont(courier);
-        f.expectReportProgress(Destination::Pdf, QStringLiteral("the coupons"), pdf);
-        f.trigger(QStringLiteral("mnuFileExportCoupons"));
-        f.dialogs.verifyAllUsed();
+        f.exportToPdf(QStringLiteral("mnuFileExportCoupons"), QStringLiteral("the coupons"), pdf, courier);
     }
 
 private Q_SLOTS:

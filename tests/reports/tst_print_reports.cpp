@@ -80,11 +80,8 @@ class TestPrintReports : public QObject
     // File > Export > List Items to PDF... into `pdf`, in Courier.
     void exportList(MainWindowFixture& f, const QString& pdf)
     {
-        f.dialogs.expectSaveFile(pdf);
-        f.dialogs.expectFont(courier);
-        f.expectReportProgress(Destination::Pdf, QStringLiteral("the list items"), pdf);
-        f.trigger(QStringLiteral("mnuFileExportShopping"));
-        f.dialogs.verifyAllUsed();
+        f.exportToPdf(QStringLiteral("mnuFileExportShopping"), QStringLiteral("the list items"), pdf,
+                      courier);
     }
 
 private Q_SLOTS:

@@ -114,3 +114,13 @@ void MainWindowFixture::expectReportProgress(RecordingPrintOutput::Destination d
         return;
     }
 }
+
+void MainWindowFixture::exportToPdf(const QString& actionName, const QString& report, const QString& pdfFile,
+                                    const Dialogs::FontChoice& font)
+{
+    dialogs.expectSaveFile(pdfFile);
+    dialogs.expectFont(font);
+    expectReportProgress(RecordingPrintOutput::Destination::Pdf, report, pdfFile);
+    trigger(actionName);
+    dialogs.verifyAllUsed();
+}

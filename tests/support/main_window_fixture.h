@@ -46,6 +46,9 @@ public:
     void expectReportProgress(RecordingPrintOutput::Destination destination, const QString& report,
                               const QString& pdfFile = QString(),
                               std::optional<qint64> cancelAt = std::nullopt);
+    // The File > Export command `actionName` of `report`, saved into `pdfFile` in `font`.
+    void exportToPdf(const QString& actionName, const QString& report, const QString& pdfFile,
+                     const Dialogs::FontChoice& font);
 
     // File > New / File > Open with the given name, expecting `message` (none when empty).
     void createFile(const QString& name, const QString& message);

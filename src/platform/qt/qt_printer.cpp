@@ -329,6 +329,11 @@ QMarginsF pageMargins(const QPrinter& printer)
             std::max(marginPoints, least.right()), std::max(marginPoints, least.bottom())};
 }
 
+PrinterError cannotWrite(const QString& fileName)
+{
+    return PrinterError(QStringLiteral("Cannot write the file %1.").arg(fileName));
+}
+
 } // namespace
 
 QPageSize QtPrinter::usualPaper(const QLocale& locale)
@@ -386,10 +391,9 @@ bool QtPrinter::printOnPrinter(const PrintJob& job, const PageDrawn& pageDrawn) 
 // Written under a name of its own beside the file and put in its place once complete.
 bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const PageDrawn& pageDrawn) const
 {
-    const PrinterError cannotWrite(QStringLiteral("Cannot write the file %1.").arg(fileName));
     PartFile part(fileName);
     if (part.fileName().isEmpty())
-        throw cannotWrite;
+        throw cannotWrite(fileName);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(part.fileName());
     printer.setOutputFormat(QPrinter::PdfFormat); // the part's name does not end in .pdf
@@ -397,7 +401,7 @@ bool QtPrinter::exportPdf(const PrintJob& job, const QString& fileName, const Pa
     if (!draw(job, printer, pageDrawn, fileName))
         return false;
     if (!part.putInPlace())
-        throw cannotWrite;
+        throw cannotWrite(fileName);
     return true;
 }
 
@@ -410,10 +414,9 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
     const QPrinterInfo target = printerToUse();
     QPrinter printer(target, QPrinter::HighResolution);
     setUpPage(printer, paper(target));
-    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    const std::optional<QString> widest = turnToFit(job, printer, pageDrawn);
     if (!widest)
         return false;
-    turnPageToFit(printer, job.font, *widest);
     QPrintPreviewDialog dialog(&printer, m_parent);
     new PrintButtonInReach(dialog);
     bool complete = true;
@@ -452,13 +455,21 @@ bool QtPrinter::preview(const PrintJob& job, const PageDrawn& pageDrawn) const
     return complete;
 }
 
+std::optional<QString> QtPrinter::turnToFit(const PrintJob& job, QPrinter& printer,
+                                            const PageDrawn& pageDrawn) const
+{
+    std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    if (widest)
+        turnPageToFit(printer, job.font, *widest);
+    return widest;
+}
+
 bool QtPrinter::draw(const PrintJob& job, QPrinter& printer, const PageDrawn& pageDrawn,
                      const QString& fileName) const
 {
-    const std::optional<QString> widest = widestLine(job, printer, [&] { return pageDone(0, 1, pageDrawn); });
+    const std::optional<QString> widest = turnToFit(job, printer, pageDrawn);
     if (!widest)
         return false;
-    turnPageToFit(printer, job.font, *widest);
     return paint(job, *widest, printer, pageDrawn, fileName);
 }
 
@@ -471,8 +482,8 @@ bool QtPrinter::paint(const PrintJob& job, const QString& widest, QPrinter& prin
     const PageFont font = fontForPage(job.font, widest, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw PrinterError(fileName.isEmpty() ? QStringLiteral("The printer cannot start the document.")
-                                              : QStringLiteral("Cannot write the file %1.").arg(fileName));
+        throw fileName.isEmpty() ? PrinterError(QStringLiteral("The printer cannot start the document."))
+                                 : cannotWrite(fileName);
     }
     bool stopped = false;
     const bool drawn = paintPages(painter, printer, job, font, [&](int page, int pageCount) {

@@ -55,6 +55,10 @@ private:
     QPageSize paper(const QPrinterInfo& printer) const;
     // The document's name, the paper and the margins.
     void setUpPage(QPrinter& printer, const QPageSize& paper) const;
+    // Turns the page of `printer`, which nothing has painted on yet, to fit the job's widest line,
+    // and returns that line; empty when `pageDrawn` stopped the measuring.
+    std::optional<QString> turnToFit(const PrintJob& job, QPrinter& printer,
+                                     const PageDrawn& pageDrawn) const;
     // Draws `job` on `printer`, which nothing has painted on yet, turned to fit, and ends its
     // document; false when `pageDrawn` stopped it. Throws PrinterError, naming `fileName`, when the
     // printer cannot take it.
