@@ -697,6 +697,14 @@ void benchEngine(const QTemporaryDir& dir, SilentDialogs& dialogs)
 
 constexpr int categories = 1000;
 
+// A coupon file whose every coupon is in a category of that list, expiring as `expiration` says.
+void buildListedCoupons(const QString& path, const QString& expiration)
+{
+    buildCoupons(path, QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), '', "
+                                      "2500 + (i % 100) * 100, %2, 1 + i % 5, 'Drawer', '', 0")
+                           .arg(QString::number(categories), expiration));
+}
+
 // A shopping list of the items "CATEGORY 0" to "CATEGORY 999".
 void buildShoppingList(const QString& listPath)
 {
@@ -882,11 +890,7 @@ void benchShopping(const QTemporaryDir& dir, SilentDialogs& dialogs, bool withPd
 {
     const QString couponPath = dir.filePath(QStringLiteral("shopping.cpn"));
     const QString listPath = dir.filePath(QStringLiteral("shopping.shl"));
-    buildCoupons(couponPath,
-                 QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), "
-                                "'', 2500 + (i % 100) * 100, '2027-06-30 00:00:00', 1 + i % 5, "
-                                "'Drawer', '', 0")
-                     .arg(categories));
+    buildListedCoupons(couponPath, QStringLiteral("'2027-06-30 00:00:00'"));
     buildShoppingList(listPath);
     Window window(dialogs);
     window.open(couponPath);
@@ -1364,11 +1368,8 @@ void benchSession(const QTemporaryDir& dir, SilentDialogs& dialogs)
     const QString csvPath = dir.filePath(QStringLiteral("session.csv"));
     const QString importPath = dir.filePath(QStringLiteral("session-import.cpn"));
     // Every coupon in a category of the list; a quarter expired, so the purge has work.
-    buildCoupons(couponPath,
-                 QStringLiteral("'Brand ' || (i % 500), 'Product ' || i, 'Category ' || (i % %1), '', "
-                                "2500 + (i % 100) * 100, CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
-                                "ELSE '2027-06-30 00:00:00' END, 1 + i % 5, 'Drawer', '', 0")
-                     .arg(categories));
+    buildListedCoupons(couponPath, QStringLiteral("CASE i % 4 WHEN 0 THEN '2026-06-30 00:00:00' "
+                                                  "ELSE '2027-06-30 00:00:00' END"));
     buildShoppingList(listPath);
     Database::create(importPath)->createTable(couponsTable());
 

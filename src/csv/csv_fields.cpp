@@ -142,6 +142,16 @@ std::optional<double> CellReader::number(QStringView cell) const
     return text::numberFromLocaleText(number, m_user);
 }
 
+namespace {
+
+// Whether a date gives two different days, one with its day first and one with its month first.
+bool readsBothWays(const text::DayMonthReadings& readings)
+{
+    return readings.dayFirst && readings.monthFirst && *readings.dayFirst != *readings.monthFirst;
+}
+
+} // namespace
+
 // A date of numbers alone whose day and month could stand either way round.
 std::optional<text::DayMonthReadings> CellReader::twoWayDate(QStringView cell) const
 {
@@ -155,7 +165,7 @@ QVariant CellReader::date(QStringView cell) const
         return iso;
     if (const auto readings = twoWayDate(s)) {
         const auto& [dayFirst, monthFirst] = *readings;
-        if (!dayFirst || !monthFirst || *dayFirst == *monthFirst)
+        if (!readsBothWays(*readings))
             return dayFirst ? QVariant(*dayFirst) : monthFirst ? QVariant(*monthFirst) : QVariant();
         switch (m_order) {
         case DayMonthOrder::DayFirst:
@@ -190,8 +200,7 @@ std::optional<QString> CellReader::dateRefusal(QStringView cell) const
     if (m_order != DayMonthOrder::Both)
         return std::nullopt;
     const auto readings = twoWayDate(cell);
-    if (!readings || !readings->dayFirst || !readings->monthFirst ||
-        *readings->dayFirst == *readings->monthFirst)
+    if (!readings || !readsBothWays(*readings))
         return std::nullopt;
     return QStringLiteral("The date \"%1\" may have its day or its month first, and the file holds dates "
                           "of both orders.")

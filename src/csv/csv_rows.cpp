@@ -183,8 +183,8 @@ std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& t
     csv::FileForms forms;
     if (records.dateFields().isEmpty() && records.amountFields().isEmpty())
         return forms;
-    const bool markTold = records.separator() == ';';
-    bool marksAgree = true;
+    // The amounts are looked at for their mark until two disagree, and not where the separator tells it.
+    bool seekMark = records.separator() != ';';
     for (qint64 count = 1; records.next(); ++count) {
         if (count % Progress::recordsBetweenSteps == 0 && !progress(records.position()))
             return std::nullopt;
@@ -192,15 +192,15 @@ std::optional<csv::FileForms> fileFormsOf(QByteArrayView text, const TableDef& t
             continue;
         for (const int field : records.dateFields())
             forms.dates = records.cellReader().withDateCell(forms.dates, records.cells()[field]);
-        for (const int field : records.amountFields()) {
-            const char mark = markTold ? '\0' : csv::decimalMarkOf(records.cells()[field]);
+        for (qsizetype i = 0; seekMark && i < records.amountFields().size(); ++i) {
+            const char mark = csv::decimalMarkOf(records.cells()[records.amountFields()[i]]);
             if (mark != '\0' && forms.decimalMark != '\0' && mark != forms.decimalMark)
-                marksAgree = false;
+                seekMark = false;
             else if (mark != '\0')
                 forms.decimalMark = mark;
         }
     }
-    if (!marksAgree)
+    if (!seekMark)
         forms.decimalMark = '\0';
     return forms;
 }

@@ -55,9 +55,9 @@ struct CsvRows
 // is checked by `rules` and by the file's own rules (type, size, range), and either taken or
 // refused with its line number and reason; so is a row of fewer values than the header names. A
 // first reading finds the order of day and month the file's dates show and the decimal mark of
-// its amounts (csv::FileForms). A file that is not
-// UTF-8 text is refused whole. `progress` is told how many bytes are read; it returns
-// false to cancel the reading, and then nothing is returned. Throws CsvFileRefused.
+// its amounts (csv::FileForms). A text that is not UTF-8 is refused whole (csvTextAsUtf8()
+// converts UTF-16 before). `progress` is told how many bytes are read; it returns false to cancel
+// the reading, and then nothing is returned. Throws CsvFileRefused.
 std::optional<CsvRows> readCsvRows(QByteArrayView text, const TableDef& table, CsvRowRules& rules,
                                    const std::function<bool(qint64 bytesRead)>& progress);
 
