@@ -15,6 +15,7 @@
 #include "platform/collecting_printer.h"
 #include "platform/date_text.h"
 #include "platform/dialogs.h"
+#include "platform/freed_memory.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/settings_store.h"
 
@@ -1552,6 +1553,9 @@ void benchJet(const QTemporaryDir& dir, SilentDialogs& dialogs)
         std::printf("The Jet file could not be written (python3 and %s are needed)\n", SNIP_JETWRITE);
         return;
     }
+    // Writing the Jet file took the bench some 600 MB at a million coupons (its JSON for the
+    // tests' writer), which no user's program holds: it goes back before the conversion is measured.
+    giveBackFreedMemory();
     int run = 0;
     auto newName = [&](const char* prefix) {
         return dir.filePath(QStringLiteral("%1-%2.cpn").arg(QLatin1String(prefix)).arg(++run));
