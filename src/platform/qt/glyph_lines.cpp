@@ -131,14 +131,16 @@ void GlyphLines::drawPending(QPainter& painter)
 {
     if (m_indexes.isEmpty())
         return;
-    QGlyphRun run;
-    run.setRawFont(m_raw);
-    run.setGlyphIndexes(m_indexes);
-    run.setPositions(m_positions);
-    run.setUnderline(m_font.underline());
-    run.setStrikeOut(m_font.strikeOut());
-    run.setOverline(m_font.overline());
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    {
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_indexes);
+        run.setPositions(m_positions);
+        run.setUnderline(m_font.underline());
+        run.setStrikeOut(m_font.strikeOut());
+        run.setOverline(m_font.overline());
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    } // the run shares the lists until it goes: emptied after, they keep their room for the next page
     m_indexes.resize(0);
     m_positions.resize(0);
 }
