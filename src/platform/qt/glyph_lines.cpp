@@ -97,17 +97,21 @@ bool GlyphLines::layOut(const QString& line, QPointF origin)
         m_positions.append(origin + QPointF(x, 0));
         x += glyph.advance;
     }
-    m_width = x;
     return true;
 }
 
+// The advances add up in the order layOut() places the glyphs, so a line measures as wide as it
+// is drawn.
 qreal GlyphLines::width(const QString& line, const QFontMetricsF& metrics)
 {
-    const qsizetype pending = m_indexes.size();
-    const bool plain = layOut(line, {});
-    m_indexes.resize(pending);
-    m_positions.resize(pending);
-    return plain ? m_width : metrics.horizontalAdvance(line);
+    qreal x = 0;
+    for (const QChar character : line) {
+        const Glyph& glyph = glyphOf(character);
+        if (!glyph.plain)
+            return metrics.horizontalAdvance(line);
+        x += glyph.advance;
+    }
+    return x;
 }
 
 void GlyphLines::draw(QPainter& painter, QPointF origin, const QString& line)
@@ -127,14 +131,16 @@ void GlyphLines::drawPending(QPainter& painter)
 {
     if (m_indexes.isEmpty())
         return;
-    QGlyphRun run;
-    run.setRawFont(m_raw);
-    run.setGlyphIndexes(m_indexes);
-    run.setPositions(m_positions);
-    run.setUnderline(m_font.underline());
-    run.setStrikeOut(m_font.strikeOut());
-    run.setOverline(m_font.overline());
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    {
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_indexes);
+        run.setPositions(m_positions);
+        run.setUnderline(m_font.underline());
+        run.setStrikeOut(m_font.strikeOut());
+        run.setOverline(m_font.overline());
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    } // the run shares the lists until it goes: emptied after, they keep their room for the next page
     m_indexes.resize(0);
     m_positions.resize(0);
 }

@@ -43,8 +43,8 @@ private:
     };
     Glyph lookUp(QChar character) const;
     const Glyph& glyphOf(QChar character);
-    // Appends the glyphs of `line` from `origin` to m_indexes and m_positions and sets m_width;
-    // false, appending nothing, when a character of it is not plain.
+    // Appends the glyphs of `line` from `origin` to m_indexes and m_positions; false, appending
+    // nothing, when a character of it is not plain.
     bool layOut(const QString& line, QPointF origin);
 
     QFont m_font;
@@ -53,5 +53,4 @@ private:
     QHash<char16_t, Glyph> m_others;
     QList<quint32> m_indexes;
     QList<QPointF> m_positions;
-    qreal m_width = 0;
 };
