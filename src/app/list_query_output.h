@@ -24,7 +24,8 @@ class ListQueryOutput final : public QObject, public QueryOutput
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds defaultKeepAliveInterval{50};
+    // Often enough that the bar of a search of a third of a second moves with it.
+    static constexpr std::chrono::milliseconds defaultKeepAliveInterval{25};
     // The lines shown while a command runs, at least; the rest follow once it has ended.
     static constexpr int firstLinesShown = 4096;
 

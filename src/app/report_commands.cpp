@@ -1,6 +1,5 @@
 #include "app/report_commands.h"
 
-#include "app/list_query_output.h"
 #include "data/data_sources.h"
 #include "data/database.h"
 #include "data/engine_error.h"
@@ -20,8 +19,13 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QTabWidget>
+#include <chrono>
 
 namespace {
+
+// How often a report's progress window is painted while the pages are made: each painting costs a
+// millisecond or two, and a report runs for seconds.
+constexpr std::chrono::milliseconds eventsInterval{50};
 
 const QString errorContext = QStringLiteral("Printer Error: ");
 const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
@@ -124,7 +128,7 @@ private:
     {
         if (!m_progress)
             return m_goOn;
-        if (m_sinceEvents.elapsed() >= ListQueryOutput::defaultKeepAliveInterval.count()) {
+        if (m_sinceEvents.elapsed() >= eventsInterval.count()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_sinceEvents.restart();
         }
